@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <exception>
+#include <optional>
+#include <variant>
+
+#include "core/common/FileUrl.h"
+
+// Strict reading of JSON documents with a coding path, and the one writer of the files the
+// system keeps. Hand-edited files must fail loudly and precisely, so the reader never uses
+// Qt's lenient converters (toString() of a number is "", toInt() of a string is 0).
+namespace tovik::json {
+
+// One step of a coding path: an object key or a zero-based array position.
+struct PathComponent {
+    std::variant<QString, int> value;
+
+    static PathComponent key(const QString& k) { return {k}; }
+    static PathComponent index(int i) { return {i}; }
+    bool isIndex() const { return std::holds_alternative<int>(value); }
+    QString keyName() const { return isIndex() ? QString() : std::get<QString>(value); }
+    int indexValue() const { return isIndex() ? std::get<int>(value) : -1; }
+    bool operator==(const PathComponent&) const = default;
+};
+using CodingPath = QList<PathComponent>;
+
+// A decoding failure: its kind, where it happened and what went wrong.
+class DecodingError final : public std::exception {
+public:
+    enum class Kind { KeyNotFound, ValueNotFound, TypeMismatch, DataCorrupted };
+
+    DecodingError(Kind kind, CodingPath path, QString debugDescription,
+                  std::optional<QString> underlyingDescription = std::nullopt, QString missingKey = {});
+
+    Kind kind() const { return m_kind; }
+    // For KeyNotFound the path ends at the object that lacks the key (see missingKey()).
+    const CodingPath& codingPath() const { return m_path; }
+    const QString& missingKey() const { return m_missingKey; }
+    const QString& debugDescription() const { return m_debugDescription; }
+    // The account of a lower-level failure, such as the JSON parser's, when there was one.
+    const std::optional<QString>& underlyingDescription() const { return m_underlying; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    CodingPath m_path;
+    QString m_debugDescription;
+    std::optional<QString> m_underlying;
+    QString m_missingKey;
+    QByteArray m_what;
+};
+
+class Object;
+class Array;
+
+// A JSON value together with the path that led to it. Every accessor checks the type and
+// throws a DecodingError at this value's path.
+class Value {
+public:
+    Value(QJsonValue value, CodingPath path) : m_value(std::move(value)), m_path(std::move(path)) {}
+
+    const QJsonValue& raw() const { return m_value; }
+    const CodingPath& path() const { return m_path; }
+    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+
+    QString toString() const;
+    bool toBool() const;
+    double toDouble() const;
+    // An integral number (3000 and 3000.0 alike); a fraction or a number out of range is an error.
+    qint64 toInt64() const;
+    quint32 toUInt32() const;
+    Object toObject() const;
+    Array toArray() const;
+    // A UUID in canonical form, either case.
+    QUuid toUuid() const;
+    // URL text as the model stores it; the text is kept as written.
+    FileUrl toUrl() const;
+    // A list of strings.
+    QStringList toStringList() const;
+
+    [[noreturn]] void throwCorrupted(const QString& description) const;
+
+private:
+    [[noreturn]] void throwMismatch(const char* expected) const;
+
+    QJsonValue m_value;
+    CodingPath m_path;
+};
+
+class Object {
+public:
+    Object(QJsonObject object, CodingPath path) : m_object(std::move(object)), m_path(std::move(path)) {}
+
+    const QJsonObject& raw() const { return m_object; }
+    const CodingPath& path() const { return m_path; }
+    bool contains(const QString& key) const { return m_object.contains(key); }
+
+    // The member, which must be present (a null member is reported by the accessor used on it).
+    Value required(const QString& key) const;
+    // The member when present and not null.
+    std::optional<Value> optional(const QString& key) const;
+
+private:
+    QJsonObject m_object;
+    CodingPath m_path;
+};
+
+class Array {
+public:
+    Array(QJsonArray array, CodingPath path) : m_array(std::move(array)), m_path(std::move(path)) {}
+
+    qsizetype size() const { return m_array.size(); }
+    Value at(qsizetype i) const;
+    const CodingPath& path() const { return m_path; }
+
+    template <typename F>
+    auto map(F&& decodeOne) const {
+        QList<decltype(decodeOne(at(0)))> result;
+        result.reserve(size());
+        for (qsizetype i = 0; i < size(); ++i)
+            result.append(decodeOne(at(i)));
+        return result;
+    }
+
+private:
+    QJsonArray m_array;
+    CodingPath m_path;
+};
+
+// Parses a whole document. Bytes that are not JSON are a DataCorrupted error with an empty
+// path whose underlying description is the parser's account of where it stopped.
+Value parse(const QByteArray& bytes);
+
+struct WriteOptions {
+    bool sortedKeys = true;
+    // Keys in this order first (then the rest sorted); only used when sortedKeys is false.
+    QStringList keyOrder;
+};
+
+// Pretty-printed JSON with two-space indentation, keys sorted, and every "/" inside strings
+// written as "\/". Integral numbers are written without a fraction.
+QByteArray write(const QJsonValue& value, const WriteOptions& options = {});
+
+// A number for a JSON value: integral doubles stay integral in the text.
+QJsonValue number(double value);
+
+} // namespace tovik::json

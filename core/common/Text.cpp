@@ -1,0 +1,76 @@
+#include "core/common/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace tovik::text {
+
+namespace {
+
+bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+
+} // namespace
+
+QString trimmed(const QString& s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isSpaceOrTab(s.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(s.at(end - 1)))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString trimmedWhitespaceAndNewlines(const QString& s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    auto blank = [](QChar c) { return c.isSpace() || isLineBreak(c); };
+    while (begin < end && blank(s.at(begin)))
+        ++begin;
+    while (end > begin && blank(s.at(end - 1)))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString lowercased(const QString& s) { return s.toLower(); }
+
+QString canonical(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+
+bool canonicallyEqual(const QString& a, const QString& b) { return a == b || canonical(a) == canonical(b); }
+
+int compare(const QString& a, const QString& b) {
+    const QList<uint> ua = canonical(a).toUcs4();
+    const QList<uint> ub = canonical(b).toUcs4();
+    const qsizetype n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (ua.at(i) != ub.at(i))
+            return ua.at(i) < ub.at(i) ? -1 : 1;
+    if (ua.size() == ub.size())
+        return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+QStringList characters(const QString& s) {
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype pos = finder.position();
+        if (pos > start)
+            out.append(s.mid(start, pos - start));
+        start = pos;
+    }
+    return out;
+}
+
+QString shellQuoted(const QString& s) {
+    QString out = s;
+    out.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+bool isLineBreak(QChar c) {
+    const ushort u = c.unicode();
+    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace tovik::text

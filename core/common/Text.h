@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text rules shared by matching, summaries and commands, so that every part of the system
+// agrees on what "the same name" means.
+namespace tovik::text {
+
+// Removes spaces and tabs (every Unicode space separator and U+0009) at both ends; line
+// breaks stay.
+QString trimmed(const QString& s);
+// Removes every kind of white space and line break at both ends.
+QString trimmedWhitespaceAndNewlines(const QString& s);
+// Full Unicode lower-casing, independent of the locale.
+QString lowercased(const QString& s);
+// The canonical composition (NFC), so that é precomposed and é decomposed compare equal.
+QString canonical(const QString& s);
+bool canonicallyEqual(const QString& a, const QString& b);
+// Orders by Unicode code points of the canonical forms: negative, zero or positive.
+int compare(const QString& a, const QString& b);
+inline bool lessThan(const QString& a, const QString& b) { return compare(a, b) < 0; }
+// The user-perceived characters (extended grapheme clusters) of a text.
+QStringList characters(const QString& s);
+// The text in single quotes for a POSIX shell, each single quote inside written as '\''.
+QString shellQuoted(const QString& s);
+// True for the Unicode line breaks: LF, VT, FF, CR, NEL, LS, PS (CR LF counts as one).
+bool isLineBreak(QChar c);
+
+} // namespace tovik::text

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, checks formatting and runs every test twice: in a normal
+# build and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/check-format.sh
+jobs="$(nproc)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake --build build -j "$jobs"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/with-desktop.sh ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -1,0 +1,31 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+namespace tovik::test {
+
+QString helperPath(const QString& name) { return QDir(QStringLiteral(TOVIK_TEST_BIN_DIR)).filePath(name); }
+
+QString appBinDir() { return QStringLiteral(TOVIK_APP_BIN_DIR); }
+
+QString appExecutable() { return QDir(appBinDir()).filePath(QStringLiteral("dozadazazevav")); }
+
+QString sourcePath(const QString& relative) { return QDir(QStringLiteral(TOVIK_SOURCE_DIR)).filePath(relative); }
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<QByteArray>& value) : m_name(name) {
+    if (qEnvironmentVariableIsSet(name))
+        m_previous = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_previous)
+        qputenv(m_name.constData(), *m_previous);
+    else
+        qunsetenv(m_name.constData());
+}
+
+} // namespace tovik::test
