@@ -55,7 +55,9 @@ QString FileUrl::localPath() const {
     return p;
 }
 
-bool FileUrl::hasDirectoryPath() const { return path().endsWith(QLatin1Char('/')); }
+bool FileUrl::hasDirectoryPath() const {
+    return path().endsWith(QLatin1Char('/'));
+}
 
 QString FileUrl::lastPathComponent() const {
     QString p = localPath();

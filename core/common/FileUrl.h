@@ -54,6 +54,8 @@ private:
     QUrl m_url;
 };
 
-inline size_t qHash(const FileUrl& url, size_t seed = 0) { return qHash(url.text(), seed); }
+inline size_t qHash(const FileUrl& url, size_t seed = 0) {
+    return qHash(url.text(), seed);
+}
 
 } // namespace tovik

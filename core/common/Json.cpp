@@ -57,9 +57,9 @@ DecodingError::DecodingError(Kind kind, CodingPath path, QString debugDescriptio
 
 void Value::throwMismatch(const char* expected) const {
     if (isNull())
-        throw DecodingError(DecodingError::Kind::ValueNotFound, m_path,
-                            QStringLiteral("Expected %1 value but found null instead.")
-                                .arg(QString::fromLatin1(expected)));
+        throw DecodingError(
+            DecodingError::Kind::ValueNotFound, m_path,
+            QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(expected)));
     throw DecodingError(DecodingError::Kind::TypeMismatch, m_path,
                         QStringLiteral("Expected to decode %1 but found %2 instead.")
                             .arg(QString::fromLatin1(expected), foundName(m_value)));
@@ -105,8 +105,8 @@ quint32 Value::toUInt32() const {
         throwMismatch("UInt32");
     const double d = m_value.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d || d < 0 || d > 4294967295.0)
-        throwCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in UInt32.").arg(QString::number(d, 'g', 17)));
+        throwCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in UInt32.")
+                           .arg(QString::number(d, 'g', 17)));
     return static_cast<quint32>(d);
 }
 
@@ -150,9 +150,9 @@ QStringList Value::toStringList() const {
 Value Object::required(const QString& key) const {
     auto it = m_object.constFind(key);
     if (it == m_object.constEnd())
-        throw DecodingError(
-            DecodingError::Kind::KeyNotFound, m_path,
-            QStringLiteral("No value associated with key \"%1\".").arg(key), std::nullopt, key);
+        throw DecodingError(DecodingError::Kind::KeyNotFound, m_path,
+                            QStringLiteral("No value associated with key \"%1\".").arg(key), std::nullopt,
+                            key);
     return Value(*it, m_path + CodingPath{PathComponent::key(key)});
 }
 
@@ -171,8 +171,9 @@ Value parse(const QByteArray& bytes) {
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw DecodingError(DecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."),
-                            QStringLiteral("%1 around character %2.").arg(error.errorString()).arg(error.offset));
+        throw DecodingError(
+            DecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."),
+            QStringLiteral("%1 around character %2.").arg(error.errorString()).arg(error.offset));
     if (doc.isArray())
         return Value(doc.array(), {});
     return Value(doc.object(), {});

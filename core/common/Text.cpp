@@ -6,7 +6,9 @@ namespace tovik::text {
 
 namespace {
 
-bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
 
 } // namespace
 
@@ -31,11 +33,17 @@ QString trimmedWhitespaceAndNewlines(const QString& s) {
     return s.mid(begin, end - begin);
 }
 
-QString lowercased(const QString& s) { return s.toLower(); }
+QString lowercased(const QString& s) {
+    return s.toLower();
+}
 
-QString canonical(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+QString canonical(const QString& s) {
+    return s.normalized(QString::NormalizationForm_C);
+}
 
-bool canonicallyEqual(const QString& a, const QString& b) { return a == b || canonical(a) == canonical(b); }
+bool canonicallyEqual(const QString& a, const QString& b) {
+    return a == b || canonical(a) == canonical(b);
+}
 
 int compare(const QString& a, const QString& b) {
     const QList<uint> ua = canonical(a).toUcs4();

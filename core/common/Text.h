@@ -19,7 +19,9 @@ QString canonical(const QString& s);
 bool canonicallyEqual(const QString& a, const QString& b);
 // Orders by Unicode code points of the canonical forms: negative, zero or positive.
 int compare(const QString& a, const QString& b);
-inline bool lessThan(const QString& a, const QString& b) { return compare(a, b) < 0; }
+inline bool lessThan(const QString& a, const QString& b) {
+    return compare(a, b) < 0;
+}
 // The user-perceived characters (extended grapheme clusters) of a text.
 QStringList characters(const QString& s);
 // The text in single quotes for a POSIX shell, each single quote inside written as '\''.

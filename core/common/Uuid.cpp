@@ -17,6 +17,8 @@ std::optional<QUuid> parseUuid(const QString& text) {
     return uuid;
 }
 
-QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& uuid) {
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
 
 } // namespace tovik

@@ -44,8 +44,8 @@ struct Condition {
         bool operator==(const RepoClean&) const = default;
     };
 
-    using Value = std::variant<Port, CommandSucceeds, AppRunning, PortFree, AppNotRunning, PathExists, PathMissing,
-                               RepoClean>;
+    using Value = std::variant<Port, CommandSucceeds, AppRunning, PortFree, AppNotRunning, PathExists,
+                               PathMissing, RepoClean>;
     Value value;
 
     bool operator==(const Condition&) const = default;

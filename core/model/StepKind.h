@@ -78,9 +78,9 @@ struct SetAudio {
 
 } // namespace kind
 
-using StepKind = std::variant<kind::OpenApp, kind::OpenPath, kind::RevealInFinder, kind::OpenURL, kind::RunShortcut,
-                              kind::RunCommand, kind::RunInTerminal, kind::WaitFor, kind::Delay, kind::OpenLatest,
-                              kind::QuitApps, kind::SetAudio>;
+using StepKind = std::variant<kind::OpenApp, kind::OpenPath, kind::RevealInFinder, kind::OpenURL,
+                              kind::RunShortcut, kind::RunCommand, kind::RunInTerminal, kind::WaitFor,
+                              kind::Delay, kind::OpenLatest, kind::QuitApps, kind::SetAudio>;
 
 // The tag of a kind as stored in JSON ("openApp", ...).
 QString kindTag(const StepKind& kind);

@@ -14,15 +14,19 @@ size_t hashOptional(const std::optional<T>& value, size_t seed) {
     return value ? qHash(*value, seed) : seed;
 }
 
-size_t hashDouble(double d, size_t seed) { return qHash(d == 0 ? 0.0 : d, seed); }
+size_t hashDouble(double d, size_t seed) {
+    return qHash(d == 0 ? 0.0 : d, seed);
+}
 
-const char* const kindTags[] = {"openApp",       "openPath", "revealInFinder", "openURL",
-                                "runShortcut",   "runCommand", "runInTerminal", "waitFor",
-                                "delay",         "openLatest", "quitApps",      "setAudio"};
+const char* const kindTags[] = {"openApp",     "openPath",   "revealInFinder", "openURL",
+                                "runShortcut", "runCommand", "runInTerminal",  "waitFor",
+                                "delay",       "openLatest", "quitApps",       "setAudio"};
 
 } // namespace
 
-QString kindTag(const StepKind& kind) { return QString::fromLatin1(kindTags[kind.index()]); }
+QString kindTag(const StepKind& kind) {
+    return QString::fromLatin1(kindTags[kind.index()]);
+}
 
 const QList<Step::CloseAction>& Step::allCloseActions() {
     static const QList<CloseAction> all{CloseAction::CloseWindows, CloseAction::Quit, CloseAction::Leave};
@@ -57,7 +61,8 @@ size_t qHash(const Condition& condition, size_t seed) {
                 return qHash(c.port, seed);
             else if constexpr (std::is_same_v<T, Condition::CommandSucceeds>)
                 return qHash(c.command, seed);
-            else if constexpr (std::is_same_v<T, Condition::AppRunning> || std::is_same_v<T, Condition::AppNotRunning>)
+            else if constexpr (std::is_same_v<T, Condition::AppRunning> ||
+                               std::is_same_v<T, Condition::AppNotRunning>)
                 return qHash(c.bundleIdentifier, seed);
             else
                 return qHash(c.path, seed);
@@ -75,7 +80,8 @@ size_t qHash(const StepKind& k, size_t seed) {
                 h = qHash(c.application, h);
                 h = hashOptional(c.target, h);
                 h = qHashRange(c.args.begin(), c.args.end(), h);
-            } else if constexpr (std::is_same_v<T, kind::OpenPath> || std::is_same_v<T, kind::RevealInFinder>) {
+            } else if constexpr (std::is_same_v<T, kind::OpenPath> ||
+                                 std::is_same_v<T, kind::RevealInFinder>) {
                 h = qHash(c.path, h);
             } else if constexpr (std::is_same_v<T, kind::OpenURL>) {
                 h = qHash(c.url, h);
@@ -110,7 +116,9 @@ size_t qHash(const StepKind& k, size_t seed) {
         k);
 }
 
-size_t qHash(const KeyCombo& combo, size_t seed) { return qHashMulti(seed, combo.keyCode, combo.modifiers); }
+size_t qHash(const KeyCombo& combo, size_t seed) {
+    return qHashMulti(seed, combo.keyCode, combo.modifiers);
+}
 
 size_t qHash(const WindowFrame& f, size_t seed) {
     return hashDouble(f.height, hashDouble(f.width, hashDouble(f.y, hashDouble(f.x, seed))));

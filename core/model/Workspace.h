@@ -64,7 +64,9 @@ struct Workspace {
     bool operator==(const Workspace&) const = default;
 };
 
-inline size_t qHash(Step::CloseAction action, size_t seed = 0) { return ::qHash(static_cast<int>(action), seed); }
+inline size_t qHash(Step::CloseAction action, size_t seed = 0) {
+    return ::qHash(static_cast<int>(action), seed);
+}
 size_t qHash(const KeyCombo& combo, size_t seed = 0);
 size_t qHash(const WindowFrame& frame, size_t seed = 0);
 size_t qHash(const Step& step, size_t seed = 0);

@@ -6,7 +6,9 @@ namespace tovik::coding {
 
 namespace {
 
-QString s(const char* latin1) { return QString::fromLatin1(latin1); }
+QString s(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
 
 std::optional<QString> optionalString(const json::Object& o, const char* key) {
     if (auto v = o.optional(s(key)))
@@ -155,8 +157,9 @@ Step decodeStep(const json::Value& value) {
     if (auto onClose = o.optional(s("onClose"))) {
         auto action = Step::closeActionFromRaw(onClose->toString());
         if (!action)
-            onClose->throwCorrupted(QStringLiteral("Cannot initialize CloseAction from invalid String value %1")
-                                        .arg(onClose->toString()));
+            onClose->throwCorrupted(
+                QStringLiteral("Cannot initialize CloseAction from invalid String value %1")
+                    .arg(onClose->toString()));
         step.onClose = action;
     }
     if (auto onlyIf = o.optional(s("onlyIf")))
@@ -235,7 +238,8 @@ QJsonObject encode(const StepKind& k) {
                 putUrl("target", c.target);
                 if (!c.args.isEmpty())
                     o.insert(s("args"), QJsonArray::fromStringList(c.args));
-            } else if constexpr (std::is_same_v<T, kind::OpenPath> || std::is_same_v<T, kind::RevealInFinder>) {
+            } else if constexpr (std::is_same_v<T, kind::OpenPath> ||
+                                 std::is_same_v<T, kind::RevealInFinder>) {
                 o.insert(s("path"), c.path.text());
             } else if constexpr (std::is_same_v<T, kind::OpenURL>) {
                 o.insert(s("url"), c.url.text());
@@ -277,7 +281,8 @@ QJsonObject encode(const StepKind& k) {
 }
 
 QJsonObject encode(const KeyCombo& combo) {
-    return {{s("keyCode"), static_cast<qint64>(combo.keyCode)}, {s("modifiers"), static_cast<qint64>(combo.modifiers)}};
+    return {{s("keyCode"), static_cast<qint64>(combo.keyCode)},
+            {s("modifiers"), static_cast<qint64>(combo.modifiers)}};
 }
 
 QJsonObject encode(const WindowFrame& f) {

@@ -4,13 +4,21 @@
 
 namespace tovik::test {
 
-QString helperPath(const QString& name) { return QDir(QStringLiteral(TOVIK_TEST_BIN_DIR)).filePath(name); }
+QString helperPath(const QString& name) {
+    return QDir(QStringLiteral(TOVIK_TEST_BIN_DIR)).filePath(name);
+}
 
-QString appBinDir() { return QStringLiteral(TOVIK_APP_BIN_DIR); }
+QString appBinDir() {
+    return QStringLiteral(TOVIK_APP_BIN_DIR);
+}
 
-QString appExecutable() { return QDir(appBinDir()).filePath(QStringLiteral("dozadazazevav")); }
+QString appExecutable() {
+    return QDir(appBinDir()).filePath(QStringLiteral("dozadazazevav"));
+}
 
-QString sourcePath(const QString& relative) { return QDir(QStringLiteral(TOVIK_SOURCE_DIR)).filePath(relative); }
+QString sourcePath(const QString& relative) {
+    return QDir(QStringLiteral(TOVIK_SOURCE_DIR)).filePath(relative);
+}
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<QByteArray>& value) : m_name(name) {
     if (qEnvironmentVariableIsSet(name))

@@ -1,0 +1,180 @@
+#include "core/common/FileUrl.h"
+#include "core/common/Json.h"
+#include "core/common/Text.h"
+
+#include <QtTest>
+
+using namespace tovik;
+
+class TestCommonHelpers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writerEscapesAndSorts() {
+        const QJsonObject o{{"b", "a/b"},
+                            {"a", QJsonArray{1, 2.5, true}},
+                            {"c", QJsonObject{}},
+                            {"d", QJsonArray{}},
+                            {"e", "quote \" back \\ tab \t nl \n bell \x07"}};
+        const QByteArray text = json::write(o);
+        const QByteArray expected = "{\n"
+                                    "  \"a\" : [\n"
+                                    "    1,\n"
+                                    "    2.5,\n"
+                                    "    true\n"
+                                    "  ],\n"
+                                    "  \"b\" : \"a\\/b\",\n"
+                                    "  \"c\" : {},\n"
+                                    "  \"d\" : [],\n"
+                                    "  \"e\" : \"quote \\\" back \\\\ tab \\t nl \\n bell \\u0007\"\n"
+                                    "}";
+        QCOMPARE(text, expected);
+        // What we write reads back as the same value.
+        QCOMPARE(json::parse(text).toObject().raw(), o);
+    }
+
+    void writerKeepsGivenOrderWhenAsked() {
+        const QJsonObject o{{"version", 1}, {"generated", 2}, {"open", QJsonArray{}}};
+        json::WriteOptions options;
+        options.sortedKeys = false;
+        options.keyOrder = {"version", "generated", "open"};
+        const QByteArray text = json::write(o, options);
+        QVERIFY(text.indexOf("version") < text.indexOf("generated"));
+        QVERIFY(text.indexOf("generated") < text.indexOf("open"));
+    }
+
+    void numbersDoNotFollowTheLocale() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(json::write(QJsonArray{json::number(1.5), json::number(48000), json::number(0.1)}),
+                 QByteArray("[\n  1.5,\n  48000,\n  0.1\n]"));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void fileUrls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("folder") << "file:///home/me/Site/"
+                                << "/home/me/Site/" << true << "Site"
+                                << ""
+                                << "file:///home/me/";
+        QTest::newRow("file with spaces") << "file:///home/me/My%20Notes/a%20b.md"
+                                          << "/home/me/My Notes/a b.md" << false << "a b.md"
+                                          << "md"
+                                          << "file:///home/me/My%20Notes/";
+        QTest::newRow("bundle-like folder") << "file:///Applications/Blender.app/"
+                                            << "/Applications/Blender.app/" << true << "Blender.app"
+                                            << "app"
+                                            << "file:///Applications/";
+        QTest::newRow("root") << "file:///"
+                              << "/" << true << "/"
+                              << ""
+                              << "file:///";
+        QTest::newRow("plain absolute path") << "/tmp/x.txt"
+                                             << "/tmp/x.txt" << false << "x.txt"
+                                             << "txt"
+                                             << "file:///tmp/";
+        QTest::newRow("hidden file has no extension") << "file:///home/me/.zshrc"
+                                                      << "/home/me/.zshrc" << false << ".zshrc"
+                                                      << ""
+                                                      << "file:///home/me/";
+    }
+    void fileUrls() {
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        QFETCH(bool, directory);
+        QFETCH(QString, last);
+        QFETCH(QString, extension);
+        QFETCH(QString, parent);
+        const auto url = FileUrl::fromText(text);
+        QVERIFY(url);
+        QCOMPARE(url->text(), text);
+        QCOMPARE(url->path(), path);
+        QCOMPARE(url->hasDirectoryPath(), directory);
+        QCOMPARE(url->lastPathComponent(), last);
+        QCOMPARE(url->pathExtension(), extension);
+        QCOMPARE(url->deletingLastPathComponent().text(), parent);
+    }
+
+    void urlTextThatIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative words") << "not a url";
+        QTest::newRow("unencoded space") << "file:///a b/";
+        QTest::newRow("relative path") << "Projects/Site";
+    }
+    void urlTextThatIsRefused() {
+        QFETCH(QString, text);
+        QVERIFY(!FileUrl::fromText(text));
+    }
+
+    void urlsFromPathsAndStandardising() {
+        QCOMPARE(FileUrl::fromLocalPath("/home/me/a b", true).text(),
+                 QStringLiteral("file:///home/me/a%20b/"));
+        QCOMPARE(FileUrl::fromLocalPath("/home/me/ä#%.txt", false).text(),
+                 QStringLiteral("file:///home/me/%C3%A4%23%25.txt"));
+        QCOMPARE(FileUrl::fromText("file:///home/me/x/../y/./z/")->standardized().text(),
+                 QStringLiteral("file:///home/me/y/z/"));
+        QCOMPARE(FileUrl::fromLocalPath("/home/me", true).appendingPathComponent("a b.txt", false).text(),
+                 QStringLiteral("file:///home/me/a%20b.txt"));
+    }
+
+    void trimmingKeepsLineBreaks_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces and tabs") << " \tab c\t "
+                                         << "ab c";
+        QTest::newRow("line breaks stay") << "\n a \n"
+                                          << "\n a \n";
+        QTest::newRow("no-break space") << QString::fromUtf8("\u00a0a\u2003") << "a";
+        QTest::newRow("only blanks") << " \t "
+                                     << "";
+    }
+    void trimmingKeepsLineBreaks() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(text::trimmed(input), expected);
+    }
+
+    void unicodeRules() {
+        const QString precomposed = QString::fromUtf8("Caf\u00e9");
+        const QString decomposed = QString::fromUtf8("Cafe\u0301");
+        QVERIFY(precomposed != decomposed);
+        QVERIFY(text::canonicallyEqual(precomposed, decomposed));
+        QCOMPARE(text::compare(precomposed, decomposed), 0);
+        QCOMPARE(text::characters(decomposed).size(), 4);
+        QCOMPARE(text::lowercased(QString::fromUtf8("\u0130STANBUL")), QString::fromUtf8("i\u0307stanbul"));
+        QVERIFY(text::lessThan("B", "a")); // code points, not a collation
+        // U+FFFD sorts before U+1F600 by code point, though UTF-16 units would say otherwise.
+        QVERIFY(text::lessThan(QString::fromUtf8("\uFFFD"), QString::fromUtf8("\U0001F600")));
+    }
+
+    void shellQuoting_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "abc"
+                               << "'abc'";
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("single quote") << "it's"
+                                      << "'it'\\''s'";
+        QTest::newRow("dollar and space") << "$HOME a"
+                                          << "'$HOME a'";
+    }
+    void shellQuoting() {
+        QFETCH(QString, input);
+        QFETCH(QString, quoted);
+        QCOMPARE(text::shellQuoted(input), quoted);
+        // The shell reads it back as the same word.
+        QProcess sh;
+        sh.start("/bin/sh", {"-c", "printf %s " + quoted});
+        QVERIFY(sh.waitForFinished());
+        QCOMPARE(QString::fromUtf8(sh.readAllStandardOutput()), input);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommonHelpers)
+#include "tst_commonhelpers.moc"
