@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace tovik::json {
 
@@ -246,9 +247,14 @@ void writeNumber(QByteArray& out, double d) {
 QStringList orderedKeys(const QJsonObject& object, const WriteOptions& options) {
     QStringList keys = object.keys();
     if (options.sortedKeys) {
-        std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-            return a.toUtf8() < b.toUtf8(); // code-point order
-        });
+        // Code-point order: the UTF-8 bytes compare that way, UTF-16 units do not.
+        std::vector<std::pair<QByteArray, QString>> byBytes;
+        byBytes.reserve(keys.size());
+        for (const QString& key : keys)
+            byBytes.emplace_back(key.toUtf8(), key);
+        std::sort(byBytes.begin(), byBytes.end());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keys[i] = byBytes[i].second;
         return keys;
     }
     QStringList ordered;

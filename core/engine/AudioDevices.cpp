@@ -1,0 +1,121 @@
+#include "core/engine/AudioDevices.h"
+
+#include "core/common/Text.h"
+
+#include <QHashFunctions>
+#include <QSet>
+
+#include <cmath>
+
+namespace tovik::AudioDevices {
+
+size_t qHash(const Device& device, size_t seed) {
+    return qHashMulti(seed, device.id, device.name, device.hasOutput, device.hasInput,
+                      device.sampleRate.has_value(), device.sampleRate.value_or(0.0));
+}
+
+Failure::Failure(Kind kind, QString name, QString setting, qint32 status)
+    : m_kind(kind), m_name(std::move(name)), m_setting(std::move(setting)), m_status(status),
+      m_what(message().toUtf8()) {}
+
+Failure Failure::notFound(const QString& name) {
+    return Failure(Kind::notFound, name, {}, 0);
+}
+
+Failure Failure::couldNotSet(const QString& setting, qint32 status) {
+    return Failure(Kind::couldNotSet, {}, setting, status);
+}
+
+QString Failure::message() const {
+    switch (m_kind) {
+    case Kind::notFound:
+        return QStringLiteral("No sound device called \u201C%1\u201D is connected").arg(m_name);
+    case Kind::couldNotSet:
+        return QStringLiteral("Couldn't set %1 (error %2)").arg(m_setting).arg(m_status);
+    }
+    return {};
+}
+
+QList<Device> devices(platform::Sound& sound) {
+    QList<Device> result;
+    for (const platform::SoundDevice& device : sound.devices())
+        result.append(Device{device.id, device.name, device.hasOutput, device.hasInput, device.sampleRate});
+    return result;
+}
+
+std::optional<Device> find(const QString& name, const QList<Device>& devices) {
+    const QString query = text::lowercased(text::trimmed(name));
+    for (const Device& device : devices) {
+        if (text::lowercased(device.name) == query)
+            return device;
+    }
+    if (query.isEmpty())
+        return std::nullopt;
+    for (const Device& device : devices) {
+        if (text::lowercased(device.name).contains(query))
+            return device;
+    }
+    return std::nullopt;
+}
+
+QString rateText(double rate) {
+    const double whole = std::trunc(rate);
+    // 2^63 is the first value past the signed 64-bit range; it and everything beyond is
+    // written out in full rather than wrapped.
+    if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)
+        return QString::number(qint64(whole));
+    if (std::isnan(rate))
+        return QStringLiteral("nan");
+    if (std::isinf(rate))
+        return rate > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    return QString::number(whole, 'f', 0);
+}
+
+namespace {
+
+bool isGiven(const std::optional<QString>& name) {
+    return name && !name->isEmpty();
+}
+
+Device choose(const QString& name, const QList<Device>& all, bool Device::*direction) {
+    QList<Device> candidates;
+    for (const Device& device : all) {
+        if (device.*direction)
+            candidates.append(device);
+    }
+    std::optional<Device> found = find(name, candidates);
+    if (!found)
+        throw Failure::notFound(name);
+    return *found;
+}
+
+} // namespace
+
+void apply(const std::optional<QString>& output, const std::optional<QString>& input,
+           std::optional<double> sampleRate, platform::Sound& sound) {
+    const QList<Device> all = devices(sound);
+    QList<quint32> chosen;
+
+    if (isGiven(output)) {
+        const Device device = choose(*output, all, &Device::hasOutput);
+        // There is no separate alert output to follow the default output here.
+        if (const qint32 status = sound.setDefaultOutput(device.id); status != 0)
+            throw Failure::couldNotSet(QStringLiteral("the output"), status);
+        chosen.append(device.id);
+    }
+    if (isGiven(input)) {
+        const Device device = choose(*input, all, &Device::hasInput);
+        if (const qint32 status = sound.setDefaultInput(device.id); status != 0)
+            throw Failure::couldNotSet(QStringLiteral("the input"), status);
+        if (!chosen.contains(device.id))
+            chosen.append(device.id);
+    }
+    if (sampleRate) {
+        for (const quint32 id : chosen) {
+            if (const qint32 status = sound.setSampleRate(id, *sampleRate); status != 0)
+                throw Failure::couldNotSet(rateText(*sampleRate) + QStringLiteral(" Hz"), status);
+        }
+    }
+}
+
+} // namespace tovik::AudioDevices

@@ -1,0 +1,217 @@
+#include "core/model/WorkspaceStore.h"
+
+#include "core/model/WorkspaceJson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <pwd.h>
+
+namespace tovik {
+
+namespace {
+
+QString homeFolder() {
+    return QDir::homePath();
+}
+
+// The shell's tilde rule: "~" and "~/x" name the home folder, "~name" and "~name/x" that
+// user's home; an unknown user leaves the text as it is.
+QString expandTilde(const QString& value) {
+    if (!value.startsWith(QLatin1Char('~')))
+        return value;
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    const QString user = value.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString rest = slash < 0 ? QString() : value.mid(slash);
+    if (user.isEmpty())
+        return homeFolder() + rest;
+    const QByteArray userName = user.toLocal8Bit();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwnam_r(userName.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found ||
+        !found->pw_dir)
+        return value;
+    return QString::fromLocal8Bit(found->pw_dir) + rest;
+}
+
+// $XDG_DATA_HOME when it is an absolute path (relative values are invalid by the XDG rules),
+// else ~/.local/share.
+QString userDataFolder() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return homeFolder() + QStringLiteral("/.local/share");
+}
+
+bool isDecimalInteger(const QString& text) {
+    qsizetype i = 0;
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
+        i = 1;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool hasUsableId(const QJsonObject& object) {
+    auto it = object.constFind(QStringLiteral("id"));
+    return it != object.constEnd() && !it->isNull() && !it->isUndefined();
+}
+
+// The array when every element is an object; none otherwise.
+std::optional<QJsonArray> arrayOfObjects(const QJsonValue& value) {
+    if (!value.isArray())
+        return std::nullopt;
+    QJsonArray array = value.toArray();
+    for (const QJsonValue& element : array)
+        if (!element.isObject())
+            return std::nullopt;
+    return array;
+}
+
+} // namespace
+
+FileError::FileError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+FileUrl WorkspaceStore::dataDirectory() {
+    if (auto folder = overrideDirectory())
+        return *folder;
+    return FileUrl::fromLocalPath(userDataFolder() + QLatin1Char('/') + QLatin1String(folderName), true);
+}
+
+std::optional<FileUrl> WorkspaceStore::overrideDirectory() {
+    const QString value = qEnvironmentVariable(overrideVariable);
+    if (value.isEmpty())
+        return std::nullopt;
+    QString path = expandTilde(value);
+    if (!QDir::isAbsolutePath(path))
+        path = QDir::currentPath() + QLatin1Char('/') + path;
+    return FileUrl::fromLocalPath(path, true);
+}
+
+WorkspaceStore::WorkspaceStore() : WorkspaceStore(dataDirectory().appendingPathComponent(fileName, false)) {}
+
+WorkspaceStore::WorkspaceStore(FileUrl fileURL) : m_fileURL(std::move(fileURL)) {}
+
+QList<Workspace> WorkspaceStore::load() const {
+    QMutexLocker locker(&m_lock);
+    const QString path = m_fileURL.localPath();
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw FileError(
+            QStringLiteral("Couldn't read %1: %2")
+                .arg(path, QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Couldn't read %1: %2").arg(path, file.errorString()));
+    if (bytes.isEmpty())
+        return {};
+    return coding::decodeWorkspaces(json::parse(bytes));
+}
+
+void WorkspaceStore::save(const QList<Workspace>& workspaces) const {
+    QMutexLocker locker(&m_lock);
+    const QString path = m_fileURL.localPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
+    const QByteArray bytes = encoded(workspaces);
+    // The new file is written beside the old one and renamed over it, so a reader (the
+    // application and the tool are separate processes) sees the old file or the new one whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+}
+
+std::optional<QByteArray> WorkspaceStore::rawData() const {
+    QMutexLocker locker(&m_lock);
+    const QString path = m_fileURL.localPath();
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool WorkspaceStore::needsIDs(const QByteArray& bytes) {
+    QJsonValue top;
+    try {
+        top = json::parse(bytes).raw();
+    } catch (const json::DecodingError&) {
+        return false;
+    }
+    const auto workspaces = arrayOfObjects(top);
+    if (!workspaces)
+        return false;
+    // A null id counts as missing: it reads as a fresh id on every load and is never written,
+    // so the workspace would change identity each time the file is read.
+    for (const QJsonValue& element : *workspaces) {
+        const QJsonObject workspace = element.toObject();
+        if (!hasUsableId(workspace))
+            return true;
+        if (const auto steps = arrayOfObjects(workspace.value(QStringLiteral("steps"))))
+            for (const QJsonValue& step : *steps)
+                if (!hasUsableId(step.toObject()))
+                    return true;
+    }
+    return false;
+}
+
+QString WorkspaceStore::pathText(const json::CodingPath& path) {
+    QStringList parts;
+    parts.reserve(path.size());
+    for (const auto& component : path)
+        parts.append(component.isIndex() ? QString::number(component.indexValue() + 1) : component.keyName());
+    if (!parts.isEmpty() && isDecimalInteger(parts.first()))
+        parts.first().prepend(QStringLiteral("workspace "));
+    return parts.join(QStringLiteral(" \u203A "));
+}
+
+QString WorkspaceStore::describe(const std::exception& error) {
+    if (const auto* decoding = dynamic_cast<const json::DecodingError*>(&error)) {
+        using Kind = json::DecodingError::Kind;
+        switch (decoding->kind()) {
+        case Kind::TypeMismatch:
+        case Kind::ValueNotFound:
+            return pathText(decoding->codingPath()) + QStringLiteral(": ") + decoding->debugDescription();
+        case Kind::KeyNotFound:
+            return pathText(decoding->codingPath() +
+                            json::CodingPath{json::PathComponent::key(decoding->missingKey())}) +
+                   QStringLiteral(": missing");
+        case Kind::DataCorrupted: {
+            const QString detail = decoding->underlyingDescription().value_or(decoding->debugDescription());
+            if (decoding->codingPath().isEmpty())
+                return QStringLiteral("Not valid JSON: ") + detail;
+            return pathText(decoding->codingPath()) + QStringLiteral(": ") + detail;
+        }
+        }
+    }
+    if (const auto* file = dynamic_cast<const FileError*>(&error))
+        return file->message();
+    return QString::fromUtf8(error.what());
+}
+
+QByteArray WorkspaceStore::encoded(const QList<Workspace>& workspaces) {
+    return json::write(coding::encode(workspaces));
+}
+
+} // namespace tovik
