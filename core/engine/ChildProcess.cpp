@@ -1,0 +1,314 @@
+#include "core/engine/ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tovik::childprocess {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Descriptor final {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    Descriptor read;
+    Descriptor write;
+};
+
+// Both ends close on exec, so a child that another thread starts at the same moment cannot
+// inherit our write end and keep our output from ending.
+void openPipe(Pipe& pipe) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw StartFailure{errno};
+    pipe.read.reset(fds[0]);
+    pipe.write.reset(fds[1]);
+    // Only our end is non-blocking: the child gets an ordinary blocking pipe.
+    ::fcntl(pipe.read.get(), F_SETFL, ::fcntl(pipe.read.get(), F_GETFL) | O_NONBLOCK);
+}
+
+class SpawnSetup final {
+public:
+    SpawnSetup() {
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+std::vector<char*> pointers(const QList<QByteArray>& list) {
+    std::vector<char*> out;
+    out.reserve(list.size() + 1);
+    for (const QByteArray& item : list)
+        out.push_back(const_cast<char*>(item.constData()));
+    out.push_back(nullptr);
+    return out;
+}
+
+int pidfdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Reads whatever is there without blocking; false once the writer side has closed.
+bool drain(int fd, QByteArray& into) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, n);
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+// Watches one started child: its two outputs and its exit. The child is never reaped before the
+// end, so its pid, and with it its process group id, cannot be taken by another process while
+// we may still signal the group.
+class Watch final {
+public:
+    Watch(pid_t pid, Pipe& out, Pipe& err, Result& result) : m_pid(pid), m_result(result) {
+        m_out.reset(out.read.release());
+        m_err.reset(err.read.release());
+        m_exitFd.reset(pidfdOpen(pid));
+    }
+
+    // Waits until both outputs have ended and the child has exited (or, when outputsMatter is
+    // false, only until it has exited), or until the deadline. True when that happened.
+    bool waitUntil(Clock::time_point deadline, bool outputsMatter) {
+        for (;;) {
+            const bool outputsDone = !outputsMatter || (!m_out.isOpen() && !m_err.isOpen());
+            if (!m_exited && (outputsDone || m_exitFd.isOpen()))
+                m_exited = hasExited();
+            if (outputsDone && m_exited)
+                return true;
+            const auto now = Clock::now();
+            if (now >= deadline)
+                return false;
+
+            pollfd fds[3];
+            nfds_t count = 0;
+            auto add = [&](const Descriptor& d) {
+                if (d.isOpen())
+                    fds[count++] = pollfd{d.get(), POLLIN, 0};
+            };
+            add(m_out);
+            add(m_err);
+            if (!m_exited)
+                add(m_exitFd);
+
+            auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+            // Without an exit descriptor, exit is noticed by looking again every few milliseconds
+            // once the outputs are closed.
+            if (!m_exited && !m_exitFd.isOpen() && outputsDone)
+                wait = std::min<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(5));
+            const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
+                                   static_cast<long>(wait.count() % 1'000'000'000)};
+            const int ready = ::ppoll(fds, count, &timeout, nullptr);
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready <= 0)
+                continue;
+            for (nfds_t i = 0; i < count; ++i) {
+                if (fds[i].revents == 0)
+                    continue;
+                if (fds[i].fd == m_out.get()) {
+                    if (!drain(m_out.get(), m_result.standardOutput))
+                        m_out.reset();
+                } else if (fds[i].fd == m_err.get()) {
+                    if (!drain(m_err.get(), m_result.standardError))
+                        m_err.reset();
+                }
+            }
+        }
+    }
+
+    void signalGroup(int signal) const { ::kill(-m_pid, signal); }
+
+    void stopReading() {
+        m_out.reset();
+        m_err.reset();
+    }
+
+    // Collects the exit status. The child has exited, or has been sent SIGKILL: a process that
+    // does not go even then is reaped on a thread of its own rather than holding up the caller.
+    void reap(bool mayBlock) {
+        int status = 0;
+        pid_t got;
+        do
+            got = ::waitpid(m_pid, &status, mayBlock ? 0 : WNOHANG);
+        while (got < 0 && errno == EINTR);
+        if (got == m_pid) {
+            m_result.waitStatus = status;
+            return;
+        }
+        if (got == 0) {
+            std::thread([pid = m_pid] {
+                int ignored;
+                while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+        }
+    }
+
+private:
+    // Looks without reaping.
+    bool hasExited() const {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return errno != EINTR; // ECHILD: nothing left to wait for
+        return info.si_pid == m_pid;
+    }
+
+    pid_t m_pid;
+    Result& m_result;
+    Descriptor m_out;
+    Descriptor m_err;
+    Descriptor m_exitFd;
+    bool m_exited = false;
+};
+
+} // namespace
+
+Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nanoseconds grace) {
+    const auto deadline = Clock::now() + limit;
+
+    Pipe out;
+    Pipe err;
+    openPipe(out);
+    if (spawn.captureStandardError)
+        openPipe(err);
+
+    SpawnSetup setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
+    if (spawn.captureStandardError)
+        ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Only the standard streams reach the command, whether or not whoever opened the rest asked
+    // for close-on-exec: a stray copy of another run's pipe in a long-lived child would keep
+    // that run from ever seeing the end of its output.
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    if (!spawn.workingFolder.isEmpty())
+        ::posix_spawn_file_actions_addchdir_np(&setup.actions, spawn.workingFolder.constData());
+
+    // A group of its own, so that the time limit reaches everything the command started; signal
+    // dispositions this process changed (an ignored SIGPIPE, say) do not leak into the command.
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t allSignals;
+    sigfillset(&allSignals);
+    ::posix_spawnattr_setflags(&setup.attributes,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+    ::posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+    ::posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
+
+    QList<QByteArray> argv{spawn.program};
+    argv += spawn.arguments;
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(spawn.environment);
+
+    pid_t pid = -1;
+    const int failure = ::posix_spawn(&pid, spawn.program.constData(), &setup.actions, &setup.attributes,
+                                      argvPointers.data(), envPointers.data());
+    if (failure != 0)
+        throw StartFailure{failure};
+    out.write.reset();
+    err.write.reset();
+
+    Result result;
+    Watch watch(pid, out, err, result);
+    if (watch.waitUntil(deadline, true)) {
+        watch.reap(true);
+        return result;
+    }
+
+    result.timedOut = true;
+    watch.signalGroup(SIGTERM);
+    watch.waitUntil(Clock::now() + grace, true);
+    // Also when the shell went at SIGTERM: a descendant that ignores it must not outlive the
+    // time limit. The shell is not reaped yet, so the group id is still ours.
+    watch.signalGroup(SIGKILL);
+    watch.stopReading();
+    const bool gone = watch.waitUntil(Clock::now() + grace, false);
+    watch.reap(gone);
+    result.standardOutput.clear();
+    result.standardError.clear();
+    return result;
+}
+
+QList<QByteArray> currentEnvironment() {
+    QList<QByteArray> out;
+    for (char** entry = environ; entry && *entry; ++entry)
+        out.append(QByteArray(*entry));
+    return out;
+}
+
+QList<QByteArray> environmentWithPath(const QByteArray& path) {
+    QList<QByteArray> out = currentEnvironment();
+    out.removeIf([](const QByteArray& entry) { return entry.startsWith("PATH="); });
+    out.append("PATH=" + path);
+    return out;
+}
+
+int exitCode(int waitStatus) {
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return WTERMSIG(waitStatus);
+    return waitStatus;
+}
+
+} // namespace tovik::childprocess

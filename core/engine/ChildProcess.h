@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+
+// Starting one child in a process group of its own, draining its outputs, and ending the whole
+// group at a time limit. Shared by the command runner and the login-PATH query; nothing else of
+// the engine starts processes.
+namespace tovik::childprocess {
+
+struct Spawn {
+    QByteArray program;               // absolute path; also the child's argv[0]
+    QList<QByteArray> arguments;      // after argv[0]
+    QList<QByteArray> environment;    // "NAME=value" entries, the child's whole environment
+    QByteArray workingFolder;         // empty: this process's current folder
+    bool captureStandardError = true; // false: standard error goes to the null device
+};
+
+struct Result {
+    bool timedOut = false;
+    int waitStatus = 0; // as waitpid() reports it; only meaningful when not timed out
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// The child could not be started; error is the errno value.
+struct StartFailure {
+    int error = 0;
+};
+
+// Runs the child with standard input on the null device. Returns once both outputs have ended
+// and the child has exited, or, when that has not happened within limit, after ending its process
+// group: SIGTERM, up to grace for it to go, then SIGKILL. Throws StartFailure.
+Result run(const Spawn& spawn, std::chrono::nanoseconds limit,
+           std::chrono::nanoseconds grace = std::chrono::seconds(2));
+
+// This process's environment as "NAME=value" entries.
+QList<QByteArray> currentEnvironment();
+// The same with PATH set to path (added when absent).
+QList<QByteArray> environmentWithPath(const QByteArray& path);
+
+// The exit code a shell would report for a wait status: the exit status, or the number of the
+// signal that ended the process.
+int exitCode(int waitStatus);
+
+} // namespace tovik::childprocess

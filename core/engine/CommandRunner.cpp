@@ -1,0 +1,146 @@
+#include "core/engine/CommandRunner.h"
+
+#include "core/common/Text.h"
+#include "core/engine/ChildProcess.h"
+#include "core/engine/ShellEnvironment.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace tovik {
+
+namespace {
+
+QString systemMessage(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The reason a start failed, naming what was missing: posix_spawn reports one errno for the
+// folder change and the exec alike, so the folder is looked at again to tell them apart.
+QString startFailureReason(int error, const QString& shell, const WorkingFolder& folder) {
+    if (folder.isSet()) {
+        struct stat info {};
+        const QByteArray native = QFile::encodeName(folder.path());
+        if (::stat(native.constData(), &info) != 0)
+            return folder.path() + QStringLiteral(": ") + systemMessage(errno);
+        if (!S_ISDIR(info.st_mode))
+            return folder.path() + QStringLiteral(": ") + systemMessage(ENOTDIR);
+    }
+    return shell + QStringLiteral(": ") + systemMessage(error);
+}
+
+// NaN and negative limits end the command at once; absurdly large ones are capped so the
+// deadline arithmetic cannot overflow (about 31 years).
+std::chrono::nanoseconds limitDuration(double seconds) {
+    if (!(seconds > 0))
+        return std::chrono::nanoseconds(0);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(std::min(seconds, 1e9)));
+}
+
+// Not-trimmed pieces of a text between line breaks; CR LF counts as one break.
+QStringList lines(const QString& s) {
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!text::isLineBreak(s.at(i)))
+            continue;
+        out.append(s.mid(start, i - start));
+        if (s.at(i) == QLatin1Char('\r') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    out.append(s.mid(start));
+    return out;
+}
+
+std::optional<QString> lastNonEmptyLine(const QString& s) {
+    const QStringList pieces = lines(s);
+    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+        const QString line = text::trimmed(*it);
+        if (!line.isEmpty())
+            return line;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString CommandResult::message() const {
+    const QString error = text::trimmedWhitespaceAndNewlines(standardError);
+    return error.isEmpty() ? text::trimmedWhitespaceAndNewlines(standardOutput) : error;
+}
+
+std::optional<QString> CommandResult::lastLine() const {
+    if (std::optional<QString> line = lastNonEmptyLine(standardOutput))
+        return line;
+    return lastNonEmptyLine(standardError);
+}
+
+size_t qHash(const CommandResult& result, size_t seed) {
+    return qHashMulti(seed, result.exitCode, result.standardOutput, result.standardError);
+}
+
+CommandError::CommandError(Kind kind, QString reason, double after)
+    : m_kind(kind), m_reason(std::move(reason)), m_after(after), m_what(errorDescription().toUtf8()) {}
+
+CommandError CommandError::launchFailed(const QString& reason) {
+    return {Kind::LaunchFailed, reason, 0};
+}
+
+CommandError CommandError::timedOut(double afterSeconds) {
+    return {Kind::TimedOut, {}, afterSeconds};
+}
+
+QString CommandError::errorDescription() const {
+    switch (m_kind) {
+    case Kind::LaunchFailed:
+        return QStringLiteral("Could not start the command: ") + m_reason;
+    case Kind::TimedOut: {
+        // The fraction is dropped: a limit of 0.5 s reads "0s".
+        const double whole = std::isfinite(m_after) ? std::trunc(std::clamp(m_after, -9e18, 9e18)) : 0;
+        return QStringLiteral("Command timed out after %1s").arg(static_cast<qint64>(whole));
+    }
+    }
+    return {};
+}
+
+CommandRunner::CommandRunner(std::shared_ptr<ShellEnvironment> environment)
+    : m_environment(std::move(environment)) {}
+
+std::shared_ptr<ShellEnvironment> CommandRunner::environment() const {
+    return m_environment ? m_environment : ShellEnvironment::shared();
+}
+
+CommandResult CommandRunner::run(const QString& command, const WorkingFolder& workingFolder,
+                                 double timeoutSeconds) const {
+    const std::shared_ptr<ShellEnvironment> shell = environment();
+    const QString loginShell = shell->loginShell();
+
+    childprocess::Spawn spawn;
+    spawn.program = QFile::encodeName(loginShell);
+    spawn.arguments = {QByteArrayLiteral("-lc"), command.toUtf8()};
+    spawn.environment = childprocess::environmentWithPath(QFile::encodeName(shell->path()));
+    if (workingFolder.isSet())
+        spawn.workingFolder = QFile::encodeName(workingFolder.path());
+
+    childprocess::Result result;
+    try {
+        result = childprocess::run(spawn, limitDuration(timeoutSeconds));
+    } catch (const childprocess::StartFailure& failure) {
+        throw CommandError::launchFailed(startFailureReason(failure.error, loginShell, workingFolder));
+    }
+    if (result.timedOut)
+        throw CommandError::timedOut(timeoutSeconds);
+
+    // Invalid bytes become U+FFFD: one odd byte must not hide a whole listing or error message.
+    return CommandResult{childprocess::exitCode(result.waitStatus), QString::fromUtf8(result.standardOutput),
+                         QString::fromUtf8(result.standardError)};
+}
+
+} // namespace tovik

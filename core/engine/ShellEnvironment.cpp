@@ -1,0 +1,153 @@
+#include "core/engine/ShellEnvironment.h"
+
+#include "core/common/Text.h"
+#include "core/engine/ChildProcess.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace tovik {
+
+namespace {
+
+// Printed before $PATH so that whatever a profile prints on its own (a greeting, a fortune) can
+// be told apart from the answer.
+constexpr char pathMarker[] = "__tovik_login_path__:";
+
+std::mutex sharedLock;
+std::shared_ptr<ShellEnvironment>& sharedSlot() {
+    static std::shared_ptr<ShellEnvironment> instance;
+    return instance;
+}
+
+bool isExecutableFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(native.constData(), X_OK) == 0;
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+ShellEnvironment::ShellEnvironment() : ShellEnvironment(Options{}) {}
+
+ShellEnvironment::ShellEnvironment(Options options) : m_options(std::move(options)) {}
+
+std::shared_ptr<ShellEnvironment> ShellEnvironment::shared() {
+    const std::lock_guard guard(sharedLock);
+    std::shared_ptr<ShellEnvironment>& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<ShellEnvironment>();
+    return slot;
+}
+
+void ShellEnvironment::setShared(std::shared_ptr<ShellEnvironment> environment) {
+    const std::lock_guard guard(sharedLock);
+    sharedSlot() = std::move(environment);
+}
+
+QString ShellEnvironment::path() const {
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_cachedPath)
+            return *m_cachedPath;
+    }
+    // Outside the lock: the shell may take a while, and other readers must not queue behind it.
+    // Two first readers may both ask; the later answer is kept.
+    const QString value = readLoginPath().value_or(defaultPath());
+    const std::lock_guard guard(m_lock);
+    m_cachedPath = value;
+    return value;
+}
+
+QProcessEnvironment ShellEnvironment::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), path());
+    return env;
+}
+
+void ShellEnvironment::invalidate() {
+    const std::lock_guard guard(m_lock);
+    m_cachedPath.reset();
+}
+
+QString ShellEnvironment::loginShell() const {
+    if (m_options.recordedShell)
+        return loginShellFrom(m_options.recordedShell);
+    return userLoginShell();
+}
+
+std::optional<QString> ShellEnvironment::readLoginPath() const {
+    childprocess::Spawn spawn;
+    spawn.program = QFile::encodeName(loginShell());
+    spawn.arguments = {QByteArrayLiteral("-lc"), QByteArray("printf '%s' \"") + pathMarker + "$PATH\""};
+    spawn.environment = childprocess::currentEnvironment();
+    spawn.captureStandardError = false;
+
+    childprocess::Result result;
+    try {
+        result = childprocess::run(spawn, m_options.pathQueryTimeLimit);
+    } catch (const childprocess::StartFailure&) {
+        return std::nullopt;
+    }
+    if (result.timedOut || childprocess::exitCode(result.waitStatus) != 0 || !WIFEXITED(result.waitStatus))
+        return std::nullopt;
+
+    const qsizetype marker = result.standardOutput.lastIndexOf(pathMarker);
+    if (marker < 0)
+        return std::nullopt;
+    const std::optional<QString> text =
+        strictUtf8(result.standardOutput.mid(marker + qsizetype(sizeof pathMarker) - 1));
+    if (!text)
+        return std::nullopt;
+    const QString value = text::trimmedWhitespaceAndNewlines(*text);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString ShellEnvironment::userLoginShell() {
+    std::optional<QString> recorded;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    int error;
+    while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_shell)
+        recorded = QFile::decodeName(found->pw_shell);
+    return loginShellFrom(recorded);
+}
+
+QString ShellEnvironment::loginShellFrom(const std::optional<QString>& recordedShell) {
+    if (recordedShell && recordedShell->startsWith(QLatin1Char('/')) && isExecutableFile(*recordedShell))
+        return *recordedShell;
+    return defaultLoginShell();
+}
+
+QString ShellEnvironment::defaultPath() {
+    return QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+}
+
+QString ShellEnvironment::defaultLoginShell() {
+    return QStringLiteral("/bin/sh");
+}
+
+} // namespace tovik

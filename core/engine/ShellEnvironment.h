@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tovik {
+
+// The person's login shell and the PATH their login profile builds, so that every command the
+// engine runs and every application an openApp step starts searches the same folders as their
+// terminal does, even when this process was not started from one.
+//
+// The PATH is asked of the login shell once and cached; every member may be used from any thread.
+class ShellEnvironment final {
+public:
+    // Where the login shell comes from. Tests install a fake login shell through recordedShell;
+    // production leaves it unset and the password database decides.
+    struct Options {
+        // Used in place of the password database's shell field (the same checks apply to it).
+        std::optional<QString> recordedShell;
+        // How long the PATH query may take before the default PATH is used instead.
+        std::chrono::milliseconds pathQueryTimeLimit{10'000};
+    };
+
+    ShellEnvironment();
+    explicit ShellEnvironment(Options options);
+    ShellEnvironment(const ShellEnvironment&) = delete;
+    ShellEnvironment& operator=(const ShellEnvironment&) = delete;
+
+    // The process-wide instance, created on first use. Holders keep it alive even if it is
+    // replaced meanwhile.
+    static std::shared_ptr<ShellEnvironment> shared();
+    // Replaces the process-wide instance (a fake login shell in tests); nullptr restores a fresh
+    // default instance.
+    static void setShared(std::shared_ptr<ShellEnvironment> environment);
+
+    // The login shell's PATH: computed on first read, then cached; never empty.
+    QString path() const;
+    // This process's environment with PATH replaced by path(): what children are given.
+    QProcessEnvironment environment() const;
+    // Forgets the cached PATH; the next read asks the login shell again.
+    void invalidate();
+
+    // Absolute path of the login shell, looked up on every use (not cached).
+    QString loginShell() const;
+    // Asks the login shell for its PATH; none on any failure or after the time limit.
+    std::optional<QString> readLoginPath() const;
+
+    // The shell of the real user id in the password database, after the fallback rule.
+    static QString userLoginShell();
+    // The rule applied to a recorded shell: an absolute path to an executable file is used as it
+    // stands; anything else (none, empty, missing, not executable) gives defaultLoginShell().
+    static QString loginShellFrom(const std::optional<QString>& recordedShell);
+
+    static QString defaultPath();       // "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+    static QString defaultLoginShell(); // "/bin/sh"
+
+private:
+    const Options m_options;
+    mutable std::mutex m_lock; // guards m_cachedPath only; never held while the shell runs
+    mutable std::optional<QString> m_cachedPath;
+};
+
+} // namespace tovik
