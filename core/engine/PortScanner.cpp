@@ -1,0 +1,239 @@
+#include "core/engine/PortScanner.h"
+
+#include "core/engine/CommandRunner.h"
+#include "platform/processes/Processes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <thread>
+
+namespace tovik {
+
+namespace {
+
+// The home folder as a standardised path, compared with folders the same way.
+QString standardizedHome() {
+    return FileUrl::fromLocalPath(QDir::homePath(), true).standardized().localPath();
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// The location a step names, if any.
+std::optional<FileUrl> stepLocation(const Step& step) {
+    return std::visit(Overloaded{
+                          [](const kind::OpenApp& k) { return k.target; },
+                          [](const kind::OpenPath& k) { return std::optional(k.path); },
+                          [](const kind::RevealInFinder& k) { return std::optional(k.path); },
+                          [](const kind::RunCommand& k) { return k.cwd; },
+                          [](const kind::RunInTerminal& k) { return k.cwd; },
+                          [](const kind::OpenLatest& k) { return std::optional(k.folder); },
+                          [](const auto&) { return std::optional<FileUrl>(); },
+                      },
+                      step.kind);
+}
+
+// A folder URL is taken as it is. A URL without the folder mark is often a folder typed
+// without "/": only the disk can tell, and taking its parent would let a workspace claim every
+// process that runs beside it.
+FileUrl folderOf(const FileUrl& url) {
+    if (url.hasDirectoryPath())
+        return url;
+    if (url.isFileUrl() && QFileInfo(url.localPath()).isDir())
+        return FileUrl::fromLocalPath(url.localPath(), true);
+    return url.deletingLastPathComponent();
+}
+
+double boundedSeconds(double seconds) {
+    // NaN and negative limits mean "no time at all"; a day is more than any caller means.
+    if (!(seconds > 0))
+        return 0;
+    return std::min(seconds, 86400.0);
+}
+
+void collectDescendants(platform::Processes& processes, qint32 pid, QList<qint32>& result,
+                        QSet<qint32>& seen) {
+    for (qint32 child : processes.children(pid)) {
+        // A pid reused while we walk could make the tree look cyclic; each process is taken once.
+        if (seen.contains(child))
+            continue;
+        seen.insert(child);
+        collectDescendants(processes, child, result, seen);
+        result.append(child);
+    }
+}
+
+} // namespace
+
+bool ListeningProcess::isDevServer() const {
+    if (!workingDirectory)
+        return false;
+    const QString path = workingDirectory->localPath();
+    return path != QLatin1String("/") && !path.contains(QLatin1String(".app/")) &&
+           workingDirectory->standardized().localPath() != standardizedHome();
+}
+
+bool ListeningProcess::belongs(const Workspace& workspace) const {
+    const QList<qint64> waited = waitPorts(workspace);
+    for (qint64 port : ports) {
+        if (waited.contains(port))
+            return true;
+    }
+    if (!workingDirectory)
+        return false;
+    const QString path = workingDirectory->standardized().localPath();
+    const QString home = standardizedHome();
+    for (const FileUrl& folder : stepFolders(workspace)) {
+        const QString stepPath = folder.standardized().localPath();
+        if (stepPath == QLatin1String("/") || stepPath == home)
+            continue;
+        if (path == stepPath || path.startsWith(stepPath + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+size_t qHash(const ListeningProcess& process, size_t seed) {
+    return qHashMulti(seed, process.pid, process.command, process.ports,
+                      process.workingDirectory ? process.workingDirectory->text() : QString(),
+                      process.workingDirectory.has_value(), process.uptime.value_or(-1.0),
+                      process.uptime.has_value());
+}
+
+QList<qint64> waitPorts(const Workspace& workspace) {
+    QList<qint64> ports;
+    for (const Step& step : workspace.steps) {
+        if (const auto* wait = std::get_if<kind::WaitFor>(&step.kind)) {
+            if (const auto* port = std::get_if<Condition::Port>(&wait->condition.value))
+                ports.append(port->port);
+        }
+    }
+    return ports;
+}
+
+QList<FileUrl> stepFolders(const Workspace& workspace) {
+    QList<FileUrl> folders;
+    QSet<QString> seen;
+    for (const Step& step : workspace.steps) {
+        const auto location = stepLocation(step);
+        if (!location || location->isEmpty())
+            continue;
+        FileUrl folder = folderOf(*location);
+        const QString key = folder.standardized().path();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        folders.append(std::move(folder));
+    }
+    return folders;
+}
+
+PortScanner::PortScanner(std::shared_ptr<platform::Processes> processes)
+    : m_processes(std::move(processes)) {}
+
+std::shared_ptr<platform::Processes> PortScanner::backend() const {
+    return m_processes ? m_processes : platform::Processes::sharedBackend();
+}
+
+QList<ListeningProcess> PortScanner::listeningProcesses() const {
+    const auto processes = backend();
+    const auto owners = processes->listeningSocketOwners();
+    if (!owners)
+        throw CommandError::launchFailed(QStringLiteral("the listening sockets can't be read"));
+
+    QList<ListeningProcess> result;
+    for (const platform::ListeningSocketOwner& owner : *owners) {
+        ListeningProcess process;
+        process.pid = owner.pid;
+        process.command = owner.command;
+        process.ports = owner.ports;
+        std::sort(process.ports.begin(), process.ports.end());
+        process.ports.erase(std::unique(process.ports.begin(), process.ports.end()), process.ports.end());
+        if (process.ports.isEmpty())
+            continue;
+        if (const auto folder = processes->workingDirectory(owner.pid))
+            process.workingDirectory = FileUrl::fromLocalPath(*folder, true);
+        process.uptime = processes->uptime(owner.pid);
+        result.append(std::move(process));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const ListeningProcess& a, const ListeningProcess& b) {
+        return a.ports.value(0, 0) < b.ports.value(0, 0);
+    });
+    return result;
+}
+
+QList<qint32> PortScanner::descendants(qint32 pid) const {
+    QList<qint32> result;
+    if (pid <= 0)
+        return result;
+    const auto processes = backend();
+    QSet<qint32> seen{pid};
+    collectDescendants(*processes, pid, result, seen);
+    return result;
+}
+
+PortScanner::StopResult PortScanner::terminate(qint32 pid, double timeoutSeconds) const {
+    using platform::Processes;
+    using platform::ProcessSignal;
+    if (!Processes::isSignallable(pid))
+        return StopResult::Refused;
+    const auto processes = backend();
+
+    // Each target is remembered with its start mark: a pid that ends and is handed to a new
+    // process during the wait must never receive the kill meant for the old one.
+    struct Target {
+        qint32 pid;
+        std::optional<quint64> mark;
+    };
+    QList<Target> targets;
+    QList<qint32> order = descendants(pid);
+    order.append(pid);
+    for (qint32 target : order) {
+        if (Processes::isSignallable(target))
+            targets.append({target, processes->startMark(target)});
+    }
+    const auto isAlive = [&](const Target& target) {
+        if (!processes->isAlive(target.pid))
+            return false;
+        const auto mark = processes->startMark(target.pid);
+        return !target.mark || !mark || *mark == *target.mark;
+    };
+    const auto anyAlive = [&] { return std::any_of(targets.cbegin(), targets.cend(), isAlive); };
+
+    for (const Target& target : targets)
+        processes->sendSignal(target.pid, ProcessSignal::Terminate);
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(boundedSeconds(timeoutSeconds)));
+    while (Clock::now() < deadline) {
+        if (!anyAlive())
+            return StopResult::Stopped;
+        std::this_thread::sleep_for(std::min<Clock::duration>(stopPollInterval, deadline - Clock::now()));
+    }
+    if (!anyAlive())
+        return StopResult::Stopped;
+
+    for (const Target& target : targets) {
+        if (isAlive(target))
+            processes->sendSignal(target.pid, ProcessSignal::Kill);
+    }
+    // SIGKILL takes effect at once, but the process is only gone once the kernel has torn it
+    // down; a short wait tells a killed tree from one that could not be killed.
+    const auto killDeadline = Clock::now() + std::chrono::seconds(1);
+    while (anyAlive()) {
+        if (Clock::now() >= killDeadline)
+            return StopResult::StillRunning;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return StopResult::Killed;
+}
+
+} // namespace tovik

@@ -1,0 +1,341 @@
+#include "platform/processes/ProcessesLinux.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace tovik::platform {
+
+namespace {
+
+// /proc files report a size of 0, so they are read until end of file.
+std::optional<QByteArray> readWholeFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    return data;
+}
+
+std::optional<QByteArray> readLinkAt(int directory, const char* name) {
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlinkat(directory, name, target.data(), static_cast<size_t>(target.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < target.size()) {
+            target.truncate(n);
+            return target;
+        }
+        if (target.size() >= 1 << 20)
+            return std::nullopt;
+        target.resize(target.size() * 2);
+    }
+}
+
+bool isAllDigits(const char* name) {
+    if (*name == '\0')
+        return false;
+    for (const char* c = name; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The fields after the command name of a stat line; the name itself is in parentheses and may
+// hold spaces and parentheses of its own, so it ends at the last ")". Field 3 (the state) is
+// element 0.
+QList<QByteArray> statFieldsAfterName(const QByteArray& stat) {
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+// Whitespace-separated fields of one table row, without copying the row.
+int splitFields(const char* begin, const char* end, const char** starts, const char** ends, int most) {
+    int count = 0;
+    const char* c = begin;
+    while (c < end && count < most) {
+        while (c < end && (*c == ' ' || *c == '\t'))
+            ++c;
+        if (c >= end)
+            break;
+        starts[count] = c;
+        while (c < end && *c != ' ' && *c != '\t')
+            ++c;
+        ends[count] = c;
+        ++count;
+    }
+    return count;
+}
+
+std::optional<quint64> parseNumber(const char* begin, const char* end, int base) {
+    if (begin == end)
+        return std::nullopt;
+    quint64 value = 0;
+    for (const char* c = begin; c < end; ++c) {
+        int digit;
+        if (*c >= '0' && *c <= '9')
+            digit = *c - '0';
+        else if (base == 16 && *c >= 'A' && *c <= 'F')
+            digit = *c - 'A' + 10;
+        else if (base == 16 && *c >= 'a' && *c <= 'f')
+            digit = *c - 'a' + 10;
+        else
+            return std::nullopt;
+        if (value >
+            (std::numeric_limits<quint64>::max() - static_cast<quint64>(digit)) / static_cast<quint64>(base))
+            return std::nullopt;
+        value = value * static_cast<quint64>(base) + static_cast<quint64>(digit);
+    }
+    return value;
+}
+
+// Adds the listening sockets of one table (net/tcp or net/tcp6) to inode -> port. Rows look
+// like "0: 0100007F:1F90 00000000:0000 0A ... inode ..."; state 0A is LISTEN.
+void addListeningSockets(const QByteArray& table, QHash<quint64, qint64>& portByInode) {
+    const char* data = table.constData();
+    const char* const end = data + table.size();
+    const char* line = static_cast<const char*>(std::memchr(data, '\n', table.size()));
+    if (!line)
+        return; // the heading only, or nothing
+    ++line;
+    while (line < end) {
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        const char* starts[10];
+        const char* ends[10];
+        if (splitFields(line, lineEnd, starts, ends, 10) == 10 && ends[3] - starts[3] == 2 &&
+            std::memcmp(starts[3], "0A", 2) == 0) {
+            const char* colon = static_cast<const char*>(std::memchr(starts[1], ':', ends[1] - starts[1]));
+            const auto port = colon ? parseNumber(colon + 1, ends[1], 16) : std::nullopt;
+            const auto inode = parseNumber(starts[9], ends[9], 10);
+            // Inode 0 is a socket no process holds any more (it is being torn down).
+            if (port && *port <= 65535 && inode && *inode != 0)
+                portByInode.insert(*inode, static_cast<qint64>(*port));
+        }
+        line = lineEnd + 1;
+    }
+}
+
+// The listening ports among the open descriptors of one process, in descriptor order.
+QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
+                               const QHash<quint64, qint64>& portByInode) {
+    QList<qint64> ports;
+    char fdPath[300];
+    std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
+    const int fdDirectory = ::openat(procDirectory, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDirectory < 0)
+        return ports; // gone, a kernel thread, or not ours to look into
+    DIR* descriptors = ::fdopendir(fdDirectory);
+    if (!descriptors) {
+        ::close(fdDirectory);
+        return ports;
+    }
+    static constexpr char prefix[] = "socket:[";
+    static constexpr size_t prefixLength = sizeof prefix - 1;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64];
+        const ssize_t n = ::readlinkat(::dirfd(descriptors), entry->d_name, target, sizeof target);
+        if (n <= static_cast<ssize_t>(prefixLength) || std::memcmp(target, prefix, prefixLength) != 0 ||
+            target[n - 1] != ']')
+            continue;
+        const auto inode = parseNumber(target + prefixLength, target + n - 1, 10);
+        if (!inode)
+            continue;
+        const auto found = portByInode.constFind(*inode);
+        if (found != portByInode.constEnd())
+            ports.append(*found);
+    }
+    ::closedir(descriptors);
+    return ports;
+}
+
+} // namespace
+
+LinuxProcesses::LinuxProcesses(QByteArray procRoot) : m_root(std::move(procRoot)) {}
+
+QByteArray LinuxProcesses::pidPath(qint32 pid, const char* entry) const {
+    return m_root + '/' + QByteArray::number(pid) + '/' + entry;
+}
+
+std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners() const {
+    const auto tcp = readWholeFile(m_root + "/net/tcp");
+    const auto tcp6 = readWholeFile(m_root + "/net/tcp6");
+    if (!tcp && !tcp6)
+        return std::nullopt;
+
+    QHash<quint64, qint64> portByInode;
+    if (tcp)
+        addListeningSockets(*tcp, portByInode);
+    if (tcp6)
+        addListeningSockets(*tcp6, portByInode);
+    QList<ListeningSocketOwner> owners;
+    if (portByInode.isEmpty())
+        return owners; // nothing listens: no need to look at a single process
+
+    DIR* proc = ::opendir(m_root.constData());
+    if (!proc)
+        return std::nullopt;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (!isAllDigits(entry->d_name))
+            continue;
+        QList<qint64> ports = listeningPortsOf(::dirfd(proc), entry->d_name, portByInode);
+        if (ports.isEmpty())
+            continue;
+        ListeningSocketOwner owner;
+        owner.pid = static_cast<qint32>(std::strtol(entry->d_name, nullptr, 10));
+        owner.ports = std::move(ports);
+        if (const auto comm = readWholeFile(pidPath(owner.pid, "comm"))) {
+            QByteArray name = *comm;
+            if (name.endsWith('\n'))
+                name.chop(1);
+            owner.command = QString::fromUtf8(name);
+        }
+        owners.append(std::move(owner));
+    }
+    ::closedir(proc);
+    std::sort(owners.begin(), owners.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return owners;
+}
+
+std::optional<QString> LinuxProcesses::workingDirectory(qint32 pid) const {
+    if (pid <= 0)
+        return std::nullopt;
+    const auto target = readLinkAt(AT_FDCWD, pidPath(pid, "cwd").constData());
+    // Anything but an absolute path ("(unreachable)/..." for a folder outside our root) is no
+    // folder we could name.
+    if (!target || !target->startsWith('/'))
+        return std::nullopt;
+    return QFile::decodeName(*target);
+}
+
+std::optional<quint64> LinuxProcesses::startMark(qint32 pid) const {
+    if (pid <= 0)
+        return std::nullopt;
+    const auto stat = readWholeFile(pidPath(pid, "stat"));
+    if (!stat)
+        return std::nullopt;
+    // Field 22: the start time in clock ticks after boot.
+    const QList<QByteArray> fields = statFieldsAfterName(*stat);
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 ticks = fields.at(19).toULongLong(&ok);
+    return ok ? std::optional(ticks) : std::nullopt;
+}
+
+std::optional<double> LinuxProcesses::uptime(qint32 pid) const {
+    const auto startTicks = startMark(pid);
+    const auto systemUptime = readWholeFile(m_root + "/uptime");
+    if (!startTicks || !systemUptime)
+        return std::nullopt;
+    bool ok = false;
+    const double sinceBoot = systemUptime->simplified().split(' ').value(0).toDouble(&ok);
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || ticksPerSecond <= 0)
+        return std::nullopt;
+    return std::max(0.0, sinceBoot - static_cast<double>(*startTicks) / static_cast<double>(ticksPerSecond));
+}
+
+QList<qint32> LinuxProcesses::children(qint32 pid) const {
+    QList<qint32> result;
+    if (pid <= 0)
+        return result;
+
+    // Each thread lists the children it started; kernels without the children files are
+    // answered from every process's parent pid instead.
+    const QByteArray tasksPath = pidPath(pid, "task");
+    bool listed = false;
+    if (DIR* tasks = ::opendir(tasksPath.constData())) {
+        while (const dirent* task = ::readdir(tasks)) {
+            if (!isAllDigits(task->d_name))
+                continue;
+            const auto line = readWholeFile(tasksPath + '/' + task->d_name + "/children");
+            if (!line)
+                continue;
+            listed = true;
+            for (const QByteArray& piece : line->simplified().split(' ')) {
+                bool ok = false;
+                const qint32 child = piece.toInt(&ok);
+                if (ok && child > 0)
+                    result.append(child);
+            }
+        }
+        ::closedir(tasks);
+    }
+    if (!listed) {
+        DIR* proc = ::opendir(m_root.constData());
+        if (!proc)
+            return result;
+        while (const dirent* entry = ::readdir(proc)) {
+            if (!isAllDigits(entry->d_name))
+                continue;
+            const auto stat = readWholeFile(m_root + '/' + entry->d_name + "/stat");
+            if (!stat)
+                continue;
+            // Field 4: the parent pid.
+            const QList<QByteArray> fields = statFieldsAfterName(*stat);
+            if (fields.size() >= 2 && fields.at(1).toInt() == pid)
+                result.append(static_cast<qint32>(std::strtol(entry->d_name, nullptr, 10)));
+        }
+        ::closedir(proc);
+    }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+bool LinuxProcesses::sendSignal(qint32 pid, ProcessSignal signal) {
+    if (!isSignallable(pid))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), signal == ProcessSignal::Kill ? SIGKILL : SIGTERM) == 0;
+}
+
+bool LinuxProcesses::isAlive(qint32 pid) const {
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    const auto stat = readWholeFile(pidPath(pid, "stat"));
+    if (!stat)
+        return errno != ENOENT && errno != ESRCH;
+    const QList<QByteArray> fields = statFieldsAfterName(*stat);
+    if (fields.isEmpty() || fields.first().isEmpty())
+        return true;
+    const char state = fields.first().at(0);
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+} // namespace tovik::platform
