@@ -1,5 +1,7 @@
 #include "core/model/LegacyImporter.h"
 
+#include "platform/paths/UserFolders.h"
+
 #include "core/common/Text.h"
 
 #include <QDir>
@@ -96,21 +98,12 @@ Step makeStep(StepKind kind) {
     return step;
 }
 
-// $XDG_DATA_HOME when it is absolute (relative values are invalid by the XDG rules), else
-// ~/.local/share.
-QString userDataFolder() {
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.local/share");
-}
-
 } // namespace
 
 QList<Sources> Sources::locate() {
     // Tovik 1 also looked in its sandbox container and inside its installed bundle; neither
     // exists on this platform.
-    const QString folder = userDataFolder() + QStringLiteral("/Tovik Launcher/");
+    const QString folder = platform::UserFolders::dataHome() + QStringLiteral("/Tovik Launcher/");
     return {Sources{FileUrl::fromLocalPath(folder + QStringLiteral("projects.plist"), false),
                     FileUrl::fromLocalPath(folder + QStringLiteral("settings.plist"), false)}};
 }

@@ -1,5 +1,7 @@
 #include "core/model/WorkspaceStore.h"
 
+#include "platform/paths/UserFolders.h"
+
 #include "core/model/WorkspaceJson.h"
 
 #include <QDir>
@@ -8,15 +10,9 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
-#include <pwd.h>
-
 namespace tovik {
 
 namespace {
-
-QString homeFolder() {
-    return QDir::homePath();
-}
 
 // The shell's tilde rule: "~" and "~/x" name the home folder, "~name" and "~name/x" that
 // user's home; an unknown user leaves the text as it is.
@@ -27,24 +23,9 @@ QString expandTilde(const QString& value) {
     const QString user = value.mid(1, slash < 0 ? -1 : slash - 1);
     const QString rest = slash < 0 ? QString() : value.mid(slash);
     if (user.isEmpty())
-        return homeFolder() + rest;
-    const QByteArray userName = user.toLocal8Bit();
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwnam_r(userName.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found ||
-        !found->pw_dir)
-        return value;
-    return QString::fromLocal8Bit(found->pw_dir) + rest;
-}
-
-// $XDG_DATA_HOME when it is an absolute path (relative values are invalid by the XDG rules),
-// else ~/.local/share.
-QString userDataFolder() {
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return homeFolder() + QStringLiteral("/.local/share");
+        return platform::UserFolders::home() + rest;
+    const std::optional<QString> userHome = platform::UserFolders::homeOf(user);
+    return userHome ? *userHome + rest : value;
 }
 
 bool isDecimalInteger(const QString& text) {
@@ -82,7 +63,8 @@ FileError::FileError(QString message) : m_message(std::move(message)), m_what(m_
 FileUrl WorkspaceStore::dataDirectory() {
     if (auto folder = overrideDirectory())
         return *folder;
-    return FileUrl::fromLocalPath(userDataFolder() + QLatin1Char('/') + QLatin1String(folderName), true);
+    return FileUrl::fromLocalPath(
+        platform::UserFolders::dataHome() + QLatin1Char('/') + QLatin1String(folderName), true);
 }
 
 std::optional<FileUrl> WorkspaceStore::overrideDirectory() {
