@@ -1,0 +1,109 @@
+#include "core/tracking/SessionStore.h"
+
+#include "core/model/WorkspaceStore.h"
+#include "core/tracking/InternetDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QTimeZone>
+
+namespace tovik {
+
+namespace {
+
+enum class FileState { Missing, Empty, Decodes, Unreadable };
+
+std::optional<QList<WorkspaceSession>> decoded(const QByteArray& bytes) {
+    try {
+        return coding::decodeSessions(json::parse(bytes));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// What a load of the file would find, and the sessions when it decodes.
+FileState inspect(const QString& path, QList<WorkspaceSession>* sessions = nullptr) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return FileState::Missing;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return FileState::Unreadable;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileState::Unreadable;
+    if (bytes.trimmed().isEmpty())
+        return FileState::Empty;
+    auto result = decoded(bytes);
+    if (!result)
+        return FileState::Unreadable;
+    if (sessions)
+        *sessions = std::move(*result);
+    return FileState::Decodes;
+}
+
+} // namespace
+
+SessionStore::SessionStore()
+    : SessionStore(
+          WorkspaceStore::dataDirectory().appendingPathComponent(QString::fromLatin1(fileName), false)) {}
+
+SessionStore::SessionStore(FileUrl fileURL) : m_fileURL(std::move(fileURL)) {}
+
+QList<WorkspaceSession> SessionStore::load() const {
+    QMutexLocker locker(&m_lock);
+    QList<WorkspaceSession> sessions;
+    if (inspect(m_fileURL.localPath(), &sessions) != FileState::Decodes)
+        return {};
+    return sessions;
+}
+
+void SessionStore::save(const QList<WorkspaceSession>& sessions) const {
+    QMutexLocker locker(&m_lock);
+    const QString path = m_fileURL.localPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
+    setAsideIfUnreadable(path);
+    const QByteArray bytes = encoded(sessions);
+    // Written beside the old file and renamed over it: the command-line tool may read while
+    // the application writes, and must see the old log or the new one whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+}
+
+// Loading a file that does not decode yields an empty log, which the next save would write
+// over the person's whole history; one bad hand edit must not cost that, so the old file is
+// kept under another name.
+void SessionStore::setAsideIfUnreadable(const QString& path) const {
+    const QFileInfo info(path);
+    if (info.isDir() || inspect(path) != FileState::Unreadable)
+        return;
+    QString stamp = internetDate::text(QDateTime::currentDateTimeUtc(), QTimeZone::utc());
+    stamp.remove(QLatin1Char('-')).remove(QLatin1Char(':'));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    QFile file(path);
+    if (!file.rename(aside))
+        throw FileError(
+            QStringLiteral("Couldn't move the unreadable %1 aside: %2").arg(path, file.errorString()));
+}
+
+QByteArray SessionStore::encoded(const QList<WorkspaceSession>& sessions) {
+    return json::write(coding::encode(sessions));
+}
+
+} // namespace tovik
