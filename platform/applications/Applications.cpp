@@ -12,6 +12,10 @@ std::shared_ptr<Applications>& backend() {
 }
 } // namespace
 
+QStringList Terminal::commandLine(const QString& scriptPath) const {
+    return QStringList{program} + runArguments + QStringList{scriptPath};
+}
+
 Applications& Applications::shared() {
     QMutexLocker locker(&backendLock);
     return *backend();

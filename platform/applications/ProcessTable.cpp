@@ -1,0 +1,190 @@
+#include "platform/applications/ProcessTable.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovik::platform {
+
+namespace {
+
+QByteArray readProcFile(const char* path, qsizetype limit) {
+    QByteArray content;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    while (content.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        content.append(buffer, got);
+    }
+    ::close(fd);
+    return content;
+}
+
+struct StatFields {
+    char state = '?';
+    qint64 parentPid = 0;
+    quint64 startTicks = 0;
+};
+
+std::optional<StatFields> readStat(qint64 pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const QByteArray stat = readProcFile(path, 4096);
+    // The command name is in parentheses and may itself hold spaces and parentheses.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // After the name: state, ppid, ... and the start time as the 20th.
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool parentOk = false;
+    bool startOk = false;
+    StatFields result{fields.at(0).isEmpty() ? '?' : fields.at(0).at(0), fields.at(1).toLongLong(&parentOk),
+                      fields.at(19).toULongLong(&startOk)};
+    if (!parentOk || !startOk)
+        return std::nullopt;
+    return result;
+}
+
+QString readLink(const char* path) {
+    char target[PATH_MAX];
+    errno = 0;
+    const ssize_t length = ::readlink(path, target, sizeof target - 1);
+    if (length <= 0)
+        return {}; // errno tells why
+    QString resolved = QFile::decodeName(QByteArray(target, length));
+    // A program replaced on disk while it runs (an upgrade) still is that program.
+    if (resolved.endsWith(QLatin1String(" (deleted)")))
+        resolved.chop(10);
+    return resolved;
+}
+
+QString cgroupLeaf(qint64 pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/cgroup", static_cast<long long>(pid));
+    const QByteArray content = readProcFile(path, 16384);
+    for (const QByteArray& line : content.split('\n')) {
+        // The unified hierarchy's line is "0::/user.slice/…/app-….scope".
+        if (line.startsWith("0::")) {
+            const qsizetype slash = line.lastIndexOf('/');
+            return QString::fromUtf8(line.mid(slash + 1));
+        }
+    }
+    return {};
+}
+
+QByteArray variable(const QByteArray& environment, const QByteArray& name) {
+    const QByteArray prefix = name + '=';
+    qsizetype at = 0;
+    if (!environment.startsWith(prefix)) {
+        at = environment.indexOf('\0' + prefix);
+        if (at < 0)
+            return {};
+        ++at;
+    }
+    at += prefix.size();
+    const qsizetype end = environment.indexOf('\0', at);
+    return environment.mid(at, end < 0 ? -1 : end - at);
+}
+
+} // namespace
+
+QList<ProcessRecord> ProcessTable::list() {
+    QMutexLocker locker(&m_lock);
+    if (!m_lastAge.isValid() || m_lastAge.hasExpired(reuseMilliseconds)) {
+        m_last = readAll();
+        m_lastAge.start();
+    }
+    return m_last;
+}
+
+void ProcessTable::invalidate() {
+    QMutexLocker locker(&m_lock);
+    m_lastAge.invalidate();
+}
+
+QList<ProcessRecord> ProcessTable::readAll() {
+    QList<ProcessRecord> records;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return records;
+    const uid_t user = ::getuid();
+    // Applications get units of their own only in a systemd user session; elsewhere every
+    // process's cgroup says nothing, and reading them would only cost time.
+    struct stat sessions {};
+    const bool appUnits = ::stat("/sys/fs/cgroup/user.slice", &sessions) == 0;
+    QSet<qint64> seen;
+    while (dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        struct stat owner {};
+        if (::fstatat(::dirfd(proc), entry->d_name, &owner, 0) != 0 || owner.st_uid != user)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld/exe", pid);
+        ProcessRecord record;
+        record.executable = readLink(path);
+        // Kernel threads and ended processes have no program: neither belongs to an application.
+        if (record.executable.isEmpty() && errno == ENOENT)
+            continue;
+        auto stat = readStat(pid);
+        if (!stat || stat->state == 'Z' || stat->state == 'X')
+            continue;
+        record.pid = pid;
+        record.parentPid = stat->parentPid;
+        record.startTicks = stat->startTicks;
+        if (appUnits)
+            record.cgroup = cgroupLeaf(pid);
+        const EnvironmentKey key{pid, stat->startTicks, record.executable};
+        auto cached = m_launches.constFind(key);
+        if (cached == m_launches.constEnd()) {
+            std::snprintf(path, sizeof path, "/proc/%lld/environ", pid);
+            const QByteArray environment = readProcFile(path, 4 * 1024 * 1024);
+            cached =
+                m_launches.insert(key, {QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE")),
+                                        variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID").toLongLong()});
+        }
+        record.launchedEntry = cached->entry;
+        record.launchedPid = cached->pid;
+        seen.insert(pid);
+        records.append(record);
+    }
+    ::closedir(proc);
+    m_launches.removeIf([&](const auto& it) { return !seen.contains(it.key().pid); });
+    return records;
+}
+
+std::optional<quint64> ProcessTable::startTicks(qint64 pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    auto stat = readStat(pid);
+    if (!stat || stat->state == 'Z' || stat->state == 'X')
+        return std::nullopt;
+    return stat->startTicks;
+}
+
+QList<qint64> ProcessTable::children(const QList<ProcessRecord>& records, qint64 pid) {
+    QList<qint64> found;
+    for (const ProcessRecord& record : records) {
+        if (record.parentPid == pid)
+            found.append(record.pid);
+    }
+    return found;
+}
+
+} // namespace tovik::platform
