@@ -21,6 +21,9 @@ dbus-run-session -- bash -euo pipefail -c '
   openbox >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 & WM=$!
   for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
   trayer --edge top --align right --widthtype request --height 24 >"$XDG_RUNTIME_DIR/trayer.log" 2>&1 & TRAY=$!
+  # openbox announces itself before it takes windows in; the tray panel showing up in its client
+  # list proves it manages windows, so no test window is mapped too early to be managed.
+  for _ in $(seq 200); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
   pulseaudio -D -n --exit-idle-time=-1 --log-target=file:"$XDG_RUNTIME_DIR/pulse.log" -L module-native-protocol-unix \
     -L "module-null-sink sink_name=speakers rate=48000 sink_properties=device.description=Speakers" \
     -L "module-null-sink sink_name=headphones rate=44100 sink_properties=device.description=Headphones" \
