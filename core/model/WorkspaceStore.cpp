@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace tovik {
 
@@ -58,8 +57,6 @@ std::optional<QJsonArray> arrayOfObjects(const QJsonValue& value) {
 
 } // namespace
 
-FileError::FileError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-
 FileUrl WorkspaceStore::dataDirectory() {
     if (auto folder = overrideDirectory())
         return *folder;
@@ -101,23 +98,9 @@ QList<Workspace> WorkspaceStore::load() const {
 
 void WorkspaceStore::save(const QList<Workspace>& workspaces) const {
     QMutexLocker locker(&m_lock);
-    const QString path = m_fileURL.localPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
-    const QByteArray bytes = encoded(workspaces);
-    // The new file is written beside the old one and renamed over it, so a reader (the
-    // application and the tool are separate processes) sees the old file or the new one whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+    // The application and the tool are separate processes: the atomic write lets each see the
+    // old file or the new one whole.
+    writeFileAtomically(m_fileURL.localPath(), encoded(workspaces));
 }
 
 std::optional<QByteArray> WorkspaceStore::rawData() const {

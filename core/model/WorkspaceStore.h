@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/AtomicFile.h"
 #include "core/common/FileUrl.h"
 #include "core/common/Json.h"
 #include "core/model/Workspace.h"
@@ -13,20 +14,6 @@
 #include <optional>
 
 namespace tovik {
-
-// A failure of the file system while reading or writing a store's file, with the sentence
-// shown to people (it names the file and the system's reason).
-class FileError final : public std::exception {
-public:
-    explicit FileError(QString message);
-
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
-};
 
 // Owns workspaces.json: reads and writes the whole list, hands out the raw bytes so the
 // application can tell its own writes from edits made by hand, and knows where the data

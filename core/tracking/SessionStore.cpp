@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTimeZone>
 
 namespace tovik {
@@ -64,23 +63,10 @@ QList<WorkspaceSession> SessionStore::load() const {
 void SessionStore::save(const QList<WorkspaceSession>& sessions) const {
     QMutexLocker locker(&m_lock);
     const QString path = m_fileURL.localPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
     setAsideIfUnreadable(path);
-    const QByteArray bytes = encoded(sessions);
-    // Written beside the old file and renamed over it: the command-line tool may read while
-    // the application writes, and must see the old log or the new one whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+    // The command-line tool may read while the application writes, and must see the old log
+    // or the new one whole.
+    writeFileAtomically(path, encoded(sessions));
 }
 
 // Loading a file that does not decode yields an empty log, which the next save would write

@@ -1,0 +1,27 @@
+#include "core/common/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tovik {
+
+FileError::FileError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace tovik
