@@ -2,11 +2,17 @@
 
 #include "core/model/Workspace.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+namespace tovik {
+struct ListeningProcess;
+struct StepOutcome;
+} // namespace tovik
 
 // The command-line tool: the executable invoked through a link named "tovik" or "tl". Each command
 // works on workspaces.json in this process, prints, and returns its exit code: 0 done, 1 a failure
@@ -39,6 +45,23 @@ QString version();
 // The workspaces of workspaces.json in the data folder; none (after printing the reason) when the
 // file cannot be read or decoded.
 std::optional<QList<Workspace>> loadWorkspaces();
+
+// The one workspace the query names (a name, part of one, or its UUID); none after printing why
+// on standard error. verbPrefix is the hint's command word with its space ("close ", "export "),
+// empty for launch.
+std::optional<Workspace> resolveWorkspace(const QString& query, const QList<Workspace>& workspaces,
+                                          const QString& verbPrefix);
+// One object of the JSON listing: "id", "name" and the summaries of the enabled "steps".
+QJsonObject listEntry(const Workspace& workspace);
+// The git column of the text listing ("•2 ↓1 ↑3"); empty without a repository or changes.
+QString gitSummary(const Workspace& workspace);
+// The warnings a launch prints for the listening processes that hold one of the workspace's
+// wait ports and do not work in its folders.
+QStringList portWarnings(const Workspace& workspace, const QList<ListeningProcess>& processes);
+
+// The line a launch prints for one step as it ends: "  ✓ …", "  ✗ … — why", "  – … (skipped)".
+QString stepOutcomeLine(const StepOutcome& outcome);
+void printStepOutcome(const StepOutcome& outcome);
 
 // The commands.
 int names();

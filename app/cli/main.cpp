@@ -1,5 +1,6 @@
 #include "app/cli/TovikCLI.h"
 #include "app/shell/ApplicationMain.h"
+#include "platform/DesktopBackends.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         processArguments.append(QString::fromLocal8Bit(argv[i]));
     tovik::TovikCLI::setProcessArguments(processArguments);
+    tovik::platform::installDesktopBackends();
 
     if (!tovik::TovikCLI::isToolName(tovik::TovikCLI::invokedName()))
         return tovik::runApplication(argc, argv);

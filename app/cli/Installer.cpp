@@ -1,0 +1,276 @@
+#include "app/cli/Installer.h"
+
+#include "app/cli/Completions.h"
+#include "core/common/Text.h"
+#include "core/engine/ShellEnvironment.h"
+#include "platform/paths/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace tovik::TovikCLI {
+
+namespace {
+
+// pkexec's answer when the person dismissed the authentication dialog.
+constexpr int pkexecDismissed = 126;
+
+const QString cancelled = QStringLiteral("Cancelled");
+
+bool somethingAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Creates the file's folder and writes the text whole, readable by everyone (a completion file
+// in a shared folder serves every user).
+bool writeText(const QString& text, const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+QString quoted(const QString& path) {
+    return text::shellQuoted(path);
+}
+
+QString foreignFileMessage(const QString& path) {
+    return QStringLiteral("%1 belongs to another program, so Tovik Launcher left it alone.").arg(path);
+}
+
+} // namespace
+
+InstallLocations InstallLocations::standard() {
+    InstallLocations locations;
+    locations.installDirectory = QStringLiteral("/usr/local/bin");
+    locations.zshDirectory = QStringLiteral("/usr/local/share/zsh/site-functions");
+    locations.bashDirectory =
+        platform::UserFolders::dataHome() + QStringLiteral("/bash-completion/completions");
+    locations.bashCompletionFile = QStringLiteral("/usr/share/bash-completion/bash_completion");
+    locations.fishConfigDirectory = platform::UserFolders::home() + QStringLiteral("/.config/fish");
+    locations.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    locations.temporaryDirectory = QDir::tempPath();
+    return locations;
+}
+
+InstallError::InstallError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+void runAsAdministrator(const QString& command) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral("pkexec"), {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
+    if (!process.waitForStarted(-1))
+        throw InstallError(QStringLiteral("Couldn't ask for administrator rights: pkexec isn't available."));
+    // The person may take their time over the authentication dialog.
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == pkexecDismissed)
+        throw InstallError(cancelled);
+    const QString reason =
+        text::trimmedWhitespaceAndNewlines(QString::fromUtf8(process.readAllStandardError()));
+    if (!reason.isEmpty())
+        throw InstallError(reason);
+    throw InstallError(
+        process.exitStatus() == QProcess::NormalExit
+            ? QStringLiteral("The administrator command failed (exit status %1).").arg(process.exitCode())
+            : QStringLiteral("The administrator command failed."));
+}
+
+ToolInstaller::ToolInstaller(InstallLocations locations, std::shared_ptr<ShellEnvironment> environment)
+    : m_locations(std::move(locations)),
+      m_environment(environment ? std::move(environment) : ShellEnvironment::shared()) {
+    if (!m_locations.executable.isEmpty())
+        m_locations.executable = QFileInfo(m_locations.executable).canonicalFilePath();
+}
+
+QString ToolInstaller::linkPath(const QString& name) const {
+    return m_locations.installDirectory + QLatin1Char('/') + name;
+}
+
+QString ToolInstaller::zshCompletionPath(const QString& name) const {
+    return m_locations.zshDirectory + QStringLiteral("/_") + name;
+}
+
+QString ToolInstaller::bashCompletionPath(const QString& name) const {
+    return m_locations.bashDirectory + QLatin1Char('/') + name;
+}
+
+QString ToolInstaller::fishCompletionPath(const QString& name) const {
+    return m_locations.fishConfigDirectory + QStringLiteral("/completions/") + name + QStringLiteral(".fish");
+}
+
+bool ToolInstaller::isLinkToThisApp(const QString& path) const {
+    const QFileInfo info(path);
+    if (!info.isSymLink() || m_locations.executable.isEmpty())
+        return false;
+    // Compared through the final target: a link to a link to the executable is ours too, and a
+    // link to another copy of the application is not.
+    return info.canonicalFilePath() == m_locations.executable;
+}
+
+std::optional<QString> ToolInstaller::conflictingCommandPath() const {
+    const QStringList folders = m_environment->path().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QString candidate = folder + QStringLiteral("/tovik");
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable() && !isLinkToThisApp(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString ToolInstaller::installedCommandName() const {
+    for (const QString& name : commandNames()) {
+        if (isLinkToThisApp(linkPath(name)))
+            return name;
+    }
+    return conflictingCommandPath() ? QStringLiteral("tl") : QStringLiteral("tovik");
+}
+
+bool ToolInstaller::isInstalled() const {
+    return isLinkToThisApp(linkPath(installedCommandName()));
+}
+
+bool ToolInstaller::isZshCompletionInstalled() const {
+    const QString name = installedCommandName();
+    return completionOccupant(zshCompletionPath(name), name, zshSiteFunction(name)) == Occupant::Ours;
+}
+
+ToolInstaller::Occupant ToolInstaller::linkOccupant(const QString& path) const {
+    const QFileInfo info(path);
+    if (!somethingAt(path))
+        return Occupant::Nothing;
+    // A dangling link is what is left of an installation whose application moved away.
+    if (isLinkToThisApp(path) || (info.isSymLink() && !info.exists()))
+        return Occupant::Ours;
+    return Occupant::Foreign;
+}
+
+ToolInstaller::Occupant ToolInstaller::completionOccupant(const QString& path, const QString& name,
+                                                          const QString& script) const {
+    if (!somethingAt(path))
+        return Occupant::Nothing;
+    if (!QFileInfo(path).isFile())
+        return Occupant::Foreign;
+    const QString text = readText(path);
+    // Every version of these scripts asks the tool itself for the workspace names.
+    if (text == script || text.contains(QStringLiteral("command %1 __names").arg(name)))
+        return Occupant::Ours;
+    return Occupant::Foreign;
+}
+
+void ToolInstaller::installCommandLineTool() const {
+    const QString& executable = m_locations.executable;
+    if (executable.isEmpty())
+        return;
+    const QString name = installedCommandName();
+    const QString link = linkPath(name);
+    const QString zshFile = zshCompletionPath(name);
+    const Occupant atLink = linkOccupant(link);
+    if (atLink == Occupant::Foreign)
+        throw InstallError(foreignFileMessage(link));
+
+    QStringList administratorCommands;
+    if (!isLinkToThisApp(link)) {
+        bool linked = QDir().mkpath(m_locations.installDirectory);
+        if (linked) {
+            if (atLink == Occupant::Ours)
+                QFile::remove(link);
+            linked = QFile::link(executable, link);
+        }
+        if (!linked) {
+            administratorCommands << QStringLiteral("mkdir -p ") + quoted(m_locations.installDirectory)
+                                  << QStringLiteral("ln -sf %1 %2").arg(quoted(executable), quoted(link));
+        }
+    }
+
+    // Kept until the administrator command has copied the staged file.
+    std::optional<QTemporaryDir> staging;
+    const QString zshText = zshSiteFunction(name);
+    const Occupant atZsh = completionOccupant(zshFile, name, zshText);
+    if (atZsh != Occupant::Foreign && !(atZsh == Occupant::Ours && readText(zshFile) == zshText) &&
+        !writeText(zshText, zshFile)) {
+        // A folder only this user can enter, under a name nobody can guess in advance.
+        staging.emplace(m_locations.temporaryDirectory + QStringLiteral("/tovik-zsh-XXXXXX"));
+        const QString staged = staging->isValid() ? staging->filePath(QStringLiteral("_") + name) : QString();
+        if (staged.isEmpty() || !writeText(zshText, staged))
+            throw InstallError(QStringLiteral("Couldn't prepare the zsh completion file: %1")
+                                   .arg(staging->isValid() ? QStringLiteral("the file can't be written")
+                                                           : staging->errorString()));
+        administratorCommands << QStringLiteral("mkdir -p ") + quoted(m_locations.zshDirectory)
+                              << QStringLiteral("cp %1 %2").arg(quoted(staged), quoted(zshFile))
+                              << QStringLiteral("chmod 644 ") + quoted(zshFile);
+    }
+
+    // fish and bash files live in the person's own folders: best effort, no administrator.
+    if (QFileInfo(m_locations.fishConfigDirectory).isDir()) {
+        const QString fishFile = fishCompletionPath(name);
+        const QString fishText = completionScript(QStringLiteral("fish"), name);
+        if (completionOccupant(fishFile, name, fishText) != Occupant::Foreign)
+            writeText(fishText, fishFile);
+    }
+    if (QFileInfo(m_locations.bashDirectory).isDir() || QFileInfo::exists(m_locations.bashCompletionFile)) {
+        const QString bashFile = bashCompletionPath(name);
+        const QString bashText = completionScript(QStringLiteral("bash"), name);
+        if (completionOccupant(bashFile, name, bashText) != Occupant::Foreign)
+            writeText(bashText, bashFile);
+    }
+
+    if (!administratorCommands.isEmpty())
+        runAsAdministrator(administratorCommands.join(QStringLiteral(" && ")));
+}
+
+void ToolInstaller::uninstallCommandLineTool() const {
+    const QString name = installedCommandName();
+    const QString link = linkPath(name);
+    const QString zshFile = zshCompletionPath(name);
+
+    QStringList administratorCommands;
+    std::optional<QString> foreign;
+    switch (linkOccupant(link)) {
+    case Occupant::Nothing:
+        break;
+    case Occupant::Foreign:
+        foreign = link;
+        break;
+    case Occupant::Ours:
+        if (!QFile::remove(link))
+            administratorCommands << QStringLiteral("rm -f ") + quoted(link);
+        break;
+    }
+    if (completionOccupant(zshFile, name, zshSiteFunction(name)) == Occupant::Ours && !QFile::remove(zshFile))
+        administratorCommands << QStringLiteral("rm -f ") + quoted(zshFile);
+
+    const QString fishFile = fishCompletionPath(name);
+    if (completionOccupant(fishFile, name, completionScript(QStringLiteral("fish"), name)) == Occupant::Ours)
+        QFile::remove(fishFile);
+    const QString bashFile = bashCompletionPath(name);
+    if (completionOccupant(bashFile, name, completionScript(QStringLiteral("bash"), name)) == Occupant::Ours)
+        QFile::remove(bashFile);
+
+    if (!administratorCommands.isEmpty())
+        runAsAdministrator(administratorCommands.join(QStringLiteral(" && ")));
+    if (foreign)
+        throw InstallError(foreignFileMessage(*foreign));
+}
+
+} // namespace tovik::TovikCLI

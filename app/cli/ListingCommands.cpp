@@ -1,0 +1,261 @@
+#include "app/cli/AppBridge.h"
+#include "app/cli/TovikCLI.h"
+
+#include "core/common/FileUrl.h"
+#include "core/common/Json.h"
+#include "core/common/Text.h"
+#include "core/common/Uuid.h"
+#include "core/engine/CommandRunner.h"
+#include "core/engine/GitStatus.h"
+#include "core/engine/PortScanner.h"
+#include "core/engine/ShellEnvironment.h"
+#include "core/model/WorkspaceExport.h"
+#include "core/model/WorkspaceQueries.h"
+#include "core/model/WorkspaceTemplate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace tovik::TovikCLI {
+
+namespace {
+
+const QString reachFailure = QStringLiteral("Couldn't reach Tovik Launcher. Is it installed?");
+
+QStringList enabledSummaries(const Workspace& workspace) {
+    QStringList summaries;
+    for (const Step& step : workspace.steps) {
+        if (step.enabled)
+            summaries.append(summary(step.kind));
+    }
+    return summaries;
+}
+
+// Padding counts what a person sees as one character, so accented and emoji names line up.
+QString padded(const QString& text, qsizetype width) {
+    const qsizetype length = text::characters(text).size();
+    return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
+}
+
+qsizetype widestOf(const QStringList& texts) {
+    qsizetype widest = 0;
+    for (const QString& t : texts)
+        widest = std::max(widest, text::characters(t).size());
+    return widest;
+}
+
+// Git runs once or more per workspace and each run waits on a child process: the repositories
+// are asked side by side, each answer kept in its workspace's place.
+QStringList gitSummaries(const QList<Workspace>& workspaces) {
+    // The login shell's PATH is asked for once, before the workers would each ask at once.
+    if (std::any_of(workspaces.begin(), workspaces.end(),
+                    [](const Workspace& workspace) { return !stepFolders(workspace).isEmpty(); }))
+        ShellEnvironment::shared()->path();
+    std::vector<QString> summaries(static_cast<size_t>(workspaces.size()));
+    std::atomic<qsizetype> next = 0;
+    auto work = [&]() {
+        for (qsizetype i = next++; i < workspaces.size(); i = next++)
+            summaries[static_cast<size_t>(i)] = gitSummary(workspaces.at(i));
+    };
+    const qsizetype workers = std::min<qsizetype>(
+        workspaces.size(), std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return QStringList(summaries.begin(), summaries.end());
+}
+
+// A JSON text can hold any Unicode text, but not half of a surrogate pair.
+bool isSerialisable(const QJsonArray& entries) {
+    for (const QJsonValue& entry : entries) {
+        const QJsonObject object = entry.toObject();
+        if (!object.value(QLatin1String("name")).toString().isValidUtf16())
+            return false;
+        for (const QJsonValue& step : object.value(QLatin1String("steps")).toArray()) {
+            if (!step.toString().isValidUtf16())
+                return false;
+        }
+    }
+    return true;
+}
+
+// A path typed on the command line: relative to the current folder, "." and ".." resolved.
+QString absolutePath(const QString& typed) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+}
+
+QString lastComponent(const QString& absolute) {
+    const QString name = QFileInfo(absolute).fileName();
+    return name.isEmpty() ? absolute : name;
+}
+
+} // namespace
+
+QJsonObject listEntry(const Workspace& workspace) {
+    return QJsonObject{{QStringLiteral("id"), uuidText(workspace.id)},
+                       {QStringLiteral("name"), text::trimmed(workspace.name)},
+                       {QStringLiteral("steps"), QJsonArray::fromStringList(enabledSummaries(workspace))}};
+}
+
+QString gitSummary(const Workspace& workspace) {
+    const std::optional<GitStatus> status = gitStatus(workspace, CommandRunner());
+    if (!status)
+        return QString();
+    QStringList parts;
+    if (status->changedFiles >= 1)
+        parts.append(QStringLiteral("\u2022%1").arg(status->changedFiles));
+    if (status->behind >= 1)
+        parts.append(QStringLiteral("\u2193%1").arg(status->behind));
+    if (status->ahead >= 1)
+        parts.append(QStringLiteral("\u2191%1").arg(status->ahead));
+    return parts.join(QLatin1Char(' '));
+}
+
+int list(bool json) {
+    const auto workspaces = loadWorkspaces();
+    if (!workspaces)
+        return 1;
+
+    if (json) {
+        QJsonArray entries;
+        for (const Workspace& workspace : *workspaces)
+            entries.append(listEntry(workspace));
+        if (!isSerialisable(entries)) {
+            printError(QStringLiteral("Couldn't write the list as JSON: a name isn't valid Unicode text."));
+            return 1;
+        }
+        printRaw(QString::fromUtf8(json::write(entries)) + QLatin1Char('\n'));
+        return 0;
+    }
+
+    const QStringList git = gitSummaries(*workspaces);
+    QStringList names;
+    for (const Workspace& workspace : *workspaces)
+        names.append(text::trimmed(workspace.name));
+    const qsizetype nameWidth = widestOf(names) + 2;
+    const qsizetype gitWidth = widestOf(git) + 2;
+    const bool gitColumn = std::any_of(git.begin(), git.end(), [](const QString& g) { return !g.isEmpty(); });
+
+    QString out;
+    for (qsizetype i = 0; i < workspaces->size(); ++i) {
+        out += padded(names.at(i), nameWidth);
+        if (gitColumn)
+            out += padded(git.at(i), gitWidth);
+        out += enabledSummaries(workspaces->at(i)).join(QStringLiteral(" \u2192 "));
+        out += QLatin1Char('\n');
+    }
+    printRaw(out);
+    return 0;
+}
+
+int exportWorkspace(const QStringList& arguments) {
+    const auto workspaces = loadWorkspaces();
+    if (!workspaces)
+        return 1;
+    QStringList words = arguments;
+    std::optional<QString> file;
+    // Only a word with the export extension is taken as the file: anything else may be part of
+    // a name with spaces.
+    if (!words.isEmpty() &&
+        words.last().endsWith(QLatin1Char('.') + QLatin1String(WorkspaceExport::fileExtension))) {
+        file = words.takeLast();
+    }
+    const auto workspace =
+        resolveWorkspace(words.join(QLatin1Char(' ')), *workspaces, QStringLiteral("export "));
+    if (!workspace)
+        return 2;
+
+    const QString name = text::trimmed(workspace->name);
+    const QString target =
+        absolutePath(file.value_or(name + QLatin1Char('.') + QLatin1String(WorkspaceExport::fileExtension)));
+    const QByteArray bytes = WorkspaceExport(*workspace, QDir::homePath()).encoded();
+    QSaveFile out(target);
+    QString failure;
+    if (!out.open(QIODevice::WriteOnly))
+        failure = out.errorString();
+    else if (out.write(bytes) != bytes.size())
+        failure = out.errorString();
+    else if (!out.commit())
+        failure = out.errorString();
+    if (!failure.isNull()) {
+        printError(QStringLiteral("Couldn't write ") + target + QStringLiteral(": ") + failure);
+        return 1;
+    }
+    printLine(QStringLiteral("Exported ") + name + QStringLiteral(" to ") + target);
+    return 0;
+}
+
+int importFile(const QString& path) {
+    const QString usage = QStringLiteral("Usage: tovik import <file.tovik>");
+    // An empty word must not stand for the current folder and be handed over as an import.
+    if (path.isEmpty()) {
+        printError(usage);
+        return 2;
+    }
+    const QString file = absolutePath(path);
+    if (!QFileInfo::exists(file)) {
+        printError(usage);
+        return 2;
+    }
+    switch (AppBridge::handToApplication(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded))) {
+    case AppBridge::Handover::Delivered:
+    case AppBridge::Handover::Started:
+        printLine(QStringLiteral("Importing ") + lastComponent(file) +
+                  QStringLiteral(". Edit it in Settings \u2192 Workspaces."));
+        return 0;
+    case AppBridge::Handover::NotInstalled:
+        printError(QStringLiteral("Tovik Launcher 2 isn't installed."));
+        return 1;
+    case AppBridge::Handover::Unreachable:
+        break;
+    }
+    printError(reachFailure);
+    return 1;
+}
+
+int add(const QString& folder) {
+    const QString path = absolutePath(folder);
+    if (!QFileInfo(path).isDir()) {
+        printError(folder + QStringLiteral(" isn't a folder."));
+        return 2;
+    }
+    const WorkspaceTemplate detected = WorkspaceTemplate::detect(FileUrl::fromLocalPath(path, true));
+    // Every reserved character is escaped, so "&", "+", "#", "%" and "=" in folder names survive
+    // the query.
+    const QString link =
+        QStringLiteral("dozadazazevav://add?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    if (openAppURL(link) != 0)
+        return 1;
+    printLine(QStringLiteral("Adding ") + lastComponent(path) + QStringLiteral(" as a ") + detected.title() +
+              QStringLiteral(" workspace. Edit it in Settings \u2192 Workspaces."));
+    return 0;
+}
+
+int openAppURL(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (parsed.isValid() && !parsed.scheme().isEmpty()) {
+        switch (AppBridge::handToApplication(url)) {
+        case AppBridge::Handover::Delivered:
+        case AppBridge::Handover::Started:
+            return 0;
+        case AppBridge::Handover::NotInstalled:
+        case AppBridge::Handover::Unreachable:
+            break;
+        }
+    }
+    printError(reachFailure);
+    return 1;
+}
+
+} // namespace tovik::TovikCLI

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The small text rules the tool's tables and paths share.
+namespace tovik::TovikCLI {
+
+// The length a person sees: user-perceived characters, so accented and emoji names line up.
+qsizetype characterCount(const QString& text);
+// The widest entry, in characters.
+qsizetype widestOf(const QStringList& texts);
+// A table cell: the text followed by spaces up to the column's width plus 2.
+QString paddedCell(const QString& text, qsizetype width);
+// Ports as the tool writes them: ":3000 :5173", in the order given.
+QString portsText(const QList<qint64>& ports);
+// The path with the home folder written as "~" ("~/Projects/Site", "~" for the home itself);
+// other paths as they are.
+QString abbreviatingWithTilde(const QString& path);
+
+} // namespace tovik::TovikCLI

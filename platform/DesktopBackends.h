@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tovik::platform {
+
+// Installs the Linux desktop's backends for every facility, once at start-up, in both the
+// application and the tool. None of them connects or reads anything until first used, so the
+// tool's quick commands pay nothing for it.
+void installDesktopBackends();
+
+} // namespace tovik::platform
