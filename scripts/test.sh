@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 jobs="$(nproc)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# Line tables only (-g1): builds stay quick on small machines and sanitizer reports still name lines.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build -j "$jobs"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTOVIK_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/with-desktop.sh ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
