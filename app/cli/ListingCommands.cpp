@@ -1,4 +1,5 @@
 #include "app/cli/AppBridge.h"
+#include "app/cli/ToolFormatting.h"
 #include "app/cli/TovikCLI.h"
 
 #include "core/common/FileUrl.h"
@@ -37,19 +38,6 @@ QStringList enabledSummaries(const Workspace& workspace) {
             summaries.append(summary(step.kind));
     }
     return summaries;
-}
-
-// Padding counts what a person sees as one character, so accented and emoji names line up.
-QString padded(const QString& text, qsizetype width) {
-    const qsizetype length = text::characters(text).size();
-    return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
-}
-
-qsizetype widestOf(const QStringList& texts) {
-    qsizetype widest = 0;
-    for (const QString& t : texts)
-        widest = std::max(widest, text::characters(t).size());
-    return widest;
 }
 
 // Git runs once or more per workspace and each run waits on a child process: the repositories
@@ -143,15 +131,15 @@ int list(bool json) {
     QStringList names;
     for (const Workspace& workspace : *workspaces)
         names.append(text::trimmed(workspace.name));
-    const qsizetype nameWidth = widestOf(names) + 2;
-    const qsizetype gitWidth = widestOf(git) + 2;
+    const qsizetype nameWidth = widestOf(names);
+    const qsizetype gitWidth = widestOf(git);
     const bool gitColumn = std::any_of(git.begin(), git.end(), [](const QString& g) { return !g.isEmpty(); });
 
     QString out;
     for (qsizetype i = 0; i < workspaces->size(); ++i) {
-        out += padded(names.at(i), nameWidth);
+        out += paddedCell(names.at(i), nameWidth);
         if (gitColumn)
-            out += padded(git.at(i), gitWidth);
+            out += paddedCell(git.at(i), gitWidth);
         out += enabledSummaries(workspaces->at(i)).join(QStringLiteral(" \u2192 "));
         out += QLatin1Char('\n');
     }

@@ -64,6 +64,16 @@ std::optional<platform::WindowId> focusedWindow(qint32 pid) {
     return layer().focusedWindow(pid);
 }
 
+std::optional<qint32> frontmostProcess() {
+    // Without a window manager the layer knows no active window either.
+    if (switchedOff())
+        return std::nullopt;
+    const std::optional<platform::WindowInfo> active = layer().activeWindow();
+    if (!active || active->pid <= 0)
+        return std::nullopt;
+    return active->pid;
+}
+
 std::optional<QRectF> frame(platform::WindowId window) {
     if (switchedOff())
         return std::nullopt;

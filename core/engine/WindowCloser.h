@@ -52,6 +52,9 @@ void raise(const Window& window);
 // The application's focused window: the active window when it is one of its own, else its
 // front window.
 std::optional<platform::WindowId> focusedWindow(qint32 pid);
+// The process that owns the active window; absent without window access, or while no program's
+// window (or one whose process cannot be told) is active.
+std::optional<qint32> frontmostProcess();
 // The outer frame (decorations included) in root coordinates.
 std::optional<QRectF> frame(platform::WindowId window);
 // Moves and resizes the outer frame. True when the move reached the window manager; the

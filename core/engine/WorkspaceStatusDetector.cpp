@@ -30,12 +30,6 @@ QString portsLabel(const QList<const ListeningProcess*>& processes) {
     return parts.join(QLatin1Char(' '));
 }
 
-// The process that owns the active window. The window layer cannot say yet, so until it can no
-// application counts as frontmost.
-std::optional<qint32> frontmostProcess() {
-    return std::nullopt;
-}
-
 } // namespace
 
 size_t qHash(const OpenStatus& status, size_t seed) {
@@ -173,7 +167,7 @@ bool WorkspaceStatusDetector::bringToFront(const Workspace& workspace, const QLi
 
 bool WorkspaceStatusDetector::isFrontmost(const Workspace& workspace, const QList<Workspace>& workspaces,
                                           const QSet<QUuid>& launched) const {
-    const std::optional<qint32> frontmost = frontmostProcess();
+    const std::optional<qint32> frontmost = WindowCloser::frontmostProcess();
     if (!frontmost)
         return false;
     WindowOwnership::Context context(workspaces, launched, m_resolver);

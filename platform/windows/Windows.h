@@ -74,6 +74,9 @@ public:
     // The process's focused window: the active window when it is one of the process's, else its
     // front window.
     virtual std::optional<WindowId> focusedWindow(qint32 pid) const = 0;
+    // The active window, when it is one the window manager manages (not the desktop, a panel of
+    // its own or nothing). Its pid is 0 when the window's process cannot be told.
+    virtual std::optional<WindowInfo> activeWindow() const = 0;
     virtual std::optional<QRectF> frame(WindowId window) const = 0;
     // Moves and resizes the window's outer frame. True when the request reached the window
     // manager for a window that exists; the program may still round the size to its increments.
@@ -95,6 +98,7 @@ public:
     CloseRequest close(WindowId) override { return {false, windowerror::noDisplay}; }
     bool raise(WindowId) override { return false; }
     std::optional<WindowId> focusedWindow(qint32) const override { return std::nullopt; }
+    std::optional<WindowInfo> activeWindow() const override { return std::nullopt; }
     std::optional<QRectF> frame(WindowId) const override { return std::nullopt; }
     bool setFrame(WindowId, const QRectF&) override { return false; }
     QList<Screen> screens() const override { return {}; }

@@ -118,6 +118,14 @@ std::optional<WindowId> FakeWindows::focusedWindow(qint32 pid) const {
     return front;
 }
 
+std::optional<WindowInfo> FakeWindows::activeWindow() const {
+    QMutexLocker locker(&m_lock);
+    const Entry* entry = find(m_active);
+    if (!m_windowManager || !entry)
+        return std::nullopt;
+    return entry->info;
+}
+
 std::optional<QRectF> FakeWindows::frame(WindowId window) const {
     QMutexLocker locker(&m_lock);
     if (const Entry* entry = find(window))

@@ -182,8 +182,9 @@ bool containsAtom(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
     return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
 }
 
-// Titles of the windows, leaving out docks, panels and the like.
-QList<WindowInfo> describe(Connection& x, const QList<xcb_window_t>& windows, qint32 pid) {
+// Titles of the windows, leaving out docks, panels and the like unless keepHidden.
+QList<WindowInfo> describe(Connection& x, const QList<xcb_window_t>& windows, qint32 pid,
+                           bool keepHidden = false) {
     struct Cookies {
         xcb_get_property_cookie_t type, state, netName, name;
     };
@@ -220,7 +221,7 @@ QList<WindowInfo> describe(Connection& x, const QList<xcb_window_t>& windows, qi
                 title = textOf(name, x.ewmh.UTF8_STRING);
             xcb_icccm_get_text_property_reply_wipe(&name);
         }
-        if (shown)
+        if (shown || keepHidden)
             result.append({windows[i], pid, title});
     }
     return result;
@@ -353,6 +354,28 @@ std::optional<WindowId> X11Windows::focusedWindow(qint32 pid) const {
         }
     }
     return own.first().id;
+}
+
+std::optional<WindowInfo> X11Windows::activeWindow() const {
+    auto x = connection();
+    if (!x)
+        return std::nullopt;
+    auto activeCookie = xcb_ewmh_get_active_window(&x->ewmh, x->screenNumber);
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_active_window_reply(&x->ewmh, activeCookie, &active, nullptr))
+        active = XCB_WINDOW_NONE;
+    // Window managers make their own desktop or panel windows active too, and a dead one leaves
+    // the property behind: only a client it manages right now belongs to a program.
+    const auto managed = managedWindows(*x);
+    if (active == XCB_WINDOW_NONE || !managed || !managed->contains(active))
+        return std::nullopt;
+    const QList<xcb_window_t> one{active};
+    // A dock or a taskbar-skipping window that has the focus still makes its program the
+    // frontmost one.
+    const QList<WindowInfo> described = describe(*x, one, windowPids(*x, one).first(), true);
+    if (described.isEmpty())
+        return std::nullopt;
+    return described.first();
 }
 
 std::optional<QRectF> X11Windows::frame(WindowId window) const {

@@ -23,6 +23,7 @@ public:
     CloseRequest close(WindowId window) override;
     bool raise(WindowId window) override;
     std::optional<WindowId> focusedWindow(qint32 pid) const override;
+    std::optional<WindowInfo> activeWindow() const override;
     std::optional<QRectF> frame(WindowId window) const override;
     bool setFrame(WindowId window, const QRectF& frame) override;
     QList<Screen> screens() const override;

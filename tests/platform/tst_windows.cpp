@@ -1,3 +1,4 @@
+#include "core/engine/WindowCloser.h"
 #include "platform/tst_windows_testwindow.h"
 #include "platform/windows/ApplicationWindows.h"
 #include "platform/windows/WindowsFake.h"
@@ -181,6 +182,34 @@ private Q_SLOTS:
         QCOMPARE(m_windows.focusedWindow(0), std::nullopt);
     }
 
+    void activeWindowNamesItsProcess() {
+        requireWindowManager();
+        TestWindow app({"--no-pid", "--title", "in front"});
+        TestWindow other({"--title", "behind"});
+        QVERIFY(app.waitReady());
+        QVERIFY(other.waitReady());
+        const quint32 id = app.ids().first();
+        QVERIFY(waitManaged(id));
+        QVERIFY(waitManaged(other.ids().first()));
+
+        QVERIFY(m_windows.raise(id));
+        QTRY_COMPARE(m_windows.activeWindow(), std::optional(WindowInfo{id, app.pid(), "in front"}));
+        QCOMPARE(tovik::WindowCloser::frontmostProcess(), std::optional(app.pid()));
+        {
+            ScopedEnv simulate(tovik::WindowCloser::simulateNoAccessVariable, QByteArray());
+            QCOMPARE(tovik::WindowCloser::frontmostProcess(), std::nullopt);
+        }
+
+        tovik::platform::FakeWindows fake;
+        const auto front = fake.addWindow(40, "front");
+        QCOMPARE(fake.activeWindow(), std::nullopt);
+        fake.setActive(front);
+        QCOMPARE(fake.activeWindow(), std::optional(WindowInfo{front, 40, "front"}));
+        fake.setWindowManager(false);
+        QCOMPARE(fake.activeWindow(), std::nullopt);
+        QCOMPARE(tovik::platform::NoWindows().activeWindow(), std::nullopt);
+    }
+
     void closeDeliversTheCloseRequest() {
         requireWindowManager();
         TestWindow window({"--title", "to close", "--title", "to keep"});
@@ -307,6 +336,7 @@ private Q_SLOTS:
         QVERIFY(!windows.close(1).delivered());
         windows.raise(1);
         QCOMPARE(windows.focusedWindow(1), std::nullopt);
+        QCOMPARE(windows.activeWindow(), std::nullopt);
         QCOMPARE(windows.frame(1), std::nullopt);
         QVERIFY(!windows.setFrame(1, QRectF(0, 0, 10, 10)));
         QCOMPARE(windows.screens().size(), 0);

@@ -54,11 +54,13 @@ QList<ListeningProcess> scan() {
     }
 }
 
-// The window the window manager has made active, as the process sees it.
+// Waits until the window manager has made the process's window the active one. The process's
+// focused window alone is not enough: for a process with one window it is that window at once.
 bool waitActive(qint32 pid, quint32 window) {
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (platform::Windows::shared().focusedWindow(pid) == window)
+        const std::optional<platform::WindowInfo> active = platform::Windows::shared().activeWindow();
+        if (active && active->id == window && active->pid == pid)
             return true;
         QTest::qWait(20);
     }
@@ -341,14 +343,12 @@ private Q_SLOTS:
         // The frontmost application is Alpha's too, but its focused window is Beta's.
         QVERIFY(!detector.isFrontmost(workspaces.at(0), workspaces, launched));
         QVERIFY(!detector.isFrontmost(workspaces.at(2), workspaces, launched));
-        QEXPECT_FAIL("", "the window layer cannot tell yet which process owns the active window", Continue);
         QVERIFY(detector.isFrontmost(workspaces.at(1), workspaces, launched));
 
         // An application opened without a document: frontmost whenever it is the active one.
         QVERIFY(detector.bringToFront(workspaces.at(2), workspaces, launched));
         QVERIFY(waitActive(code.pid(), code.windows().at(0)));
         QVERIFY(!detector.isFrontmost(workspaces.at(1), workspaces, launched));
-        QEXPECT_FAIL("", "the window layer cannot tell yet which process owns the active window", Continue);
         QVERIFY(detector.isFrontmost(workspaces.at(2), workspaces, launched));
     }
 };
