@@ -1,5 +1,7 @@
 #include "core/engine/ChildProcess.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <thread>
@@ -18,6 +20,31 @@ extern char** environ;
 namespace tovik::childprocess {
 
 namespace {
+
+// The process groups of the commands running now, so that an interrupted tool can take them
+// with it. Plain atomics: the list is read from a signal handler.
+std::array<std::atomic<pid_t>, 64> runningGroups{};
+
+struct RunningGroup {
+    explicit RunningGroup(pid_t group) {
+        for (auto& slot : runningGroups) {
+            pid_t empty = 0;
+            if (slot.compare_exchange_strong(empty, group)) {
+                m_slot = &slot;
+                return;
+            }
+        }
+    }
+    ~RunningGroup() {
+        if (m_slot)
+            m_slot->store(0);
+    }
+    RunningGroup(const RunningGroup&) = delete;
+    RunningGroup& operator=(const RunningGroup&) = delete;
+
+private:
+    std::atomic<pid_t>* m_slot = nullptr;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -269,6 +296,7 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     err.write.reset();
 
     Result result;
+    const RunningGroup running(pid);
     Watch watch(pid, out, err, result);
     if (watch.waitUntil(deadline, true)) {
         watch.reap(true);
@@ -287,6 +315,14 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     result.standardOutput.clear();
     result.standardError.clear();
     return result;
+}
+
+void signalRunningGroups(int signal) {
+    for (auto& slot : runningGroups) {
+        const pid_t group = slot.load();
+        if (group > 1)
+            ::kill(-group, signal);
+    }
 }
 
 QList<QByteArray> currentEnvironment() {

@@ -36,6 +36,10 @@ struct StartFailure {
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit,
            std::chrono::nanoseconds grace = std::chrono::seconds(2));
 
+// Sends the signal to the process group of every command running now. Safe in a signal handler:
+// the tool calls it when it is interrupted, so a command step does not outlive it.
+void signalRunningGroups(int signal);
+
 // This process's environment as "NAME=value" entries.
 QList<QByteArray> currentEnvironment();
 // The same with PATH set to path (added when absent).
