@@ -1,6 +1,7 @@
 #include "platform/sound/SoundLinux.h"
 #include "support/TestSupport.h"
 
+#include "support/SoundServer.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <QtTest>
 
 #include <cmath>
@@ -18,44 +20,6 @@ using namespace tovik::platform;
 using tovik::test::ScopedEnv;
 
 namespace {
-
-// pactl's answer, trimmed, or "(pactl failed)".
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("(pactl failed)");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-bool serverRuns() {
-    return pactl({QStringLiteral("info")}) != QStringLiteral("(pactl failed)");
-}
-
-// Tests that switch the server's defaults take this lock, so they do not switch under each
-// other, and put the defaults back when they end.
-class DefaultsGuard final {
-public:
-    DefaultsGuard()
-        : m_lock(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()))
-                     .filePath(QStringLiteral("tovik-sound-defaults.lock"))) {
-        m_lock.lock();
-        m_sink = pactl({QStringLiteral("get-default-sink")});
-        m_source = pactl({QStringLiteral("get-default-source")});
-    }
-    ~DefaultsGuard() {
-        pactl({QStringLiteral("set-default-sink"), m_sink});
-        pactl({QStringLiteral("set-default-source"), m_source});
-    }
-    DefaultsGuard(const DefaultsGuard&) = delete;
-    DefaultsGuard& operator=(const DefaultsGuard&) = delete;
-
-private:
-    QLockFile m_lock;
-    QString m_sink;
-    QString m_source;
-};
 
 std::optional<SoundDevice> named(const QList<SoundDevice>& devices, const QString& name) {
     for (const SoundDevice& device : devices) {
@@ -87,7 +51,7 @@ private Q_SLOTS:
 
 private:
     void requireServer() {
-        if (!serverRuns())
+        if (!tovik::test::soundServerRuns())
             QSKIP("No PulseAudio server (run the tests under scripts/with-desktop.sh)");
     }
 };
@@ -153,8 +117,8 @@ void SoundTest::switchesDefaultsOnTheServer() {
     QFETCH(QString, after);
     const QString which = input ? QStringLiteral("source") : QStringLiteral("sink");
 
-    DefaultsGuard guard;
-    QCOMPARE(pactl({QStringLiteral("set-default-") + which, before}), QString());
+    tovik::test::SoundDefaultsGuard guard;
+    QCOMPARE(tovik::test::pactl({QStringLiteral("set-default-") + which, before}), QString());
     PulseSound sound;
     const std::optional<SoundDevice> target = named(sound.devices(), device);
     QVERIFY(target);
@@ -165,7 +129,7 @@ void SoundTest::switchesDefaultsOnTheServer() {
 
     const SoundStatus status = input ? sound.setDefaultInput(target->id) : sound.setDefaultOutput(target->id);
     QCOMPARE(status, soundstatus::ok);
-    QCOMPARE(pactl({QStringLiteral("get-default-") + which}), after);
+    QCOMPARE(tovik::test::pactl({QStringLiteral("get-default-") + which}), after);
     QCOMPARE(input ? sound.defaultInput() : sound.defaultOutput(), std::optional<quint32>(target->id));
 }
 
@@ -183,7 +147,7 @@ void SoundTest::refusesIdsOfTheWrongKind() {
     QFETCH(bool, input);
     QFETCH(QString, device);
 
-    DefaultsGuard guard;
+    tovik::test::SoundDefaultsGuard guard;
     PulseSound sound;
     quint32 id = input ? 0x8000'7000u : 0x7000u;
     if (!device.isNull()) {
@@ -192,10 +156,10 @@ void SoundTest::refusesIdsOfTheWrongKind() {
         id = known->id;
     }
     const QString which = input ? QStringLiteral("get-default-source") : QStringLiteral("get-default-sink");
-    const QString before = pactl({which});
+    const QString before = tovik::test::pactl({which});
 
     QCOMPARE(input ? sound.setDefaultInput(id) : sound.setDefaultOutput(id), soundstatus::noEntity);
-    QCOMPARE(pactl({which}), before);
+    QCOMPARE(tovik::test::pactl({which}), before);
 }
 
 void SoundTest::sampleRateOnPulseAudio_data() {

@@ -3,9 +3,11 @@
 #include "platform/sound/SoundLinux.h"
 #include "support/TestSupport.h"
 
+#include "support/SoundServer.h"
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
+
 #include <QtTest>
 
 #include <cmath>
@@ -19,54 +21,16 @@ using platform::SoundStatus;
 
 namespace {
 
-// pactl's answer, trimmed, or "(pactl failed)".
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("(pactl failed)");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-bool serverRuns() {
-    return pactl({QStringLiteral("info")}) != QStringLiteral("(pactl failed)");
-}
-
-// Tests that switch the server's defaults take this lock, so they do not switch under each
-// other, and put the defaults back when they end.
-class DefaultsGuard final {
-public:
-    DefaultsGuard()
-        : m_lock(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()))
-                     .filePath(QStringLiteral("tovik-sound-defaults.lock"))) {
-        m_lock.lock();
-        m_sink = pactl({QStringLiteral("get-default-sink")});
-        m_source = pactl({QStringLiteral("get-default-source")});
-    }
-    ~DefaultsGuard() {
-        pactl({QStringLiteral("set-default-sink"), m_sink});
-        pactl({QStringLiteral("set-default-source"), m_source});
-    }
-    DefaultsGuard(const DefaultsGuard&) = delete;
-    DefaultsGuard& operator=(const DefaultsGuard&) = delete;
-
-private:
-    QLockFile m_lock;
-    QString m_sink;
-    QString m_source;
-};
-
 // A null sink loaded for one test and unloaded after it.
 class TemporarySink final {
 public:
     TemporarySink(const QString& name, const QString& description)
-        : m_module(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                          QStringLiteral("sink_name=") + name,
-                          QStringLiteral("sink_properties=device.description=") + description})) {}
+        : m_module(test::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                QStringLiteral("sink_name=") + name,
+                                QStringLiteral("sink_properties=device.description=") + description})) {}
     ~TemporarySink() {
         if (isLoaded())
-            pactl({QStringLiteral("unload-module"), m_module});
+            test::pactl({QStringLiteral("unload-module"), m_module});
     }
     TemporarySink(const TemporarySink&) = delete;
     TemporarySink& operator=(const TemporarySink&) = delete;
@@ -124,7 +88,7 @@ private Q_SLOTS:
 
 private:
     void requireServer() {
-        if (!serverRuns())
+        if (!test::soundServerRuns())
             QSKIP("No PulseAudio server (run the tests under scripts/with-desktop.sh)");
     }
 };
@@ -323,30 +287,31 @@ void AudioDevicesTest::realServerSwitches() {
     QFETCH(QString, source);
     QFETCH(QString, message);
 
-    DefaultsGuard guard;
-    QCOMPARE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
-    QCOMPARE(pactl({QStringLiteral("set-default-source"), QStringLiteral("speakers.monitor")}), QString());
+    test::SoundDefaultsGuard guard;
+    QCOMPARE(test::pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
+    QCOMPARE(test::pactl({QStringLiteral("set-default-source"), QStringLiteral("speakers.monitor")}),
+             QString());
     platform::PulseSound sound;
 
     QCOMPARE(applied(output, input, rate, sound), message);
-    QCOMPARE(pactl({QStringLiteral("get-default-sink")}), sink);
-    QCOMPARE(pactl({QStringLiteral("get-default-source")}), source);
+    QCOMPARE(test::pactl({QStringLiteral("get-default-sink")}), sink);
+    QCOMPARE(test::pactl({QStringLiteral("get-default-source")}), source);
 }
 
 void AudioDevicesTest::realServerPrefersAnExactNameListedLater() {
     requireServer();
-    DefaultsGuard guard;
+    test::SoundDefaultsGuard guard;
     // "Headphones" comes first in the server's list and contains "phones"; the device named
     // exactly so comes later and must still win.
     TemporarySink phones(QStringLiteral("tovik-test-phones"), QStringLiteral("Phones"));
     QVERIFY(phones.isLoaded());
-    QCOMPARE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
+    QCOMPARE(test::pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
     platform::PulseSound sound;
 
     QCOMPARE(applied(QStringLiteral("PHONES"), QString(), QVariant(), sound), QString());
-    QCOMPARE(pactl({QStringLiteral("get-default-sink")}), QStringLiteral("tovik-test-phones"));
+    QCOMPARE(test::pactl({QStringLiteral("get-default-sink")}), QStringLiteral("tovik-test-phones"));
     QCOMPARE(applied(QStringLiteral("phone"), QString(), QVariant(), sound), QString());
-    QCOMPARE(pactl({QStringLiteral("get-default-sink")}), QStringLiteral("headphones"));
+    QCOMPARE(test::pactl({QStringLiteral("get-default-sink")}), QStringLiteral("headphones"));
 }
 
 QTEST_GUILESS_MAIN(AudioDevicesTest)

@@ -4,6 +4,7 @@
 #include "platform/applications/Applications.h"
 #include "platform/sound/SoundLinux.h"
 #include "platform/tst_applications_fixture.h"
+#include "support/SoundServer.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -58,39 +59,6 @@ ApplicationRef reference(const QString& text) {
         return ApplicationRef::path(FileUrl::fromLocalPath(value, false));
     return ApplicationRef::name(value);
 }
-
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("(pactl failed)");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Tests that switch the sound server's defaults take this lock, so they do not switch under each
-// other, and put the defaults back when they end.
-class SoundDefaultsGuard final {
-public:
-    SoundDefaultsGuard()
-        : m_lock(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()))
-                     .filePath(QStringLiteral("tovik-sound-defaults.lock"))) {
-        m_lock.lock();
-        m_sink = pactl({QStringLiteral("get-default-sink")});
-        m_source = pactl({QStringLiteral("get-default-source")});
-    }
-    ~SoundDefaultsGuard() {
-        pactl({QStringLiteral("set-default-sink"), m_sink});
-        pactl({QStringLiteral("set-default-source"), m_source});
-    }
-    SoundDefaultsGuard(const SoundDefaultsGuard&) = delete;
-    SoundDefaultsGuard& operator=(const SoundDefaultsGuard&) = delete;
-
-private:
-    QLockFile m_lock;
-    QString m_sink;
-    QString m_source;
-};
 
 } // namespace
 
@@ -386,11 +354,11 @@ private Q_SLOTS:
     }
 
     void setAudio() {
-        if (pactl({QStringLiteral("info")}) == QStringLiteral("(pactl failed)"))
+        if (test::pactl({QStringLiteral("info")}) == QStringLiteral("(pactl failed)"))
             QSKIP("No PulseAudio server (run the tests under scripts/with-desktop.sh)");
         platform::Sound::setShared(std::make_shared<platform::PulseSound>());
-        SoundDefaultsGuard guard;
-        QCOMPARE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
+        test::SoundDefaultsGuard guard;
+        QCOMPARE(test::pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}), QString());
         const QList<StepOutcome> outcomes =
             launch({step(kind::SetAudio{QStringLiteral(" headphones "), QStringLiteral("Mic"), std::nullopt}),
                     step(kind::SetAudio{QStringLiteral("Studio Monitors"), std::nullopt, std::nullopt}),
@@ -401,8 +369,8 @@ private Q_SLOTS:
         QCOMPARE(describe(outcomes.at(1)),
                  QStringLiteral("failed: No sound device called “Studio Monitors” is connected"));
         QCOMPARE(describe(outcomes.at(2)), QStringLiteral("succeeded"));
-        QCOMPARE(pactl({QStringLiteral("get-default-sink")}), QStringLiteral("headphones"));
-        QCOMPARE(pactl({QStringLiteral("get-default-source")}), QStringLiteral("mic"));
+        QCOMPARE(test::pactl({QStringLiteral("get-default-sink")}), QStringLiteral("headphones"));
+        QCOMPARE(test::pactl({QStringLiteral("get-default-source")}), QStringLiteral("mic"));
     }
 };
 
