@@ -1,7 +1,7 @@
 #include "platform/sound/SoundLinux.h"
+#include "support/SoundServer.h"
 #include "support/TestSupport.h"
 
-#include "support/SoundServer.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
