@@ -1,4 +1,5 @@
 #include "app/cli/AppBridge.h"
+#include "app/cli/ToolFormatting.h"
 #include "app/cli/TovikCLI.h"
 
 #include "core/common/Text.h"
@@ -15,18 +16,6 @@
 namespace tovik::TovikCLI {
 
 namespace {
-
-// "~/Projects/site" for a folder below the home folder.
-QString abbreviatedWithTilde(const QString& path) {
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (home.isEmpty() || home == QLatin1String("/"))
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
 
 // The workspace without its port waits: what is left decides whether a process works in the
 // workspace's own folders.
@@ -78,7 +67,8 @@ QStringList portWarnings(const Workspace& workspace, const QList<ListeningProces
         QString warning = QStringLiteral("warning: port %1 is in use by %2 (PID %3)")
                               .arg(QString::number(*held), process.command, QString::number(process.pid));
         if (process.workingDirectory)
-            warning += QStringLiteral(" from ") + abbreviatedWithTilde(process.workingDirectory->localPath());
+            warning +=
+                QStringLiteral(" from ") + abbreviatingWithTilde(process.workingDirectory->localPath());
         warning += QStringLiteral(". Run `tovik stop %1` first if that's not this project.").arg(*held);
         warnings.append(warning);
     }

@@ -1,5 +1,6 @@
 // What the launcher does for each kind of step once the launch has decided that it runs.
 
+#include "core/common/Overloaded.h"
 #include "core/common/Text.h"
 #include "core/engine/AudioDevices.h"
 #include "core/engine/ShellEnvironment.h"
@@ -15,13 +16,6 @@
 namespace tovik {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 platform::Applications& applications() {
     return platform::Applications::shared();

@@ -1,4 +1,5 @@
 #include "core/model/WorkspaceExport.h"
+#include "core/common/Overloaded.h"
 
 #include "core/common/Json.h"
 #include "core/common/Text.h"
@@ -12,13 +13,6 @@
 namespace tovik {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString withTrailingSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');

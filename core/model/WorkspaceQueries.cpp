@@ -1,4 +1,5 @@
 #include "core/model/WorkspaceQueries.h"
+#include "core/common/Overloaded.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -9,13 +10,6 @@
 namespace tovik {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Seconds and hertz are shown as whole numbers cut toward zero. A hand-edited file may hold
 // a value no integer can take (NaN, 1e300); it is shown as written rather than converted,
