@@ -43,6 +43,9 @@ public:
     // Broadcasts the notification with its argument and returns once the bus has it, so the
     // caller may end right after. False when there is no bus; nobody listening is no failure.
     virtual bool post(const QString& notification, const QString& argument) = 0;
+    // True when a process other than this one owns the application's name. No bus means the
+    // application cannot be reached, which counts as not running.
+    virtual bool isApplicationRunning() = 0;
 
     static ApplicationBus& shared();
     // Installs the backend for the whole process (a fake in tests); nullptr restores the session
@@ -58,6 +61,7 @@ class NoApplicationBus final : public ApplicationBus {
 public:
     OpenResult open(const QStringList&) override { return {Delivery::NoBus, {}}; }
     bool post(const QString&, const QString&) override { return false; }
+    bool isApplicationRunning() override { return false; }
 };
 
 } // namespace tovik::platform

@@ -26,6 +26,11 @@ public:
         return m_answer.delivery != Delivery::NoBus;
     }
 
+    bool isApplicationRunning() override {
+        QMutexLocker locker(&m_lock);
+        return m_answer.delivery == Delivery::Delivered || m_answer.delivery == Delivery::Failed;
+    }
+
     QList<QStringList> opened() const {
         QMutexLocker locker(&m_lock);
         return m_opened;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -122,6 +123,24 @@ public:
             return false;
         // Sent before the connection closes and the caller ends.
         return g_dbus_connection_flush_sync(connection.get(), nullptr, nullptr);
+    }
+
+    bool isApplicationRunning() override {
+        Connection connection;
+        if (!connection.get())
+            return false;
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID", g_variant_new("(s)", bus::applicationName), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr);
+        if (!reply)
+            return false; // nobody owns the name
+        guint32 pid = 0;
+        g_variant_get(reply, "(u)", &pid);
+        g_variant_unref(reply);
+        // The tool is the application's own executable reached through a link; it must never take
+        // itself for the running application.
+        return pid != static_cast<guint32>(::getpid());
     }
 };
 
