@@ -404,13 +404,22 @@ private Q_SLOTS:
     void zombieCountsAsStopped() {
         // Our own child, ended by SIGTERM but not yet reaped: it must not be waited for until
         // the limit, nor killed.
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
         const pid_t pid = ::fork();
         QVERIFY(pid >= 0);
         if (pid == 0) {
             ::signal(SIGTERM, SIG_DFL); // not the test framework's crash handler
+            ::close(ready[0]);
+            (void)!::write(ready[1], "x", 1);
             for (;;)
                 ::pause();
         }
+        // SIGTERM must not arrive before the child has put the default action back.
+        ::close(ready[1]);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
         QElapsedTimer timer;
         timer.start();
         const StopResult result = PortScanner().terminate(pid, 10);
