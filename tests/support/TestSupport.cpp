@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 
 namespace tovik::test {
 
@@ -18,6 +19,18 @@ QString appExecutable() {
 
 QString sourcePath(const QString& relative) {
     return QDir(QStringLiteral(TOVIK_SOURCE_DIR)).filePath(relative);
+}
+
+bool git(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("git"),
+                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
+                              QStringLiteral("user.email=test@example.com"), QStringLiteral("-c"),
+                              QStringLiteral("init.defaultBranch=main")} +
+                      arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<QByteArray>& value) : m_name(name) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,10 @@ QString appExecutable();
 QString appBinDir();
 // A file of the source tree.
 QString sourcePath(const QString& relative);
+
+// Runs git in the folder with a fixed identity and "main" as the first branch, so commits work in
+// a home without a configuration. True when git exited with 0.
+bool git(const QString& folder, const QStringList& arguments);
 
 // Sets (or unsets, with nullopt) an environment variable for the life of the object.
 class ScopedEnv final {

@@ -5,6 +5,7 @@
 // command run inside the test process.
 
 #include "cli_sandbox.h"
+#include "core/model/Workspace.h"
 #include "helpers/ports_listener_client.h"
 
 #include <QDeadlineTimer>
@@ -55,6 +56,18 @@ private:
     bool m_ready = false;
     int m_seen = 0;
 };
+
+// A workspace that opens the folder, so listeners there belong to it.
+inline Workspace workspaceIn(const QString& name, const QString& folder) {
+    Workspace workspace;
+    workspace.id = QUuid::createUuid();
+    workspace.name = name;
+    Step step;
+    step.id = QUuid::createUuid();
+    step.kind = kind::OpenPath{FileUrl::fromLocalPath(folder, true)};
+    workspace.steps.append(step);
+    return workspace;
+}
 
 // A listener on loopback in the folder, ending by itself after a minute if a test fails.
 inline std::unique_ptr<PortsListener> startListener(const QStringList& options, const QString& folder) {

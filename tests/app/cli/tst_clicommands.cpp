@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace tovik;
+using test::git;
 using test::ToolRun;
 using test::ToolSandbox;
 
@@ -20,18 +21,6 @@ const QString siteId = QStringLiteral("0A6F3C1E-5B2D-4E8F-9A1C-2D3E4F5A6B7C");
 const QString notesId = QStringLiteral("1B7A4D2F-6C3E-4F9A-8B2D-3E4F5A6B7C8D");
 const QString idleId = QStringLiteral("2C8B5E3A-7D4F-4A0B-9C3E-4F5A6B7C8D9E");
 const QString reachFailure = QStringLiteral("tovik: Couldn't reach Tovik Launcher. Is it installed?\n");
-
-// git with a fixed identity, so commits work in a home without a configuration.
-bool git(const QString& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("git"),
-                  QStringList{"-c", "user.name=Test", "-c", "user.email=test@example.com", "-c",
-                              "init.defaultBranch=main"} +
-                      arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 bool commit(const QString& folder, const QString& file, const QString& text) {
     return test::writeBytes(QDir(folder).filePath(file), text.toUtf8()) && git(folder, {"add", "-A"}) &&

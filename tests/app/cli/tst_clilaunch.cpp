@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace tovik;
+using test::git;
 using test::ToolRun;
 using test::ToolSandbox;
 
@@ -20,17 +21,6 @@ namespace {
 
 const QString mixedId = QStringLiteral("3D9C6F4B-8E5A-4B1C-9D4F-5A6B7C8D9E0F");
 const QString brokenId = QStringLiteral("5F1E8B6D-0A7C-4D3E-9F6B-7C8D9E0F1A2B");
-
-bool git(const QString& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("git"),
-                  QStringList{"-c", "user.name=Test", "-c", "user.email=test@example.com", "-c",
-                              "init.defaultBranch=main"} +
-                      arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 // The fixture's workspaces, a repository that was never pushed anywhere and a file of a type
 // nothing opens.

@@ -11,6 +11,7 @@
 using namespace tovik;
 using test::ToolRun;
 using test::ToolSandbox;
+using test::workspaceIn;
 using TovikCLI::statusReport::OpenEntry;
 
 namespace {
@@ -33,17 +34,6 @@ ListeningProcess listening(qint32 pid, QList<qint64> ports, const QString& folde
     if (!folder.isEmpty())
         process.workingDirectory = FileUrl::fromLocalPath(folder, true);
     return process;
-}
-
-Workspace workspaceIn(const QString& name, const QString& folder) {
-    Workspace workspace;
-    workspace.id = QUuid::createUuid();
-    workspace.name = name;
-    Step step;
-    step.id = QUuid::createUuid();
-    step.kind = kind::OpenPath{FileUrl::fromLocalPath(folder, true)};
-    workspace.steps.append(step);
-    return workspace;
 }
 
 } // namespace

@@ -19,6 +19,7 @@ using namespace tovik;
 using platform::FakeProcesses;
 using test::ToolRun;
 using test::ToolSandbox;
+using test::workspaceIn;
 
 namespace {
 
@@ -33,17 +34,6 @@ WorkspaceSession session(const QString& name, const QString& start, const std::o
     const QUuid workspace = QUuid::createUuidV5(QUuid(), name);
     return WorkspaceSession(QUuid::createUuid(), workspace, name, at(start),
                             end ? std::optional(at(*end)) : std::nullopt);
-}
-
-Workspace workspaceIn(const QString& name, const QString& folder) {
-    Workspace workspace;
-    workspace.id = QUuid::createUuid();
-    workspace.name = name;
-    Step step;
-    step.id = QUuid::createUuid();
-    step.kind = kind::OpenPath{FileUrl::fromLocalPath(folder, true)};
-    workspace.steps.append(step);
-    return workspace;
 }
 
 // A process table in which one process survives even SIGKILL, as a process of another user or

@@ -4,6 +4,7 @@
 #include "core/model/WorkspaceQueries.h"
 #include "platform/applications/Applications.h"
 #include "platform/sound/Sound.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <thread>
 
 using namespace tovik;
+using test::git;
 
 Q_DECLARE_METATYPE(QList<tovik::Step>)
 Q_DECLARE_METATYPE(tovik::Condition)
@@ -76,17 +78,6 @@ qint64 closedPort() {
     const qint64 port = probe.serverPort();
     probe.close();
     return port;
-}
-
-bool git(const QString& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("git"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
-                              QStringLiteral("user.email=test@example.invalid")} +
-                      arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
 }
 
 int lineCount(const QString& path) {
