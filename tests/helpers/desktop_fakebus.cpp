@@ -7,8 +7,8 @@
 // portal-refusing (answers Inhibit with an error), screensaver, logind. Prints "ready" once it
 // owns every name, then one JSON line per call it receives. Lines on stdin make it act:
 // "sleep true|false" (PrepareForSleep), "locked true|false" and "active true|false" (the
-// session's properties, announced with PropertiesChanged), "invoke <id> <action>"
-// (ActionInvoked).
+// session's properties, announced with PropertiesChanged when they change), "foreign-locked true|false"
+// (another session's lock), "invoke <id> <action>" (ActionInvoked).
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -271,13 +271,24 @@ int main(int argc, char** argv) {
             } else if ((words[0] == QLatin1String("locked") || words[0] == QLatin1String("active")) &&
                        session != nullptr) {
                 const bool locked = words[0] == QLatin1String("locked");
-                (locked ? session->m_locked : session->m_active) = on;
+                bool& property = locked ? session->m_locked : session->m_active;
+                // Like logind, a property is announced only when it changes.
+                const bool changes = property != on;
+                property = on;
                 QDBusMessage changed = QDBusMessage::createSignal(
                     QString::fromLatin1(LogindManager::sessionPath),
                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
                 changed << QStringLiteral("org.freedesktop.login1.Session")
                         << QVariantMap{{locked ? QStringLiteral("LockedHint") : QStringLiteral("Active"), on}}
                         << QStringList();
+                if (changes)
+                    bus.send(changed);
+            } else if (words[0] == QLatin1String("foreign-locked") && session != nullptr) {
+                QDBusMessage changed = QDBusMessage::createSignal(
+                    QStringLiteral("/org/freedesktop/login1/session/_99"),
+                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+                changed << QStringLiteral("org.freedesktop.login1.Session")
+                        << QVariantMap{{QStringLiteral("LockedHint"), on}} << QStringList();
                 bus.send(changed);
             } else if (words[0] == QLatin1String("invoke") && notifications != nullptr) {
                 Q_EMIT notifications->ActionInvoked(words.value(1).toUInt(), words.value(2));

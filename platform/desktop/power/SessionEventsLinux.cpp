@@ -24,6 +24,12 @@ LinuxSessionEvents::LinuxSessionEvents(QDBusConnection systemBus, QObject* paren
         return;
     m_bus.connect(service, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
                   SLOT(onPrepareForSleep(bool)));
+    // Listening starts before the session is known, so no change made after our question about
+    // it is missed: its answer comes before any later signal, and signals of other sessions are
+    // told apart by their path.
+    m_bus.connect(service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"),
+                  {sessionInterface}, QString(), this,
+                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
 
     // The session the desktop started us in; a process started outside one (from a service
     // manager, say) is found by its pid when logind tracks it at all.
@@ -55,8 +61,6 @@ void LinuxSessionEvents::onPrepareForSleep(bool start) {
 
 void LinuxSessionEvents::watchSession(const QString& sessionPath) {
     m_sessionPath = sessionPath;
-    m_bus.connect(service, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     fetchProperties();
 }
 
@@ -75,8 +79,8 @@ void LinuxSessionEvents::fetchProperties() {
 }
 
 void LinuxSessionEvents::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                             const QStringList& invalidated) {
-    if (interface != sessionInterface)
+                                             const QStringList& invalidated, const QDBusMessage& message) {
+    if (interface != sessionInterface || m_sessionPath.isEmpty() || message.path() != m_sessionPath)
         return;
     apply(changed, true);
     if (invalidated.contains(QStringLiteral("LockedHint")) || invalidated.contains(QStringLiteral("Active")))

@@ -3,6 +3,7 @@
 #include "platform/desktop/power/SessionEvents.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QVariantMap>
 
 #include <optional>
@@ -21,7 +22,7 @@ public:
 private Q_SLOTS:
     void onPrepareForSleep(bool start);
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                             const QStringList& invalidated);
+                             const QStringList& invalidated, const QDBusMessage& message);
 
 private:
     void watchSession(const QString& sessionPath);

@@ -96,12 +96,22 @@ private Q_SLOTS:
 
         notifications.post({QStringLiteral("Site is ready"), QString(), false, QString()});
         QVERIFY(!server.takeCall(QStringLiteral("Notify")).isEmpty());
-        QTest::qWait(100); // the id comes back to us after the server has recorded the call
+        // The id reaches us after the server has recorded the call; until then a click on it is
+        // not known to be ours.
+        QDeadlineTimer deadline(5000);
+        while (actions.isEmpty() && !deadline.hasExpired()) {
+            QVERIFY(server.command("invoke 1 default"));
+            QTest::qWait(20);
+        }
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.takeFirst()[0].toString(), QStringLiteral("default"));
 
         QVERIFY(server.command("invoke 7 default")); // another program's notification
-        QVERIFY(server.command("invoke 1 default"));
+        QVERIFY(server.command("invoke 1 details"));
         QTRY_COMPARE(actions.size(), 1);
-        QCOMPARE(actions[0][0].toString(), QStringLiteral("default"));
+        QCOMPARE(actions[0][0].toString(), QStringLiteral("details"));
+        QTest::qWait(50);
+        QCOMPARE(actions.size(), 1);
     }
 
     void withoutServerNothingIsShownAndNothingFails() {

@@ -41,10 +41,14 @@ private Q_SLOTS:
 
         QTest::newRow("sleep and wake") << QByteArray("31") << QList<QByteArray>{"sleep true", "sleep false"}
                                         << QStringList{"willSleep", "didWake"};
-        QTest::newRow("lock and unlock; a repeated state is no change")
+        QTest::newRow("lock and unlock")
             << QByteArray("31")
             << QList<QByteArray>{"locked false", "locked true", "locked true", "locked false"}
             << QStringList{"screenLocked", "screenUnlocked"};
+        QTest::newRow("another session locks: not ours")
+            << QByteArray("31")
+            << QList<QByteArray>{"foreign-locked true", "sleep true", "foreign-locked false"}
+            << QStringList{"willSleep"};
         QTest::newRow("another user takes the seat and leaves it")
             << QByteArray() << QList<QByteArray>{"active false", "locked true", "active true", "locked false"}
             << QStringList{"sessionResignedActive", "screenLocked", "sessionBecameActive", "screenUnlocked"};
@@ -71,7 +75,6 @@ private Q_SLOTS:
             QCOMPARE(lookup[QLatin1String("pid")].toInteger(), QCoreApplication::applicationPid());
         else
             QCOMPARE(lookup[QLatin1String("id")].toString(), QString::fromLatin1(sessionId));
-        QTest::qWait(300); // the session's properties are watched once the answer is in
 
         for (const QByteArray& command : commands)
             QVERIFY(logind.command(command));
