@@ -7,6 +7,10 @@
 #include <pulse/pulseaudio.h>
 #include <sphinxbase/ckd_alloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -24,6 +28,20 @@ QString dictionary(const QString& folder) {
 }
 
 constexpr pa_sample_spec captureFormat{PA_SAMPLE_S16LE, 16000, 1};
+
+// pocketsphinx keeps part of every grammar it parses for good (a few kB per new grammar, only
+// when the vocabulary changed). Nothing here can free it, so the leak checker of sanitizer
+// builds is told to look away rather than fail every test that recognises speech.
+int setGrammar(ps_decoder_t* decoder, const QByteArray& grammar) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const int result = ps_set_jsgf_string(decoder, "commands", grammar.constData());
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    return result;
+}
 
 } // namespace
 
@@ -54,8 +72,7 @@ public:
             return nullptr;
         if (grammar != m_grammar) {
             m_grammar.clear();
-            if (ps_set_jsgf_string(m_decoder, "commands", grammar.constData()) < 0 ||
-                ps_set_search(m_decoder, "commands") < 0)
+            if (setGrammar(m_decoder, grammar) < 0 || ps_set_search(m_decoder, "commands") < 0)
                 return nullptr;
             m_grammar = grammar;
         }
