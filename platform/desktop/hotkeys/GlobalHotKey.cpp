@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QStringList>
 
-#include <limits>
-
 namespace tovik::platform {
 
 namespace {
@@ -42,16 +40,6 @@ QString specialKeyName(quint32 keyCode) {
     return names.value(keyCode);
 }
 
-std::optional<quint32> wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number < 0 || number > double(std::numeric_limits<quint32>::max()) ||
-        number != double(quint64(number)))
-        return std::nullopt;
-    return quint32(number);
-}
-
 } // namespace
 
 std::optional<GlobalHotKey::Combo> GlobalHotKey::Combo::fromEvent(const QKeyEvent& event) {
@@ -78,19 +66,6 @@ std::optional<GlobalHotKey::Combo> GlobalHotKey::Combo::fromEvent(const QKeyEven
     if (!position)
         return std::nullopt;
     return Combo{position->keyCode, modifiers};
-}
-
-std::optional<GlobalHotKey::Combo> GlobalHotKey::Combo::fromJson(const QJsonObject& object) {
-    const std::optional<quint32> keyCode = wholeNumber(object.value(QStringLiteral("keyCode")));
-    const std::optional<quint32> modifiers = wholeNumber(object.value(QStringLiteral("modifiers")));
-    if (!keyCode || !modifiers)
-        return std::nullopt;
-    return Combo{*keyCode, *modifiers};
-}
-
-QJsonObject GlobalHotKey::Combo::toJson() const {
-    return QJsonObject{{QStringLiteral("keyCode"), double(keyCode)},
-                       {QStringLiteral("modifiers"), double(modifiers)}};
 }
 
 QString GlobalHotKey::Combo::displayString() const {

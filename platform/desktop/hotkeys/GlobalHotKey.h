@@ -2,7 +2,6 @@
 
 #include "platform/desktop/hotkeys/HotKeys.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -21,7 +20,9 @@ class GlobalHotKey final {
 public:
     // A shortcut as stored: the key's position as a virtual key code and a modifier mask of
     // command 0x100, shift 0x200, option 0x800 and control 0x1000. On this system command is
-    // Ctrl, control is Meta (Super), option is Alt.
+    // Ctrl, control is Meta (Super), option is Alt. The same two numbers as a workspace's stored
+    // shortcut, whose JSON form the workspace file's coder reads and writes; this library sits
+    // below the workspace model, so the model converts between the two.
     struct Combo {
         static constexpr quint32 command = 0x100;
         static constexpr quint32 shift = 0x200;
@@ -36,11 +37,6 @@ public:
         // From a key press recorded in Settings; none unless Ctrl, Alt or Meta is held, or when
         // the key has no position in the key table.
         static std::optional<Combo> fromEvent(const QKeyEvent& event);
-        // The form stored under "hotKey": {"keyCode": n, "modifiers": n}. Both members are
-        // required and must be whole numbers that fit 32 bits.
-        static std::optional<Combo> fromJson(const QJsonObject& object);
-        QJsonObject toJson() const;
-
         // Modifiers in the order Qt writes key sequences, then the key: "Meta+Ctrl+Alt+K".
         QString displayString() const;
         // The key part of the display text: the special keys' fixed names, otherwise what the

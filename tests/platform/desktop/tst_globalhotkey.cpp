@@ -4,7 +4,6 @@
 #include "platform/desktop/hotkeys/KeyPositions.h"
 #include "platform/desktop/hotkeys/KeyboardLayout.h"
 
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QtTest>
@@ -88,8 +87,6 @@ private Q_SLOTS:
     void layoutCharacters();
     void comboFromEvent_data();
     void comboFromEvent();
-    void json_data();
-    void json();
     void keyPositionsAreOneToOne();
 
     void identifiersAndTables();
@@ -225,32 +222,6 @@ void GlobalHotKeyTest::comboFromEvent() {
     QCOMPARE(combo.has_value(), accepted);
     if (accepted)
         QCOMPARE(*combo, (Combo{keyCode, modifiers}));
-}
-
-void GlobalHotKeyTest::json_data() {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("both members") << QByteArray(R"({"keyCode":40,"modifiers":6400})") << true;
-    QTest::newRow("extra member") << QByteArray(R"({"keyCode":40,"modifiers":6400,"x":1})") << true;
-    QTest::newRow("no modifiers") << QByteArray(R"({"keyCode":40})") << false;
-    QTest::newRow("no key code") << QByteArray(R"({"modifiers":6400})") << false;
-    QTest::newRow("text instead of number") << QByteArray(R"({"keyCode":"40","modifiers":6400})") << false;
-    QTest::newRow("fraction") << QByteArray(R"({"keyCode":40.5,"modifiers":6400})") << false;
-    QTest::newRow("negative") << QByteArray(R"({"keyCode":-1,"modifiers":6400})") << false;
-    QTest::newRow("beyond 32 bits") << QByteArray(R"({"keyCode":4294967296,"modifiers":6400})") << false;
-}
-
-void GlobalHotKeyTest::json() {
-    QFETCH(QByteArray, text);
-    QFETCH(bool, accepted);
-    const std::optional<Combo> combo = Combo::fromJson(QJsonDocument::fromJson(text).object());
-    QCOMPARE(combo.has_value(), accepted);
-    if (accepted) {
-        QCOMPARE(*combo, (Combo{keyK, launcherModifiers}));
-        QCOMPARE(QJsonDocument(combo->toJson()).toJson(QJsonDocument::Compact),
-                 QByteArray(R"({"keyCode":40,"modifiers":6400})"));
-    }
 }
 
 // Recorded shortcuts go through the table one way and registered ones the other, so a key
