@@ -330,21 +330,21 @@ std::optional<QString> PocketSphinxRecognizer::start(const SpeechVocabulary& voc
     auto run = std::make_unique<Run>();
     std::promise<std::optional<QString>> opened;
     std::future<std::optional<QString>> openResult = opened.get_future();
-    run->thread = std::thread([run = run.get(), server = m_options.server,
-                               deadline = std::chrono::steady_clock::now() + m_options.deadline, vocabulary,
-                               decoder = m_decoder, onText = std::move(onText), &opened]() mutable {
-        Capture capture;
-        capture.run = run;
-        capture.server = server;
-        capture.deadline = deadline;
-        const std::optional<QString> failure = capture.open();
-        // After this the caller's promise is gone; nothing below touches it.
-        opened.set_value(failure);
-        if (failure)
-            return;
-        // The model loads while the server already records, so the first words are not lost.
-        listen(capture, decoder->prepare(vocabulary), onText);
-    });
+    run->thread =
+        std::thread([run = run.get(), server = m_options.server,
+                     deadline = std::chrono::steady_clock::now() + m_options.deadline, vocabulary,
+                     decoder = m_decoder, onText = std::move(onText), opened = std::move(opened)]() mutable {
+            Capture capture;
+            capture.run = run;
+            capture.server = server;
+            capture.deadline = deadline;
+            const std::optional<QString> failure = capture.open();
+            opened.set_value(failure);
+            if (failure)
+                return;
+            // The model loads while the server already records, so the first words are not lost.
+            listen(capture, decoder->prepare(vocabulary), onText);
+        });
     const std::optional<QString> failure = openResult.get();
     if (failure) {
         run->thread.join();
