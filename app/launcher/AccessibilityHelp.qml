@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 
 // The advice under a message that names window access.
 Text {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 import QtQuick.Controls
 import QtQuick.Templates as T
 
@@ -26,7 +27,7 @@ T.AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Back")
-            font.pixelSize: 12.5
+            font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
             color: Look.primaryText
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 
 // A symbol, a title and a message centred in the space, with optional buttons under them.
 Item {
@@ -49,7 +50,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(380, Math.max(0, empty.width - 40))
             text: empty.message
-            font.pixelSize: 12.5
+            font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
             color: Look.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

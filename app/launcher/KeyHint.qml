@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 
 // The keys that do something, as a small chip, with an optional label before it.
 Row {

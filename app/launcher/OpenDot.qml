@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 import QtQuick.Controls
 
 // The green dot of an open workspace, with a white ring that keeps it apart from the accent

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 import QtQuick.Controls
 import QtQuick.Templates as T
 

@@ -9,7 +9,7 @@ namespace {
 
 // Each name gets a glyph that means the same thing to a person. Where the font has no such
 // glyph, the nearest look-alike stands in: brand marks become neutral objects (apple.logo an
-// apple, safari a compass, applewatch a watch, visionpro a headset), ant a generic insect and
+// apple, safari a compass, applewatch a watch, visionpro goggles), ant a generic insect and
 // lizard a reptile figure (no licensed icon font draws an ant or a lizard).
 const SymbolGlyph catalogueGlyphs[] = {
     {"square.stack", "layers-outline", 0xF09FE},
@@ -46,7 +46,7 @@ const SymbolGlyph catalogueGlyphs[] = {
     {"briefcase", "briefcase-outline", 0xF0814},
     {"building.2", "office-building-outline", 0xF151F},
     {"archivebox", "archive-outline", 0xF120E},
-    {"tray", "tray", 0xF1294},
+    {"tray", "inbox-outline", 0xF1274},
     {"shippingbox", "package-variant-closed", 0xF03D7},
     {"paintbrush", "brush", 0xF00E3},
     {"paintbrush.pointed", "brush-variant", 0xF1813},
@@ -123,7 +123,7 @@ const SymbolGlyph catalogueGlyphs[] = {
     {"display", "monitor", 0xF0379},
     {"keyboard", "keyboard-outline", 0xF097B},
     {"printer", "printer-outline", 0xF1786},
-    {"visionpro", "virtual-reality", 0xF0894},
+    {"visionpro", "safety-goggles", 0xF0D30},
     {"cross.case", "medical-bag", 0xF06EF},
     {"heart.text.square", "clipboard-pulse-outline", 0xF085E},
     {"stethoscope", "stethoscope", 0xF04D9},
@@ -268,7 +268,7 @@ QString glyph(const QString& name) {
 }
 
 double symbolPixelSize(double textPixelSize) {
-    return textPixelSize * 1.2;
+    return textPixelSize * 1.3;
 }
 
 QString fontResourcePath() {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 import QtQuick.Controls
 
 // "Automatic", then the twelve workspace colours, as one row of swatches.
@@ -37,18 +38,29 @@ Row {
                 color: swatch.modelData.fill
             }
 
-            Canvas {
+            // The dashed outline of "Automatic": twelve dashes of 2 around the circle, drawn as
+            // items so that every renderer shows them on the first frame.
+            Item {
                 anchors.fill: parent
                 visible: swatch.automatic
-                onPaint: {
-                    const context = getContext("2d");
-                    context.reset();
-                    context.strokeStyle = Look.secondaryText;
-                    context.lineWidth = 1;
-                    context.setLineDash([2, 2]);
-                    context.beginPath();
-                    context.arc(width / 2, height / 2, width / 2 - 0.5, 0, 2 * Math.PI);
-                    context.stroke();
+
+                Repeater {
+                    model: 12
+
+                    delegate: Item {
+                        required property int index
+
+                        anchors.fill: parent
+                        rotation: index * 30
+
+                        Rectangle {
+                            x: parent.width / 2 - 1
+                            width: 2
+                            height: 1
+                            antialiasing: true
+                            color: Look.secondaryText
+                        }
+                    }
                 }
             }
 

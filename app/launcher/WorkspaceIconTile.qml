@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 
 // A workspace's colour and symbol as one small rounded tile.
 Item {

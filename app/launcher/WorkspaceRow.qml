@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -46,9 +47,10 @@ Rectangle {
         Text {
             objectName: "name"
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: the layout rounds down, and a fraction short the name would elide.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: row.name
-            font.pixelSize: 13.5
+            font.pixelSize: 14 // 13.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
             color: row.isSelected ? "white" : Look.primaryText
             elide: Text.ElideRight

@@ -14,6 +14,8 @@ Q_IMPORT_QML_PLUGIN(TovikPlugin)
 namespace tovik::test {
 
 ViewShot::ViewShot() : m_window(std::make_unique<QQuickWindow>()) {
+    // Qt 6.4 puts a module's qmldir under qrc:/<URI>/ and does not look there by itself.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
     // Whatever the QML leaves uncovered shows the panel's own background, as in the application.
     m_window->setColor(Palette::panelBackground());
 }
@@ -53,11 +55,17 @@ QQuickItem* ViewShot::item(const QString& objectName) const {
 }
 
 QQuickItem* ViewShot::item(QQuickItem* within, const QString& objectName) const {
+    // Visual children, not QObject children: a Repeater's delegates belong to the Repeater's
+    // context but sit under the positioner.
     if (!within)
         return nullptr;
     if (within->objectName() == objectName)
         return within;
-    return within->findChild<QQuickItem*>(objectName);
+    const QList<QQuickItem*> children = within->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = item(child, objectName))
+            return found;
+    return nullptr;
 }
 
 QImage ViewShot::grab() {
