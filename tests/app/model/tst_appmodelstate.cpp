@@ -2,6 +2,7 @@
 #include "app/model/UserDefaults.h"
 #include "core/common/Uuid.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,13 +29,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Workspace workspaceNamed(const QString& name) {
-    Workspace w;
-    w.id = QUuid::createUuid();
-    w.name = name;
-    return w;
-}
-
 // The panel refresh loop as the shell would start it, counted.
 struct RefreshCounter {
     int started = 0;
@@ -59,9 +53,7 @@ class TestAppModelState : public QObject {
                 connect(handle.get(), &QObject::destroyed, this, [this] { ++m_refresh.ended; });
                 return handle;
             };
-        return std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
-                                              m_dir.filePath("workspaces.json"), false)),
-                                          std::make_shared<WorkspaceLauncher>(), std::move(services));
+        return test::modelIn(m_dir.path(), std::move(services));
     }
 
 private Q_SLOTS:
@@ -212,7 +204,7 @@ private Q_SLOTS:
             m.setShowsRunning(true);
             m.setShowsActions(true);
             m.setShowsAllWorkspaces(true);
-            m.setPendingClose(workspaceNamed("Site"));
+            m.setPendingClose(test::workspaceNamed("Site"));
         }) << ModelAction([](AppModel& m) {
             m.setIsMenuPresented(false);
         }) << QVariantMap{{"refresh started", 1},   {"refresh ended", 1},      {"showsRunning", false},

@@ -1,6 +1,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/Uuid.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSettings>
@@ -11,12 +12,7 @@ using namespace tovik;
 
 namespace {
 
-Workspace workspaceNamed(const QString& name) {
-    Workspace w;
-    w.id = QUuid::createUuid();
-    w.name = name;
-    return w;
-}
+using test::workspaceNamed;
 
 // Every change signal of a list model, in the order they came.
 class ListSignals final {
@@ -69,9 +65,7 @@ class TestWorkspaceListModel : public QObject {
 private Q_SLOTS:
     void init() {
         UserDefaults::open()->clear();
-        m_model = std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
-                                                 m_dir.filePath("workspaces.json"), false)),
-                                             std::make_shared<WorkspaceLauncher>());
+        m_model = test::modelIn(m_dir.path());
         m_list = {workspaceNamed("A"), workspaceNamed("B"), workspaceNamed("C"), workspaceNamed("D")};
         m_model->setWorkspaces(m_list);
         // Qt's own checker of the model contract runs beside every change.

@@ -3,6 +3,7 @@
 #include "app/model/WorkspaceEditor.h"
 #include "core/common/Uuid.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,16 +11,7 @@
 
 using namespace tovik;
 
-namespace {
-
-QStringList names(const QList<Workspace>& workspaces) {
-    QStringList result;
-    for (const Workspace& w : workspaces)
-        result.append(w.name);
-    return result;
-}
-
-} // namespace
+using test::names;
 
 class TestWorkspaceSelection : public QObject {
     Q_OBJECT
@@ -28,16 +20,10 @@ class TestWorkspaceSelection : public QObject {
 
     // A model without start-up: the list is set directly and nothing is written.
     std::unique_ptr<AppModel> makeModel(const QStringList& workspaceNames) {
-        auto model = std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
-                                                    m_dir.filePath("workspaces.json"), false)),
-                                                std::make_shared<WorkspaceLauncher>());
+        auto model = test::modelIn(m_dir.path());
         QList<Workspace> list;
-        for (const QString& name : workspaceNames) {
-            Workspace w;
-            w.id = QUuid::createUuid();
-            w.name = name;
-            list.append(w);
-        }
+        for (const QString& name : workspaceNames)
+            list.append(test::workspaceNamed(name));
         model->setWorkspaces(list);
         return model;
     }
