@@ -153,6 +153,13 @@ private Q_SLOTS:
             m_model->addWorkspace();
             settle();
             QCOMPARE(read(), bytes);
+            // Fixing the file loads it; the start-up failure stays, only the mistake text clears
+            // itself.
+            const QString startFailure = m_model->lastFailure();
+            replace(WorkspaceStore::encoded({workspaceNamed("Fixed")}));
+            QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Fixed"}, waitMs);
+            QVERIFY(m_model->canSave());
+            QCOMPARE(m_model->lastFailure(), startFailure);
         }
     }
 
