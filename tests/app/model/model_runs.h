@@ -8,6 +8,7 @@
 #include "app/model/UserDefaults.h"
 #include "core/engine/WindowCloser.h"
 #include "platform/desktop/notifications/NotificationsFake.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,9 +99,7 @@ public:
                 onScan();
             done();
         };
-        auto model = std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
-                                                    m_dir.filePath("workspaces.json"), false)),
-                                                std::make_shared<WorkspaceLauncher>(), std::move(services));
+        auto model = modelIn(m_dir.path(), std::move(services));
         model->setNotifications(m_notifications);
         model->setWorkspaces(workspaces);
         return model;

@@ -1,6 +1,6 @@
-#include "app/model/model_runs.h"
 #include "core/common/Uuid.h"
 #include "helpers/ports_listener_client.h"
+#include "tests/app/model/model_runs.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

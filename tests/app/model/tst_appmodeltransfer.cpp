@@ -1,7 +1,7 @@
-#include "app/model/model_runs.h"
 #include "core/engine/closer_desktop.h"
 #include "core/model/WorkspaceExport.h"
 #include "platform/desktop/seams/FileDialogs.h"
+#include "tests/app/model/model_runs.h"
 
 #include <QtTest>
 
