@@ -104,11 +104,11 @@ QStringList openListLines(const QList<OpenEntry>& entries) {
         return {QStringLiteral("No workspaces are open.")};
     QStringList names;
     for (const OpenEntry& entry : entries)
-        names.append(text::trimmed(entry.name));
+        names.append(visible(text::trimmed(entry.name)));
     const qsizetype width = widestOf(names);
     QStringList lines;
     for (qsizetype i = 0; i < entries.size(); ++i)
-        lines.append(paddedCell(names.at(i), width) + entries.at(i).detail);
+        lines.append(paddedCell(names.at(i), width) + visible(entries.at(i).detail));
     return lines;
 }
 
