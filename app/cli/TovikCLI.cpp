@@ -302,12 +302,15 @@ int names(bool nulSeparated) {
 
 namespace {
 
-// The workspaces for a look at their names; none when the file does not load.
-QList<Workspace> loadQuietly() {
+// The workspaces for a look at their names; none when the file does not load (the launch then
+// reports why).
+std::optional<QList<Workspace>> loadQuietly() {
+    if (workspacesFileProblem())
+        return std::nullopt;
     try {
         return WorkspaceStore().load();
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -376,9 +379,8 @@ int dispatch(const QStringList& arguments) {
     // name fits it well: running some workspace's steps because "port" is in its name is worse
     // than asking.
     const QString query = arguments.join(QLatin1Char(' '));
-    if (!workspacesFileProblem()) {
-        const QList<Workspace> workspaces = loadQuietly();
-        if (const auto command = mistypedCommand(word, query, workspaces)) {
+    if (const auto workspaces = loadQuietly()) {
+        if (const auto command = mistypedCommand(word, query, *workspaces)) {
             printError(QStringLiteral("Did you mean `tovik %1`?").arg(*command));
             return 2;
         }

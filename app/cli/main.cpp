@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -20,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 int interruptionPipe[2] = {-1, -1};
+std::atomic<bool> interrupted{false};
 
 // Only records the signal: the rest happens on the watcher thread, in ordinary code.
 void noteInterruption(int signal) {
@@ -55,6 +57,7 @@ void watchForInterruptions() {
         while (::read(interruptionPipe[0], &number, 1) != 1) {
         }
         const int signal = number;
+        interrupted.store(true);
         tovik::childprocess::refuseNewCommands();
         tovik::childprocess::signalRunningGroups(SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + 2s;
@@ -86,5 +89,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Numbers in files and output never follow the person's locale; dates in texts still may.
     std::setlocale(LC_NUMERIC, "C");
-    return tovik::TovikCLI::run(processArguments.mid(1));
+    const int code = tovik::TovikCLI::run(processArguments.mid(1));
+    // A command ended by the interruption lets the launch finish early: the watcher ends the
+    // process with the signal's status once the commands' groups are gone.
+    while (interrupted.load())
+        ::pause();
+    return code;
 }

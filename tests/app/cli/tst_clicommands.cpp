@@ -234,8 +234,8 @@ private Q_SLOTS:
 
     void exportIntoAMissingFolderFails() {
         ToolSandbox sandbox;
-        QVERIFY(sandbox.writeWorkspaces("[{\"name\": \"Client/Site\"}]"));
-        const ToolRun run = sandbox.run({"export", "client"});
+        QVERIFY(sandbox.writeWorkspaces("[{\"name\": \"Client Site\"}]"));
+        const ToolRun run = sandbox.run({"export", "client", "Client/Site.tovik"});
         QCOMPARE(run.out, QString());
         QCOMPARE(run.exitCode, 1);
         const QString prefix =

@@ -168,8 +168,8 @@ private Q_SLOTS:
                                      << "tovik: Which workspace? Try `tovik list`.\n";
         QTest::newRow("no match") << QStringList{"zebra"}
                                   << "tovik: No workspace matches “zebra”. Try `tovik list`.\n";
-        QTest::newRow("a capitalised command word is a name")
-            << QStringList{"VERSION"} << "tovik: No workspace matches “VERSION”. Try `tovik list`.\n";
+        QTest::newRow("a capitalised command word with no such name is a typo")
+            << QStringList{"VERSION"} << "tovik: Did you mean `tovik version`?\n";
         QTest::newRow("several") << QStringList{"site"}
                                  << "tovik: “site” matches more than one workspace:\n  Site A\n  Site B\nBe "
                                     "more specific, e.g. `tovik site a`.\n";

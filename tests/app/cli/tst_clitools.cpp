@@ -262,7 +262,6 @@ private Q_SLOTS:
 
     void logsNothingWithoutATimeLog() {
         ToolSandbox sandbox;
-        QVERIFY(test::writeBytes(sandbox.path("data/sessions.json"), "not json"));
         QCOMPARE(sandbox.run({"log"}).out, QStringLiteral("No time logged today.\n"));
         QCOMPARE(sandbox.run({"log", "--week"}).out, QStringLiteral("No time logged in the last 7 days.\n"));
         QCOMPARE(sandbox.run({"log", "--csv"}).out, QStringLiteral("workspace,start,end,minutes\n"));

@@ -206,7 +206,7 @@ void TestCommandRunner::largeOutputOnBothStreamsDoesNotBlock() {
     const QString command = QStringLiteral("i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero | tr '\\0' "
                                            "o; head -c 65536 /dev/zero | tr '\\0' e >&2; "
                                            "i=$((i+1)); done");
-    const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit);
+    const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit, 8 * 1024 * 1024);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, QString(64 * 65536, QLatin1Char('o')));
     QCOMPARE(result.standardError, QString(64 * 65536, QLatin1Char('e')));
