@@ -1,3 +1,4 @@
+#include "core/common/Text.h"
 #include "core/engine/CommandRunner.h"
 #include "core/engine/ShellEnvironment.h"
 #include "support/TestSupport.h"
@@ -422,11 +423,24 @@ void TestCommandRunner::onlyTheStandardStreamsReachTheCommand() {
     // pipes of its own: neither may reach the command.
     const int stray = ::open("/dev/null", O_RDONLY);
     QVERIFY(stray > 2);
-    std::thread other([] { CommandRunner().run(QStringLiteral("sleep 1"), std::nullopt, generousLimit); });
-    QThread::msleep(200);
+    // The other run says when it has started and goes on until this one is done.
+    QTemporaryDir dir;
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString done = dir.filePath(QStringLiteral("done"));
+    std::thread other([&] {
+        CommandRunner().run(QStringLiteral("touch %1; until [ -e %2 ]; do sleep 0.01; done")
+                                .arg(text::shellQuoted(started), text::shellQuoted(done)),
+                            std::nullopt, generousLimit);
+    });
+    const auto finish = qScopeGuard([&] {
+        QFile file(done);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+        other.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 20000);
     const CommandResult result =
         CommandRunner().run(QStringLiteral("ls /proc/$$/fd; :"), std::nullopt, generousLimit);
-    other.join();
     ::close(stray);
     QCOMPARE(result.standardOutput, QStringLiteral("0\n1\n2\n"));
 }
