@@ -117,8 +117,9 @@ class TestCliTools : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_sentinel =
-            test::startListener({"--v4", "--name", "clitools-sentry"}, m_sentinelFolder.filePath("sentry"));
+        // It must outlive the whole program, which takes minutes in a sanitizer build.
+        m_sentinel = test::startListener({"--v4", "--name", "clitools-sentry", "--life", "900"},
+                                         m_sentinelFolder.filePath("sentry"));
         QVERIFY(m_sentinel);
     }
     void cleanup() {
