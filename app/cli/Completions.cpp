@@ -65,37 +65,51 @@ compdef ___CMD__ __CMD__)ZSH";
 
 const char* const bashHead = R"BASH(# bash completion for __CMD__
 ___CMD__() {
-    local IFS=$'\n' nl=$'\n'
-    local cur=${COMP_WORDS[COMP_CWORD]}
-    # A name with spaces arrives as typed, with its backslashes.
-    cur=${cur//\\ / }
+    # The word as the shell will read it: quotes and backslashes taken away, nothing expanded.
+    local typed=${COMP_WORDS[COMP_CWORD]} cur="" i c
+    for (( i = 0; i < ${#typed}; i++ )); do
+        c=${typed:i:1}
+        case $c in
+            \\) (( i++ )); cur+=${typed:i:1} ;;
+            \'|\") ;;
+            *) cur+=$c ;;
+        esac
+    done
     # Names match without regard to case, but only here: the person's own shell keeps its setting.
     local had_nocasematch=0
     shopt -q nocasematch && had_nocasematch=1
     shopt -s nocasematch 2>/dev/null
-    local names
-    names=$(command __CMD__ __names 2>/dev/null)
-    local commands=")BASH";
-
-const char* const bashTail = R"BASH("
-    local offered=""
+    local -a offered=()
+    local word names=0
     if (( COMP_CWORD == 1 )); then
-        offered=${commands// /$nl}$nl$names
+        offered=()BASH";
+
+const char* const bashTail = R"BASH()
+        names=1
     else
         case ${COMP_WORDS[1]} in
-            launch|run|close|quit|switch|sw) offered=$names ;;
-            stop|kill) offered=pid$nl$(command __CMD__ __ports 2>/dev/null) ;;
-            completions) offered=zsh${nl}bash${nl}fish ;;
+            launch|run|close|quit|switch|sw) names=1 ;;
+            stop|kill)
+                offered=(pid)
+                while IFS= read -r word; do offered+=("$word"); done < <(command __CMD__ __ports 2>/dev/null)
+                ;;
+            completions) offered=(zsh bash fish) ;;
         esac
     fi
-    # Each word is compared as plain text: compgen -W would expand a name such as "$(...)"
-    # taken from the workspace file.
+    # Names arrive separated by NUL bytes, so a name with a line break stays one candidate.
+    if (( names )); then
+        while IFS= read -r -d '' word; do offered+=("$word"); done < <(command __CMD__ __names -0 2>/dev/null)
+    fi
+    # Each word is compared as plain text (compgen -W would expand a name such as "$(...)"), and
+    # goes in quoted as one literal word: a name holding ";" or "$(...)" must never run when the
+    # completed line is entered.
     COMPREPLY=()
-    local word
-    while IFS= read -r word; do
-        # Names with spaces need escaping to stay one word.
-        [[ -n $word && $word == "$cur"* ]] && COMPREPLY+=("${word// /\\ }")
-    done <<< "$offered"
+    for word in "${offered[@]}"; do
+        if [[ -n $word && $word == "$cur"* ]]; then
+            printf -v word '%q' "$word"
+            COMPREPLY+=("$word")
+        fi
+    done
     (( had_nocasematch )) || shopt -u nocasematch
     return 0
 }

@@ -22,16 +22,17 @@ std::optional<Workspace> resolveWorkspace(const QString& query, const QList<Work
         return match->workspace;
     if (const auto* several = std::get_if<WorkspaceMatcher::Resolution::Ambiguous>(&resolution.value);
         several && !several->workspaces.isEmpty()) {
-        QStringList lines{QStringLiteral("\u201C%1\u201D matches more than one workspace:").arg(query)};
+        QStringList lines{
+            QStringLiteral("\u201C%1\u201D matches more than one workspace:").arg(visible(query))};
         for (const Workspace& candidate : several->workspaces)
-            lines.append(QStringLiteral("  ") + text::trimmed(candidate.name));
+            lines.append(QStringLiteral("  ") + visible(text::trimmed(candidate.name)));
         lines.append(QStringLiteral("Be more specific, e.g. `tovik ") + verbPrefix +
-                     text::lowercased(text::trimmed(several->workspaces.first().name)) +
+                     visible(text::lowercased(text::trimmed(several->workspaces.first().name))) +
                      QStringLiteral("`."));
         printError(lines.join(QLatin1Char('\n')));
         return std::nullopt;
     }
-    printError(QStringLiteral("No workspace matches \u201C%1\u201D. Try `tovik list`.").arg(query));
+    printError(QStringLiteral("No workspace matches \u201C%1\u201D. Try `tovik list`.").arg(visible(query)));
     return std::nullopt;
 }
 
@@ -42,11 +43,12 @@ QStringList portWarnings(const Workspace& workspace, const QList<ListeningProces
         const auto held = std::find_if(process.ports.begin(), process.ports.end(),
                                        [&waited](qint64 port) { return waited.contains(port); });
         // One pass over the pattern: a command name may itself hold "%1".
-        QString warning = QStringLiteral("warning: port %1 is in use by %2 (PID %3)")
-                              .arg(QString::number(*held), process.command, QString::number(process.pid));
+        QString warning =
+            QStringLiteral("warning: port %1 is in use by %2 (PID %3)")
+                .arg(QString::number(*held), visible(process.command), QString::number(process.pid));
         if (process.workingDirectory)
-            warning +=
-                QStringLiteral(" from ") + abbreviatingWithTilde(process.workingDirectory->localPath());
+            warning += QStringLiteral(" from ") +
+                       visible(abbreviatingWithTilde(process.workingDirectory->localPath()));
         warning += QStringLiteral(". Run `tovik stop %1` first if that's not this project.").arg(*held);
         warnings.append(warning);
     }
@@ -54,22 +56,25 @@ QStringList portWarnings(const Workspace& workspace, const QList<ListeningProces
 }
 
 QString stepOutcomeLine(const StepOutcome& outcome) {
+    // Names, paths and what commands printed may hold terminal controls; a failure's message
+    // keeps its own line breaks (the last lines of the command's output).
+    const QString summary = visible(outcome.summary);
     switch (outcome.status.kind()) {
     case StepStatus::Kind::succeeded:
         if (outcome.detail && !outcome.detail->isEmpty())
-            return QStringLiteral("  \u2713 ") + outcome.summary + QStringLiteral(" \u2014 ") +
-                   *outcome.detail;
-        return QStringLiteral("  \u2713 ") + outcome.summary;
+            return QStringLiteral("  \u2713 ") + summary + QStringLiteral(" \u2014 ") +
+                   visible(*outcome.detail);
+        return QStringLiteral("  \u2713 ") + summary;
     case StepStatus::Kind::failed:
-        return QStringLiteral("  \u2717 ") + outcome.summary + QStringLiteral(" \u2014 ") +
-               outcome.status.text();
+        return QStringLiteral("  \u2717 ") + summary + QStringLiteral(" \u2014 ") +
+               visibleLines(outcome.status.text());
     case StepStatus::Kind::didNotRun:
-        return QStringLiteral("  ! ") + outcome.summary + QStringLiteral(" didn't run \u2014 ") +
-               outcome.status.text();
+        return QStringLiteral("  ! ") + summary + QStringLiteral(" didn't run \u2014 ") +
+               visibleLines(outcome.status.text());
     case StepStatus::Kind::skipped:
         break;
     }
-    return QStringLiteral("  \u2013 ") + outcome.summary + QStringLiteral(" (skipped)");
+    return QStringLiteral("  \u2013 ") + summary + QStringLiteral(" (skipped)");
 }
 
 void printStepOutcome(const StepOutcome& outcome) {
@@ -99,7 +104,7 @@ int launch(const QString& query) {
             printError(warning);
     }
 
-    printLine(QStringLiteral("Launching ") + text::trimmed(workspace->name));
+    printLine(QStringLiteral("Launching ") + visible(text::trimmed(workspace->name)));
     // The tool has nothing else to do meanwhile, so the steps run right here; each line is out
     // before the next step begins.
     const QList<StepOutcome> outcomes = WorkspaceLauncher().run(*workspace, &printStepOutcome);
@@ -123,7 +128,7 @@ int sendToApp(const QString& action, const QString& verb, const QString& query) 
     const QString link = QStringLiteral("dozadazazevav://%1?id=%2").arg(action, uuidText(workspace->id));
     const int code = openAppURL(link);
     if (code == 0)
-        printLine(verb + QLatin1Char(' ') + text::trimmed(workspace->name) +
+        printLine(verb + QLatin1Char(' ') + visible(text::trimmed(workspace->name)) +
                   QStringLiteral(" (see the notification for results)"));
     return code;
 }

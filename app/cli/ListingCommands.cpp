@@ -13,6 +13,7 @@
 #include "core/model/WorkspaceExport.h"
 #include "core/model/WorkspaceQueries.h"
 #include "core/model/WorkspaceTemplate.h"
+#include "platform/paths/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,7 +131,7 @@ int list(bool json) {
     const QStringList git = gitSummaries(*workspaces);
     QStringList names;
     for (const Workspace& workspace : *workspaces)
-        names.append(text::trimmed(workspace.name));
+        names.append(visible(text::trimmed(workspace.name)));
     const qsizetype nameWidth = widestOf(names);
     const qsizetype gitWidth = widestOf(git);
     const bool gitColumn = std::any_of(git.begin(), git.end(), [](const QString& g) { return !g.isEmpty(); });
@@ -140,7 +141,7 @@ int list(bool json) {
         out += paddedCell(names.at(i), nameWidth);
         if (gitColumn)
             out += paddedCell(git.at(i), gitWidth);
-        out += enabledSummaries(workspaces->at(i)).join(QStringLiteral(" \u2192 "));
+        out += visible(enabledSummaries(workspaces->at(i)).join(QStringLiteral(" \u2192 ")));
         out += QLatin1Char('\n');
     }
     printRaw(out);
@@ -165,9 +166,12 @@ int exportWorkspace(const QStringList& arguments) {
         return 2;
 
     const QString name = text::trimmed(workspace->name);
-    const QString target =
-        absolutePath(file.value_or(name + QLatin1Char('.') + QLatin1String(WorkspaceExport::fileExtension)));
-    const QByteArray bytes = WorkspaceExport(*workspace, QDir::homePath()).encoded();
+    // A name is no path: without a file given, the export lands in the current folder whatever
+    // the name holds ("Frontend/Backend", "..", a leading "/" or ".").
+    const QString target = file ? absolutePath(*file)
+                                : QDir::current().absoluteFilePath(
+                                      exportFileName(name, QLatin1String(WorkspaceExport::fileExtension)));
+    const QByteArray bytes = WorkspaceExport(*workspace, platform::UserFolders::home()).encoded();
     QSaveFile out(target);
     QString failure;
     if (!out.open(QIODevice::WriteOnly))
@@ -177,10 +181,10 @@ int exportWorkspace(const QStringList& arguments) {
     else if (!out.commit())
         failure = out.errorString();
     if (!failure.isNull()) {
-        printError(QStringLiteral("Couldn't write ") + target + QStringLiteral(": ") + failure);
+        printError(QStringLiteral("Couldn't write ") + visible(target) + QStringLiteral(": ") + failure);
         return 1;
     }
-    printLine(QStringLiteral("Exported ") + name + QStringLiteral(" to ") + target);
+    printLine(QStringLiteral("Exported ") + visible(name) + QStringLiteral(" to ") + visible(target));
     return 0;
 }
 
@@ -199,7 +203,7 @@ int importFile(const QString& path) {
     switch (AppBridge::handToApplication(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded))) {
     case AppBridge::Handover::Delivered:
     case AppBridge::Handover::Started:
-        printLine(QStringLiteral("Importing ") + lastComponent(file) +
+        printLine(QStringLiteral("Importing ") + visible(lastComponent(file)) +
                   QStringLiteral(". Edit it in Settings \u2192 Workspaces."));
         return 0;
     case AppBridge::Handover::NotInstalled:
@@ -215,7 +219,7 @@ int importFile(const QString& path) {
 int add(const QString& folder) {
     const QString path = absolutePath(folder);
     if (!QFileInfo(path).isDir()) {
-        printError(folder + QStringLiteral(" isn't a folder."));
+        printError(visible(folder) + QStringLiteral(" isn't a folder."));
         return 2;
     }
     const WorkspaceTemplate detected = WorkspaceTemplate::detect(FileUrl::fromLocalPath(path, true));

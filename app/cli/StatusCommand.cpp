@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,11 +25,17 @@ namespace {
 
 const QString middleDotSeparator = QStringLiteral(" \u00B7 ");
 
+// The report the application wrote; nothing when it is no regular file of a report's size (a
+// FIFO would block the tool, a device never end).
 QByteArray readWholeFile(const QString& path) {
+    constexpr qint64 largestReport = 16 * 1024 * 1024;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > largestReport)
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.readAll();
+    return file.read(largestReport);
 }
 
 // The entries of "open". A member that is not a list of objects as a whole gives none; an
@@ -104,11 +111,11 @@ QStringList openListLines(const QList<OpenEntry>& entries) {
         return {QStringLiteral("No workspaces are open.")};
     QStringList names;
     for (const OpenEntry& entry : entries)
-        names.append(text::trimmed(entry.name));
+        names.append(visible(text::trimmed(entry.name)));
     const qsizetype width = widestOf(names);
     QStringList lines;
     for (qsizetype i = 0; i < entries.size(); ++i)
-        lines.append(paddedCell(names.at(i), width) + entries.at(i).detail);
+        lines.append(paddedCell(names.at(i), width) + visible(entries.at(i).detail));
     return lines;
 }
 

@@ -120,14 +120,15 @@ QStringList logLines(const SessionLog& log, int days, const QDateTime& now, cons
     QStringList names;
     for (const SessionLog::Day& day : totals) {
         for (const SessionLog::DayTotal& total : day.totals)
-            names.append(total.workspaceName);
+            names.append(visible(total.workspaceName));
     }
     const qsizetype width = widestOf(names);
 
     QStringList lines;
     if (days == 1) {
         for (const SessionLog::DayTotal& total : totals.first().totals)
-            lines.append(paddedCell(total.workspaceName, width) + SessionLog::format(total.duration));
+            lines.append(paddedCell(visible(total.workspaceName), width) +
+                         SessionLog::format(total.duration));
         return lines;
     }
     double allDays = 0;
@@ -141,7 +142,7 @@ QStringList logLines(const SessionLog& log, int days, const QDateTime& now, cons
         lines.append(dayHeadingDate(day.day.toTimeZone(zone).date(), locale) + QStringLiteral("  ") +
                      SessionLog::format(sum));
         for (const SessionLog::DayTotal& total : day.totals)
-            lines.append(QStringLiteral("  ") + paddedCell(total.workspaceName, width) +
+            lines.append(QStringLiteral("  ") + paddedCell(visible(total.workspaceName), width) +
                          SessionLog::format(total.duration));
     }
     lines.append(QString());
@@ -159,7 +160,8 @@ QStringList portRows(const QList<ListeningProcess>& processes, const QList<Works
             place = text::trimmed(owner->name);
         else if (process.workingDirectory)
             place = abbreviatingWithTilde(process.workingDirectory->localPath());
-        rows.append({portsText(process.ports), process.command, QString::number(process.pid), place});
+        rows.append({portsText(process.ports), visible(process.command), QString::number(process.pid),
+                     visible(place)});
     }
     qsizetype widths[3] = {0, 0, 0};
     for (const QStringList& row : rows) {
@@ -216,12 +218,13 @@ QStringList checkWarnings(const QList<Workspace>& workspaces) {
         if (counts.value(name) > 1)
             warnings.append(
                 QStringLiteral("Two workspaces are named \u201C%1\u201D; launching by name will be ambiguous")
-                    .arg(name));
+                    .arg(visible(name)));
     }
     for (const Workspace& workspace : workspaces) {
         for (const FileUrl& url : missingPaths(workspace))
-            warnings.append(QStringLiteral("%1: %2 doesn't exist")
-                                .arg(text::trimmed(workspace.name), abbreviatingWithTilde(url.path())));
+            warnings.append(
+                QStringLiteral("%1: %2 doesn't exist")
+                    .arg(visible(text::trimmed(workspace.name)), visible(abbreviatingWithTilde(url.path()))));
     }
     return warnings;
 }
@@ -230,7 +233,16 @@ int log(int days, bool csv) {
     const bool applicationRuns = AppPresence::isApplicationRunning();
     // While the application runs its open sessions go on up to now; otherwise they ended when
     // it last saw them.
-    const SessionLog sessions = SessionLog{SessionStore().load()}.recovered(!applicationRuns);
+    const SessionStore store;
+    QString failure;
+    const auto loaded = store.load(&failure);
+    if (!loaded) {
+        // An unreadable log is not an empty one: "No time logged" would be a wrong answer.
+        printError(QStringLiteral("Couldn't read %1: %2")
+                       .arg(visible(abbreviatingWithTilde(store.fileURL().localPath())), failure));
+        return 1;
+    }
+    const SessionLog sessions = SessionLog{*loaded}.recovered(!applicationRuns);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (csv) {
         printRaw(sessions.csv(now));
@@ -261,9 +273,11 @@ int ports(bool all) {
     }
     QList<Workspace> workspaces;
     try {
-        workspaces = WorkspaceStore().load();
+        // Not opened at all when it is no file to read (a FIFO would block): the place column
+        // then shows folders only.
+        if (!workspacesFileProblem())
+            workspaces = WorkspaceStore().load();
     } catch (const std::exception&) {
-        // The place column then shows folders only.
     }
     for (const QString& row : portRows(processes, workspaces))
         printLine(row);
@@ -322,10 +336,11 @@ int stop(const QStringList& arguments) {
     for (const Target& target : targets) {
         const PortScanner::StopResult result = scanner.terminate(target.pid, 3.0);
         if (result == PortScanner::StopResult::Stopped || result == PortScanner::StopResult::Killed) {
-            printLine(QStringLiteral("Stopped %1 (PID %2)").arg(target.command, QString::number(target.pid)));
+            printLine(QStringLiteral("Stopped %1 (PID %2)")
+                          .arg(visible(target.command), QString::number(target.pid)));
         } else {
             printError(QStringLiteral("Couldn't stop %1 (PID %2).")
-                           .arg(target.command, QString::number(target.pid)));
+                           .arg(visible(target.command), QString::number(target.pid)));
             allStopped = false;
         }
     }
@@ -334,7 +349,13 @@ int stop(const QStringList& arguments) {
 
 int check() {
     const WorkspaceStore store;
-    const QString path = abbreviatingWithTilde(store.fileURL().localPath());
+    const QString path = visible(abbreviatingWithTilde(store.fileURL().localPath()));
+    // Only a missing file is "doesn't exist": a folder, a FIFO or an unreadable file where the
+    // file should be is an error.
+    if (const auto problem = workspacesFileProblem()) {
+        printError(visible(*problem));
+        return 1;
+    }
     const auto bytes = store.rawData();
     if (!bytes) {
         printLine(QStringLiteral("No workspaces yet (%1 doesn't exist).").arg(path));

@@ -19,4 +19,15 @@ QString portsText(const QList<qint64>& ports);
 // other paths as they are.
 QString abbreviatingWithTilde(const QString& path);
 
+// The text as it may safely reach a terminal: control characters (C0, DEL, C1) and the marks
+// that reorder text on screen (bidirectional embeddings, overrides and isolates) written as
+// visible escapes, "\x1B" or "\u202E". Everything else is kept.
+QString visible(const QString& text);
+// The same for a text of several lines: each line made visible on its own, the line feeds kept.
+QString visibleLines(const QString& text);
+// The file name `export` writes a workspace to when none is given: the name with "/" and control
+// characters replaced by "-", no blanks at either end, no leading "." (never hidden, never
+// "." or ".."), "Workspace" when nothing is left, and no longer than a file name may be.
+QString exportFileName(const QString& workspaceName, const QString& extension);
+
 } // namespace tovik::TovikCLI

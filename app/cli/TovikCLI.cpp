@@ -4,9 +4,20 @@
 #include "core/common/Text.h"
 #include "core/model/WorkspaceStore.h"
 
-#include <QCoreApplication>
+#include "app/cli/ToolFormatting.h"
+#include "core/model/WorkspaceMatcher.h"
+#include "core/tracking/SessionStore.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovik::TovikCLI {
@@ -18,15 +29,127 @@ QStringList& storedArguments() {
     return arguments;
 }
 
-void writeAll(int fd, const QByteArray& bytes) {
+// The errno of the first failed write to standard output; 0 while every write went through.
+int& outputFailure() {
+    static int error = 0;
+    return error;
+}
+
+// 0 when every byte went out, else the errno of the failed write.
+int writeAll(int fd, const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n =
             ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n <= 0)
-            return; // a closed pipe or a full disk is not reported
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
         written += n;
     }
+    return 0;
+}
+
+// Data files the tool reads whole: anything bigger is no file a person or the application wrote.
+constexpr qint64 dataFileLimit = 64 * 1024 * 1024;
+
+// Why a data file cannot be read as one, or none when it can (or is simply missing). A FIFO
+// would block every command and a link to a device would never end, so only a regular file of
+// a sane size is opened at all.
+std::optional<QString> dataFileProblem(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (info.st_size > dataFileLimit)
+        return QStringLiteral("it is larger than %1 MB").arg(dataFileLimit / (1024 * 1024));
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+// The command words and their aliases a mistyped first word is compared with, commands first so
+// that a tie names the command.
+const QStringList& commandWords() {
+    static const QStringList words{QStringLiteral("launch"),
+                                   QStringLiteral("close"),
+                                   QStringLiteral("switch"),
+                                   QStringLiteral("status"),
+                                   QStringLiteral("log"),
+                                   QStringLiteral("list"),
+                                   QStringLiteral("add"),
+                                   QStringLiteral("check"),
+                                   QStringLiteral("agent-guide"),
+                                   QStringLiteral("export"),
+                                   QStringLiteral("import"),
+                                   QStringLiteral("open"),
+                                   QStringLiteral("ports"),
+                                   QStringLiteral("stop"),
+                                   QStringLiteral("version"),
+                                   QStringLiteral("help"),
+                                   QStringLiteral("completions"),
+                                   QStringLiteral("run"),
+                                   QStringLiteral("open-workspace"),
+                                   QStringLiteral("show"),
+                                   QStringLiteral("new"),
+                                   QStringLiteral("st"),
+                                   QStringLiteral("time"),
+                                   QStringLiteral("history"),
+                                   QStringLiteral("quit"),
+                                   QStringLiteral("sw"),
+                                   QStringLiteral("running"),
+                                   QStringLiteral("ps"),
+                                   QStringLiteral("validate"),
+                                   QStringLiteral("agents"),
+                                   QStringLiteral("ai"),
+                                   QStringLiteral("completion"),
+                                   QStringLiteral("kill"),
+                                   QStringLiteral("ls")};
+    return words;
+}
+
+// Edits between two words: insertions, deletions, substitutions and swaps of neighbours.
+qsizetype editDistance(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    QList<QList<qsizetype>> d(n + 1, QList<qsizetype>(m + 1, 0));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = i;
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = j;
+    for (qsizetype i = 1; i <= n; ++i) {
+        for (qsizetype j = 1; j <= m; ++j) {
+            const qsizetype cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m];
+}
+
+// True when the query is a name, the beginning of one, or one of a name's words: a person who
+// typed that meant the workspace, whatever command it resembles.
+bool namesAWorkspace(const QString& query, const QList<Workspace>& workspaces) {
+    const QString wanted = text::lowercased(text::trimmed(query));
+    for (const Workspace& workspace : workspaces) {
+        if (WorkspaceMatcher::score(workspace.name, query).value_or(0) >= 500)
+            return true;
+        const QStringList words =
+            text::lowercased(workspace.name)
+                .split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts);
+        if (words.contains(wanted))
+            return true;
+    }
+    return false;
 }
 
 const char* const usageLiteral =
@@ -85,13 +208,43 @@ void printError(const QString& message) {
     writeAll(STDERR_FILENO, (QStringLiteral("tovik: ") + message + QLatin1Char('\n')).toUtf8());
 }
 
+std::optional<QString> mistypedCommand(const QString& firstWord, const QString& query,
+                                       const QList<Workspace>& workspaces) {
+    const QString word = text::lowercased(firstWord);
+    if (word.isEmpty() || namesAWorkspace(query, workspaces))
+        return std::nullopt;
+    std::optional<QString> closest;
+    qsizetype best = 3;
+    for (const QString& command : commandWords()) {
+        // Two edits that replace a whole short word leave nothing of it: "bf" is no "st".
+        const qsizetype distance = editDistance(word, command);
+        if (distance < best && distance < std::min(word.size(), command.size())) {
+            best = distance;
+            closest = command;
+        }
+    }
+    return closest;
+}
+
+bool outputFailed() {
+    return outputFailure() != 0;
+}
+
 void printLine(const QString& line) {
     printRaw(line + QLatin1Char('\n'));
 }
 
 void printRaw(const QString& text) {
+    // After a failed write nothing more is printed: a reader that went away must not cost the
+    // rest of a launch, and a full disk gets one report, not one per line.
+    if (outputFailed())
+        return;
     std::fflush(stdout);
-    writeAll(STDOUT_FILENO, text.toUtf8());
+    if (const int error = writeAll(STDOUT_FILENO, text.toUtf8())) {
+        outputFailure() = error;
+        printError(QStringLiteral("Couldn't write the output: ") +
+                   QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 QString usageText(const QString& name) {
@@ -104,7 +257,27 @@ QString version() {
     return QStringLiteral(TOVIK_VERSION " (" TOVIK_BUILD_NUMBER ")");
 }
 
+std::optional<QString> workspacesFileProblem() {
+    const QString path = WorkspaceStore().fileURL().localPath();
+    if (const auto problem = dataFileProblem(path))
+        return QStringLiteral("Couldn't read ") + abbreviatingWithTilde(path) + QStringLiteral(": ") +
+               *problem;
+    return std::nullopt;
+}
+
+std::optional<QString> sessionsFileProblem() {
+    const QString path = SessionStore().fileURL().localPath();
+    if (const auto problem = dataFileProblem(path))
+        return QStringLiteral("Couldn't read ") + abbreviatingWithTilde(path) + QStringLiteral(": ") +
+               *problem;
+    return std::nullopt;
+}
+
 std::optional<QList<Workspace>> loadWorkspaces() {
+    if (const auto problem = workspacesFileProblem()) {
+        printError(visible(*problem));
+        return std::nullopt;
+    }
     WorkspaceStore store;
     try {
         return store.load();
@@ -114,14 +287,34 @@ std::optional<QList<Workspace>> loadWorkspaces() {
     }
 }
 
-int names() {
-    const QList<Workspace> workspaces = loadWorkspaces().value_or(QList<Workspace>{});
-    for (const Workspace& workspace : workspaces)
-        printLine(text::trimmed(workspace.name));
+int names(bool nulSeparated) {
+    const auto workspaces = loadWorkspaces();
+    if (!workspaces)
+        return 1;
+    // Raw names for the completion scripts, which quote them themselves; with -0 a name that
+    // holds a line break stays one entry.
+    QString out;
+    for (const Workspace& workspace : *workspaces)
+        out += text::trimmed(workspace.name) + (nulSeparated ? QChar(0) : QChar(u'\n'));
+    printRaw(out);
     return 0;
 }
 
-int run(const QStringList& arguments) {
+namespace {
+
+// The workspaces for a look at their names; none when the file does not load (the launch then
+// reports why).
+std::optional<QList<Workspace>> loadQuietly() {
+    if (workspacesFileProblem())
+        return std::nullopt;
+    try {
+        return WorkspaceStore().load();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+int dispatch(const QStringList& arguments) {
     if (arguments.isEmpty()) {
         printLine(usageText(invokedName()));
         return 0;
@@ -176,12 +369,30 @@ int run(const QStringList& arguments) {
     if (is({"completions", "completion"}))
         return completions(firstOr(QString()));
     if (is({"__names"}))
-        return names();
+        return names(rest.contains(QStringLiteral("-0")));
     if (is({"__ports"}))
         return devServerPorts();
     if (is({"stop", "kill"}))
         return stop(rest);
-    return launch(arguments.join(QLatin1Char(' ')));
+
+    // Anything else is a workspace to launch, unless it looks like a mistyped command and no
+    // name fits it well: running some workspace's steps because "port" is in its name is worse
+    // than asking.
+    const QString query = arguments.join(QLatin1Char(' '));
+    if (const auto workspaces = loadQuietly()) {
+        if (const auto command = mistypedCommand(word, query, *workspaces)) {
+            printError(QStringLiteral("Did you mean `tovik %1`?").arg(*command));
+            return 2;
+        }
+    }
+    return launch(query);
+}
+
+} // namespace
+
+int run(const QStringList& arguments) {
+    const int code = dispatch(arguments);
+    return outputFailed() ? 1 : code;
 }
 
 } // namespace tovik::TovikCLI

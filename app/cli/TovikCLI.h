@@ -30,6 +30,15 @@ void setProcessArguments(const QStringList& processArguments);
 // The dispatcher: the arguments after the program name; returns the exit code.
 int run(const QStringList& arguments);
 
+// The command word the first argument is a typo of (two edits at most, the closest first), or
+// none; never when the whole query names a workspace by its name, a beginning or a whole word.
+std::optional<QString> mistypedCommand(const QString& firstWord, const QString& query,
+                                       const QList<Workspace>& workspaces);
+
+// True once a write to standard output has failed; the failure was reported on standard error,
+// nothing more is printed there, and the command's exit code becomes 1.
+bool outputFailed();
+
 // "tovik: " and the message on standard error, as one write. The prefix stays "tovik" when the
 // tool was invoked as "tl".
 void printError(const QString& message);
@@ -42,6 +51,11 @@ void printRaw(const QString& text);
 QString usageText(const QString& invokedName);
 // "1.0.0 (1)": the version and the build, compiled in.
 QString version();
+// Why workspaces.json or sessions.json cannot be read ("Couldn't read <path>: <reason>"): a
+// folder, a FIFO or device, a file too big to be one of ours, or no permission. None when it can
+// be read or does not exist.
+std::optional<QString> workspacesFileProblem();
+std::optional<QString> sessionsFileProblem();
 // The workspaces of workspaces.json in the data folder; none (after printing the reason) when the
 // file cannot be read or decoded.
 std::optional<QList<Workspace>> loadWorkspaces();
@@ -64,7 +78,7 @@ QString stepOutcomeLine(const StepOutcome& outcome);
 void printStepOutcome(const StepOutcome& outcome);
 
 // The commands.
-int names();
+int names(bool nulSeparated);
 int devServerPorts();
 int list(bool json);
 int launch(const QString& query);

@@ -5,19 +5,70 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
+using namespace std::chrono_literals;
+
+int interruptionPipe[2] = {-1, -1};
+std::atomic<bool> interrupted{false};
+
+// Only records the signal: the rest happens on the watcher thread, in ordinary code.
+void noteInterruption(int signal) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(interruptionPipe[1], &number, 1);
+    errno = saved;
+}
+
+// Caught rather than ignored: an ignored SIGPIPE would be inherited by every program a step
+// opens, a caught one goes back to its default at exec. The failed write reports EPIPE.
+void noteBrokenPipe(int) {}
+
 // Ctrl-C in the terminal reaches the tool's process group, not the groups of the commands it runs
-// (each has its own, for its time limit): the tool passes the interruption on to them and then
-// ends as an interrupted program does. Applications and terminals that steps opened are detached
-// on purpose and stay.
-void passInterruptionOn(int signal) {
-    tovik::childprocess::signalRunningGroups(SIGTERM);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+// (each has its own, for its time limit): the tool passes the interruption on to them as the time
+// limit would (SIGTERM, a short grace, SIGKILL for whatever is left) and then ends as an
+// interrupted program does. Applications and terminals that steps opened are detached on purpose
+// and stay.
+void watchForInterruptions() {
+    if (::pipe2(interruptionPipe, O_CLOEXEC) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = noteInterruption;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    action.sa_handler = noteBrokenPipe;
+    ::sigaction(SIGPIPE, &action, nullptr);
+
+    std::thread([] {
+        unsigned char number = 0;
+        while (::read(interruptionPipe[0], &number, 1) != 1) {
+        }
+        const int signal = number;
+        interrupted.store(true);
+        tovik::childprocess::refuseNewCommands();
+        tovik::childprocess::signalRunningGroups(SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (tovik::childprocess::anyGroupRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        tovik::childprocess::signalRunningGroups(SIGKILL);
+        // Ends with the signal's own status.
+        std::signal(signal, SIG_DFL);
+        ::raise(signal);
+        std::_Exit(128 + signal);
+    }).detach();
 }
 
 } // namespace
@@ -34,10 +85,14 @@ int main(int argc, char** argv) {
 
     // The tool creates no GUI object and needs no display; the core application gives it an event
     // loop for the session bus and for commands that wait on child processes.
+    watchForInterruptions();
     QCoreApplication app(argc, argv);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, passInterruptionOn);
     // Numbers in files and output never follow the person's locale; dates in texts still may.
     std::setlocale(LC_NUMERIC, "C");
-    return tovik::TovikCLI::run(processArguments.mid(1));
+    const int code = tovik::TovikCLI::run(processArguments.mid(1));
+    // A command ended by the interruption lets the launch finish early: the watcher ends the
+    // process with the signal's status once the commands' groups are gone.
+    while (interrupted.load())
+        ::pause();
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "core/engine/ChildProcess.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -24,6 +25,7 @@ namespace {
 // The process groups of the commands running now, so that an interrupted tool can take them
 // with it. Plain atomics: the list is read from a signal handler.
 std::array<std::atomic<pid_t>, 64> runningGroups{};
+std::atomic<bool> refusing{false};
 
 struct RunningGroup {
     explicit RunningGroup(pid_t group) {
@@ -122,8 +124,30 @@ int pidfdOpen(pid_t pid) {
 #endif
 }
 
+// The end of one output: whole lines from some line start on, and how many lines came before.
+struct Tail {
+    QByteArray& bytes;
+    qint64& droppedLines;
+    qsizetype kept;
+
+    void append(const char* data, qsizetype size) {
+        bytes.append(data, size);
+        // Trimmed only once twice the kept size has piled up, so each byte is moved about once.
+        if (bytes.size() <= 2 * std::max<qsizetype>(kept, 1))
+            return;
+        qsizetype cut = bytes.size() - kept;
+        // The kept part starts at a line: a line cut in two would also split a UTF-8 character.
+        const qsizetype lineStart = bytes.indexOf('\n', cut - 1);
+        if (lineStart >= 0)
+            cut = lineStart + 1;
+        // A line cut in the middle (one longer than the kept size) lives on in its kept end.
+        droppedLines += std::count(bytes.constBegin(), bytes.constBegin() + cut, '\n');
+        bytes.remove(0, cut);
+    }
+};
+
 // Reads whatever is there without blocking; false once the writer side has closed.
-bool drain(int fd, QByteArray& into) {
+bool drain(int fd, Tail into) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -144,7 +168,8 @@ bool drain(int fd, QByteArray& into) {
 // we may still signal the group.
 class Watch final {
 public:
-    Watch(pid_t pid, Pipe& out, Pipe& err, Result& result) : m_pid(pid), m_result(result) {
+    Watch(pid_t pid, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
+        : m_pid(pid), m_result(result), m_kept(keptBytes) {
         m_out.reset(out.read.release());
         m_err.reset(err.read.release());
         m_exitFd.reset(pidfdOpen(pid));
@@ -190,10 +215,10 @@ public:
                 if (fds[i].revents == 0)
                     continue;
                 if (fds[i].fd == m_out.get()) {
-                    if (!drain(m_out.get(), m_result.standardOutput))
+                    if (!drain(m_out.get(), {m_result.standardOutput, m_result.droppedOutputLines, m_kept}))
                         m_out.reset();
                 } else if (fds[i].fd == m_err.get()) {
-                    if (!drain(m_err.get(), m_result.standardError))
+                    if (!drain(m_err.get(), {m_result.standardError, m_result.droppedErrorLines, m_kept}))
                         m_err.reset();
                 }
             }
@@ -239,6 +264,7 @@ private:
 
     pid_t m_pid;
     Result& m_result;
+    qsizetype m_kept;
     Descriptor m_out;
     Descriptor m_err;
     Descriptor m_exitFd;
@@ -249,6 +275,8 @@ private:
 
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nanoseconds grace) {
     const auto deadline = Clock::now() + limit;
+    if (refusing.load())
+        throw StartFailure{ECANCELED};
 
     Pipe out;
     Pipe err;
@@ -297,7 +325,10 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
 
     Result result;
     const RunningGroup running(pid);
-    Watch watch(pid, out, err, result);
+    Watch watch(pid, out, err, result, spawn.keptBytes);
+    // Started just as the tool began to end: the group is ours and must not outlive it.
+    if (refusing.load())
+        watch.signalGroup(SIGKILL);
     if (watch.waitUntil(deadline, true)) {
         watch.reap(true);
         return result;
@@ -323,6 +354,19 @@ void signalRunningGroups(int signal) {
         if (group > 1)
             ::kill(-group, signal);
     }
+}
+
+bool anyGroupRunning() {
+    for (auto& slot : runningGroups) {
+        const pid_t group = slot.load();
+        if (group > 1 && ::kill(-group, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+void refuseNewCommands() {
+    refusing.store(true);
 }
 
 QList<QByteArray> currentEnvironment() {

@@ -16,13 +16,18 @@ struct Spawn {
     QList<QByteArray> environment;    // "NAME=value" entries, the child's whole environment
     QByteArray workingFolder;         // empty: this process's current folder
     bool captureStandardError = true; // false: standard error goes to the null device
+    // Each output keeps at most about this many of its last bytes, cut at a line start, so a
+    // command that prints without end costs constant memory.
+    qsizetype keptBytes = 1024 * 1024;
 };
 
 struct Result {
     bool timedOut = false;
-    int waitStatus = 0; // as waitpid() reports it; only meaningful when not timed out
-    QByteArray standardOutput;
+    int waitStatus = 0;        // as waitpid() reports it; only meaningful when not timed out
+    QByteArray standardOutput; // the end of the output, whole lines when some were dropped
     QByteArray standardError;
+    qint64 droppedOutputLines = 0; // the lines before the kept end
+    qint64 droppedErrorLines = 0;
 };
 
 // The child could not be started; error is the errno value.
@@ -36,9 +41,14 @@ struct StartFailure {
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit,
            std::chrono::nanoseconds grace = std::chrono::seconds(2));
 
-// Sends the signal to the process group of every command running now. Safe in a signal handler:
-// the tool calls it when it is interrupted, so a command step does not outlive it.
+// Sends the signal to the process group of every command running now. Async-signal-safe: the
+// tool calls it when it is interrupted, so a command step does not outlive it.
 void signalRunningGroups(int signal);
+// True while some command's process group still has a process in it.
+bool anyGroupRunning();
+// From now on run() starts nothing: it throws StartFailure{ECANCELED}, and a command that was
+// being started at this very moment is killed. For a tool that is ending.
+void refuseNewCommands();
 
 // This process's environment as "NAME=value" entries.
 QList<QByteArray> currentEnvironment();

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -76,6 +77,20 @@ QString CommandResult::message() const {
     return error.isEmpty() ? text::trimmedWhitespaceAndNewlines(standardOutput) : error;
 }
 
+QString CommandResult::messageTail(qsizetype maximumLines) const {
+    const QString error = text::trimmedWhitespaceAndNewlines(standardError);
+    const bool fromError = !error.isEmpty();
+    const QString whole = fromError ? error : text::trimmedWhitespaceAndNewlines(standardOutput);
+    const qint64 dropped = fromError ? droppedErrorLines : droppedOutputLines;
+    const QStringList pieces = lines(whole);
+    const qsizetype shown = std::min(pieces.size(), std::max<qsizetype>(maximumLines, 1));
+    const qint64 leftOut = dropped + (pieces.size() - shown);
+    if (leftOut == 0)
+        return whole;
+    return pieces.mid(pieces.size() - shown).join(QLatin1Char('\n')) +
+           QStringLiteral("\n(%1 more lines)").arg(leftOut);
+}
+
 std::optional<QString> CommandResult::lastLine() const {
     if (std::optional<QString> line = lastNonEmptyLine(standardOutput))
         return line;
@@ -83,7 +98,8 @@ std::optional<QString> CommandResult::lastLine() const {
 }
 
 size_t qHash(const CommandResult& result, size_t seed) {
-    return qHashMulti(seed, result.exitCode, result.standardOutput, result.standardError);
+    return qHashMulti(seed, result.exitCode, result.standardOutput, result.standardError,
+                      result.droppedOutputLines, result.droppedErrorLines);
 }
 
 CommandError::CommandError(Kind kind, QString reason, double after)
@@ -118,7 +134,7 @@ std::shared_ptr<ShellEnvironment> CommandRunner::environment() const {
 }
 
 CommandResult CommandRunner::run(const QString& command, const WorkingFolder& workingFolder,
-                                 double timeoutSeconds) const {
+                                 double timeoutSeconds, qsizetype keptBytes) const {
     const std::shared_ptr<ShellEnvironment> shell = environment();
     const QString loginShell = shell->loginShell();
 
@@ -128,6 +144,7 @@ CommandResult CommandRunner::run(const QString& command, const WorkingFolder& wo
     spawn.environment = childprocess::environmentWithPath(QFile::encodeName(shell->path()));
     if (workingFolder.isSet())
         spawn.workingFolder = QFile::encodeName(workingFolder.path());
+    spawn.keptBytes = keptBytes;
 
     childprocess::Result result;
     try {
@@ -140,7 +157,8 @@ CommandResult CommandRunner::run(const QString& command, const WorkingFolder& wo
 
     // Invalid bytes become U+FFFD: one odd byte must not hide a whole listing or error message.
     return CommandResult{childprocess::exitCode(result.waitStatus), QString::fromUtf8(result.standardOutput),
-                         QString::fromUtf8(result.standardError)};
+                         QString::fromUtf8(result.standardError), result.droppedOutputLines,
+                         result.droppedErrorLines};
 }
 
 } // namespace tovik

@@ -14,12 +14,18 @@ class ShellEnvironment;
 
 // The outcome of a command that ran to its end (whatever its exit code).
 struct CommandResult {
-    qint32 exitCode = 0;    // the exit status, or the signal number when a signal ended the shell
-    QString standardOutput; // decoded as UTF-8 (invalid bytes become U+FFFD), not trimmed
-    QString standardError;  // same
+    qint32 exitCode = 0;           // the exit status, or the signal number when a signal ended the shell
+    QString standardOutput;        // decoded as UTF-8 (invalid bytes become U+FFFD), not trimmed; only
+                                   // its end when the command printed more than the run keeps
+    QString standardError;         // same
+    qint64 droppedOutputLines = 0; // lines printed before the kept end of each output
+    qint64 droppedErrorLines = 0;
 
     // The trimmed standard error when it is not empty, else the trimmed standard output.
     QString message() const;
+    // message() cut for a one-line report: its last maximumLines lines, then "(N more lines)"
+    // on a line of its own when lines were left out (N counts those the run did not keep too).
+    QString messageTail(qsizetype maximumLines) const;
     // The last non-empty line (trimmed of spaces and tabs) of the standard output, else of the
     // standard error; none when both have none. Every Unicode line break splits lines.
     std::optional<QString> lastLine() const;
@@ -84,6 +90,10 @@ private:
 // several runs may proceed at once. run() blocks: never call it on the GUI thread.
 class CommandRunner final {
 public:
+    // What a run keeps of each output by default: the end a person may read, whatever the
+    // command prints.
+    static constexpr qsizetype keptOutputBytes = 256 * 1024;
+
     // Uses ShellEnvironment::shared() as it is at the time of each run.
     CommandRunner() = default;
     explicit CommandRunner(std::shared_ptr<ShellEnvironment> environment);
@@ -93,8 +103,9 @@ public:
     // that does not exist or is no folder) or when the command's output has not ended within
     // timeoutSeconds. At the limit the command's whole process group gets SIGTERM, and SIGKILL
     // 2 s later if anything of it is still there.
-    CommandResult run(const QString& command, const WorkingFolder& workingFolder,
-                      double timeoutSeconds) const;
+    // Of each output only about the last keptBytes are kept, from a line start on.
+    CommandResult run(const QString& command, const WorkingFolder& workingFolder, double timeoutSeconds,
+                      qsizetype keptBytes = keptOutputBytes) const;
 
     // The environment in use: the one given, or the shared one now.
     std::shared_ptr<ShellEnvironment> environment() const;

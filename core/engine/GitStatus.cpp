@@ -11,8 +11,14 @@ namespace tovik {
 namespace {
 
 // Optional locks off: a status asked every few seconds must never hold the index lock while
-// the person commits. The option is git's own, so it works whatever the login shell is.
-const QString statusCommand = QStringLiteral("git --no-optional-locks status --porcelain=v2 --branch");
+// the person commits. The file-system monitor off: it is a command the repository's own config
+// names, and merely listing workspaces must never run a cloned repository's code (the setting
+// reaches submodules too). The options are git's own, so they work whatever the login shell is.
+const QString statusCommand =
+    QStringLiteral("git --no-optional-locks -c core.fsmonitor=false status --porcelain=v2 --branch");
+
+// A status of a repository with many changes is long; this keeps every line of any sane one.
+constexpr qsizetype keptStatusBytes = 32 * 1024 * 1024;
 
 QStringList nonEmptyLines(const QString& text) {
     QStringList lines;
@@ -42,7 +48,7 @@ qint64 countAfterSign(const QString& piece) {
 
 std::optional<GitStatus> GitStatus::read(const FileUrl& folder, const CommandRunner& runner) {
     try {
-        const CommandResult result = runner.run(statusCommand, folder, timeLimitSeconds);
+        const CommandResult result = runner.run(statusCommand, folder, timeLimitSeconds, keptStatusBytes);
         if (!result.succeeded())
             return std::nullopt;
         return parse(result.standardOutput);

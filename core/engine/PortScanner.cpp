@@ -1,6 +1,7 @@
 #include "core/engine/PortScanner.h"
 
 #include "core/engine/CommandRunner.h"
+#include "platform/paths/UserFolders.h"
 #include "platform/processes/Processes.h"
 
 #include <QDir>
@@ -16,7 +17,21 @@ namespace {
 
 // The home folder as a standardised path, compared with folders the same way.
 QString standardizedHome() {
-    return FileUrl::fromLocalPath(QDir::homePath(), true).standardized().localPath();
+    return FileUrl::fromLocalPath(platform::UserFolders::home(), true).standardized().localPath();
+}
+
+// A folder that many unrelated programs work under: a step that names one (a workspace that
+// opens /tmp) must not take every server there for its own, nor stop them all on Close.
+bool isSharedFolder(const QString& path, const QString& home) {
+    static const QStringList sharedRoots{
+        QStringLiteral("/"),      QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+        QStringLiteral("/srv"),   QStringLiteral("/opt"), QStringLiteral("/mnt"),
+        QStringLiteral("/media"), QStringLiteral("/run"), QStringLiteral("/run/media"),
+        QStringLiteral("/usr"),   QStringLiteral("/var")};
+    if (sharedRoots.contains(path) || path == home)
+        return true;
+    // The home folder's ancestors ("/home") hold everyone's folders.
+    return home.startsWith(path + QLatin1Char('/'));
 }
 
 template <class... Ts>
@@ -92,7 +107,7 @@ bool ListeningProcess::belongs(const Workspace& workspace) const {
     const QString home = standardizedHome();
     for (const FileUrl& folder : stepFolders(workspace)) {
         const QString stepPath = folder.standardized().localPath();
-        if (stepPath == QLatin1String("/") || stepPath == home)
+        if (isSharedFolder(stepPath, home))
             continue;
         if (path == stepPath || path.startsWith(stepPath + QLatin1Char('/')))
             return true;

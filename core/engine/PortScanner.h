@@ -30,8 +30,9 @@ struct ListeningProcess {
     // (where most desktop programs run) and not inside an application bundle.
     bool isDevServer() const;
     // True when the workspace waits for one of the process's ports, or the process works in
-    // one of the workspace's step folders or below it. The root and home folders themselves
-    // never claim a process.
+    // one of the workspace's step folders or below it. Shared folders never claim a process:
+    // the root, the home folder and its ancestors, and the shared roots (/tmp, /var/tmp, /srv,
+    // /opt, /mnt, /media, /run, /run/media, /usr, /var).
     bool belongs(const Workspace& workspace) const;
 
     bool operator==(const ListeningProcess&) const = default;

@@ -35,15 +35,18 @@ std::chrono::nanoseconds pauseLength(double seconds) {
     return std::chrono::nanoseconds(static_cast<qint64>(std::min(seconds, 1e9) * 1e9));
 }
 
+// A failure shows the end of what the command said: that is where the reason usually is, and
+// a step that printed millions of lines must still fit in a notification and a terminal line.
+constexpr qsizetype failureLines = 5;
+
 std::optional<QString> runCommand(const WorkspaceLauncher& launcher, const kind::RunCommand& step) {
     const CommandResult result =
         launcher.commandRunner().run(step.script, step.cwd, WorkspaceLauncher::commandTimeLimit);
     if (result.exitCode == 0)
         return result.lastLine();
-    const QString message = result.message();
-    if (auto hint = WorkspaceLauncher::gitPullHint(step.script, message))
+    if (auto hint = WorkspaceLauncher::gitPullHint(step.script, result.message()))
         throw StepDidNotRun(*hint);
-    throw LaunchError::commandFailed(result.exitCode, message);
+    throw LaunchError::commandFailed(result.exitCode, result.messageTail(failureLines));
 }
 
 std::optional<QString> runShortcut(const WorkspaceLauncher& launcher, const kind::RunShortcut& step) {
@@ -51,7 +54,7 @@ std::optional<QString> runShortcut(const WorkspaceLauncher& launcher, const kind
         launcher.commandRunner().run(QStringLiteral("shortcuts run ") + text::shellQuoted(step.name),
                                      std::nullopt, WorkspaceLauncher::shortcutTimeLimit);
     if (result.exitCode != 0)
-        throw LaunchError::commandFailed(result.exitCode, result.message());
+        throw LaunchError::commandFailed(result.exitCode, result.messageTail(failureLines));
     return result.lastLine();
 }
 
@@ -131,7 +134,8 @@ std::optional<QString> WorkspaceLauncher::perform(const StepKind& kind,
                 return std::nullopt;
             },
             [&](const kind::RevealInFinder& step) -> std::optional<QString> {
-                applications().reveal(step.path.localPath());
+                if (!applications().reveal(step.path.localPath()))
+                    throw LaunchError::couldNotOpen(step.path);
                 return std::nullopt;
             },
             [&](const kind::OpenURL& step) -> std::optional<QString> {

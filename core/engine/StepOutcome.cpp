@@ -52,8 +52,11 @@ LaunchError LaunchError::conditionTimedOut(const QString& condition, double seco
 
 QString LaunchError::message() const {
     switch (m_kind) {
-    case Kind::couldNotOpen:
-        return QStringLiteral("Nothing could open ") + m_url.lastPathComponent();
+    case Kind::couldNotOpen: {
+        // "/" of "http://host/" names nothing: an address is named whole.
+        const QString last = m_url.isFileUrl() ? m_url.lastPathComponent() : QString();
+        return QStringLiteral("Nothing could open ") + (last.isEmpty() ? m_url.text() : last);
+    }
     case Kind::noMatchingFile:
         return QStringLiteral("No %1 file in %2").arg(m_text, m_url.lastPathComponent());
     case Kind::commandFailed:

@@ -39,7 +39,8 @@ SessionLog SessionLog::recovered(bool closingOpen) const {
     result.sessions.reserve(sessions.size());
     for (WorkspaceSession session : sessions) {
         if (session.isOpen()) {
-            session.end = session.lastSeen;
+            // Last seen before its start (a clock set back): the session ends where it began.
+            session.end = std::max(session.lastSeen, session.start);
             session.resumable = true;
         }
         if (session.isResumable() || !isTooShort(session))

@@ -23,22 +23,41 @@ std::optional<QList<WorkspaceSession>> decoded(const QByteArray& bytes) {
     }
 }
 
-// What a load of the file would find, and the sessions when it decodes.
-FileState inspect(const QString& path, QList<WorkspaceSession>* sessions = nullptr) {
+// Far beyond any real log: a bigger "file" is a device or a mistake, and reading it whole would
+// exhaust memory.
+constexpr qint64 largestLog = 256 * 1024 * 1024;
+
+// What a load of the file would find, the sessions when it decodes, and why it could not be read.
+FileState inspect(const QString& path, QList<WorkspaceSession>* sessions = nullptr,
+                  QString* failure = nullptr) {
+    auto unreadable = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return FileState::Unreadable;
+    };
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return FileState::Missing;
+    // Only a regular file is opened: a FIFO would block the reader, a device never end.
+    if (info.isDir())
+        return unreadable(QStringLiteral("it is a folder, not a file"));
+    if (!info.isFile())
+        return unreadable(QStringLiteral("it is not a regular file"));
+    if (info.size() > largestLog)
+        return unreadable(QStringLiteral("it is larger than %1 MB").arg(largestLog / (1024 * 1024)));
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return FileState::Unreadable;
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    const QByteArray bytes = file.read(largestLog + 1);
     if (file.error() != QFileDevice::NoError)
-        return FileState::Unreadable;
+        return unreadable(file.errorString());
+    if (bytes.size() > largestLog)
+        return unreadable(QStringLiteral("it is larger than %1 MB").arg(largestLog / (1024 * 1024)));
     if (bytes.trimmed().isEmpty())
         return FileState::Empty;
     auto result = decoded(bytes);
     if (!result)
-        return FileState::Unreadable;
+        return unreadable(QStringLiteral("it isn't a valid time log"));
     if (sessions)
         *sessions = std::move(*result);
     return FileState::Decodes;
@@ -57,6 +76,14 @@ QList<WorkspaceSession> SessionStore::load() const {
     QList<WorkspaceSession> sessions;
     if (inspect(m_fileURL.localPath(), &sessions) != FileState::Decodes)
         return {};
+    return sessions;
+}
+
+std::optional<QList<WorkspaceSession>> SessionStore::load(QString* failure) const {
+    QMutexLocker locker(&m_lock);
+    QList<WorkspaceSession> sessions;
+    if (inspect(m_fileURL.localPath(), &sessions, failure) == FileState::Unreadable)
+        return std::nullopt;
     return sessions;
 }
 

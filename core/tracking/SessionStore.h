@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QString>
+
+#include <optional>
 
 namespace tovik {
 
@@ -29,6 +32,10 @@ public:
     // The sessions in file order. Never fails: a missing, empty, unreadable or undecodable
     // file is an empty list.
     QList<WorkspaceSession> load() const;
+    // The same for a reader that must tell an empty log from a lost one: none, with the reason
+    // in *failure, when the file is there but cannot be read or decoded (a folder, a FIFO or
+    // device, a file too large to be a log, no permission, broken JSON).
+    std::optional<QList<WorkspaceSession>> load(QString* failure) const;
     // Replaces the whole file atomically, creating its folders as needed. A file on disk that
     // does not decode is first renamed ("sessions.json.unreadable-<UTC time>") rather than
     // overwritten. Throws FileError; a failed write leaves the previous file whole (an

@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <limits>
 
 namespace tovik {
@@ -16,7 +17,9 @@ WorkspaceSession::WorkspaceSession(QUuid id, QUuid workspaceID, QString workspac
       end(std::move(end)), lastSeen(lastSeen.value_or(start)), resumable(resumable) {}
 
 double WorkspaceSession::duration(const QDateTime& now) const {
-    return double(start.msecsTo(end.value_or(now))) / 1000.0;
+    // A clock set back, or a hand-edited file, can put the end before the start: that is no
+    // time at all, never time owed.
+    return double(std::max<qint64>(start.msecsTo(end.value_or(now)), 0)) / 1000.0;
 }
 
 size_t qHash(const WorkspaceSession& session, size_t seed) {

@@ -113,8 +113,9 @@ public:
     // Opens a local file, folder or URL with its default handler. False when there is none or
     // it cannot be started.
     virtual bool openWithDefault(const QUrl& item) = 0;
-    // Shows the item selected in the file manager, else opens the folder that holds it.
-    virtual void reveal(const QString& path) = 0;
+    // Shows the item selected in the file manager, else opens the folder that holds it. False
+    // when neither could be done.
+    virtual bool reveal(const QString& path) = 0;
 
     // -- Running instances
 
@@ -151,7 +152,7 @@ public:
         throw OpenError(QStringLiteral("No applications can be opened here."));
     }
     bool openWithDefault(const QUrl&) override { return false; }
-    void reveal(const QString&) override {}
+    bool reveal(const QString&) override { return false; }
     QList<RunningApplication> runningApplications(const QString&) const override { return {}; }
     bool activate(const RunningApplication&) override { return false; }
     bool terminate(const RunningApplication&) override { return false; }

@@ -135,9 +135,10 @@ public:
         m_defaultOpens.append(item);
         return true;
     }
-    void reveal(const QString& path) override {
+    bool reveal(const QString& path) override {
         QMutexLocker locker(&m_lock);
         m_reveals.append(path);
+        return true;
     }
 
     QList<RunningApplication> runningApplications(const QString& id) const override {

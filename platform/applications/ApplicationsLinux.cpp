@@ -341,7 +341,7 @@ public:
         }
     }
 
-    void reveal(const QString& path) override {
+    bool reveal(const QString& path) override {
         const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
@@ -353,12 +353,12 @@ public:
             // A file manager that is started for the call may take a moment to answer.
             const QDBusMessage reply = bus.call(call, QDBus::Block, 10'000);
             if (reply.type() == QDBusMessage::ReplyMessage)
-                return;
+                return true;
         }
         QString parent = QFileInfo(absolute).path();
         if (!parent.endsWith(QLatin1Char('/')))
             parent.append(QLatin1Char('/'));
-        openWithDefault(QUrl::fromLocalFile(parent));
+        return openWithDefault(QUrl::fromLocalFile(parent));
     }
 
     QList<RunningApplication> runningApplications(const QString& id) const override {

@@ -3,11 +3,23 @@
 #include <QDir>
 
 #include <pwd.h>
+#include <unistd.h>
 
 namespace tovik::platform::UserFolders {
 
 QString home() {
-    return QDir::homePath();
+    const QString variable = qEnvironmentVariable("HOME");
+    if (!variable.isEmpty())
+        return variable;
+    // Without HOME every folder would hang off "/" ("//.local/share"): the password database
+    // knows the home of the user this process runs as.
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return QString::fromLocal8Bit(found->pw_dir);
+    return QDir::rootPath();
 }
 
 QString dataHome() {

@@ -22,9 +22,11 @@ public:
     ~PortsListener() { stop(); }
 
     // Starts the helper with the options (see ports_listener.cpp) in the folder, and waits
-    // until it listens. False when it did not come up.
+    // until it listens. False when it did not come up. It ends by itself after a minute unless
+    // the options give it another --life.
     bool start(QStringList options, const QString& workingDirectory = {}) {
-        options << QStringLiteral("--life") << QStringLiteral("60");
+        if (!options.contains(QStringLiteral("--life")))
+            options << QStringLiteral("--life") << QStringLiteral("60");
         if (!workingDirectory.isEmpty())
             m_process.setWorkingDirectory(workingDirectory);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

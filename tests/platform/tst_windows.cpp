@@ -303,8 +303,9 @@ private Q_SLOTS:
         // On a server of its own: a monitor added to the shared one would draw other tests'
         // new windows onto it.
         tovik::test::PrivateDesktop desktop(false);
-        if (desktop.display().isEmpty())
+        if (!desktop.isInstalled())
             QSKIP("Xvfb is not installed");
+        QVERIFY2(!desktop.display().isEmpty(), qPrintable(desktop.failure()));
         ScopedEnv display("DISPLAY", desktop.display());
         X11Windows windows(desktop.display());
         QCOMPARE(windows.screens().size(), 1);
@@ -369,8 +370,9 @@ private Q_SLOTS:
 
     void aWindowManagerIsOneThatIsAlive() {
         tovik::test::PrivateDesktop server(false);
-        if (server.display().isEmpty())
+        if (!server.isInstalled())
             QSKIP("Xvfb is not installed");
+        QVERIFY2(!server.display().isEmpty(), qPrintable(server.failure()));
         Connection x(server.display());
         X11Windows windows(server.display());
 

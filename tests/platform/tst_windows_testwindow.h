@@ -128,7 +128,9 @@ inline bool waitManaged(quint32 window, int milliseconds = 10000) {
 
 // An X server of the test's own, optionally with a window manager. Tests that change the screen
 // layout use one: on the shared display a new monitor would draw other tests' new windows onto
-// it. Empty display() when Xvfb (or openbox, when asked for) is not installed.
+// it. isInstalled() is false when Xvfb (or openbox, when asked for) is not installed; when they
+// are, an empty display() means they failed to start, and failure() says how: a test fails then,
+// it does not skip.
 class PrivateDesktop final {
 public:
     explicit PrivateDesktop(bool windowManager) {
@@ -136,20 +138,32 @@ public:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (xvfb.isEmpty() || (windowManager && openbox.isEmpty()))
             return;
+        m_installed = true;
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp")});
-        if (!m_server.waitForReadyRead(10000))
+        if (!m_server.waitForReadyRead(10000)) {
+            m_failure = QStringLiteral("Xvfb did not report its display: ") + m_server.errorString();
             return;
+        }
         const QByteArray display = ":" + m_server.readLine().trimmed();
         if (windowManager) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+            // The test's own data and config folders hold no openbox theme or configuration,
+            // and openbox ends without a theme: it reads the system's.
+            environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                               QStringLiteral("/usr/local/share:/usr/share"));
+            environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
             m_manager.setProcessEnvironment(environment);
             m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_manager.start(openbox, {});
-            if (!waitUntilManaging(display))
+            if (!waitUntilManaging(display, m_manager)) {
+                m_failure = m_manager.state() == QProcess::NotRunning
+                                ? QStringLiteral("openbox ended at start (its messages are above)")
+                                : QStringLiteral("openbox did not take in a window within 15 s");
                 return;
+            }
         }
         m_display = display;
     }
@@ -168,15 +182,19 @@ public:
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
 
     QByteArray display() const { return m_display; }
+    bool isInstalled() const { return m_installed; }
+    const QString& failure() const { return m_failure; }
 
 private:
     // Openbox announces itself before it takes windows in, and a window mapped in between is
     // never managed: wait until a probe window is.
-    static bool waitUntilManaging(const QByteArray& display) {
+    static bool waitUntilManaging(const QByteArray& display, QProcess& manager) {
         platform::X11Windows windows(display);
         QDeadlineTimer deadline(15000);
-        while (!windows.hasWindowManager() && !deadline.hasExpired())
-            QThread::msleep(20);
+        while (!windows.hasWindowManager() && !deadline.hasExpired()) {
+            if (manager.state() == QProcess::NotRunning || manager.waitForFinished(20))
+                return false;
+        }
         xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
@@ -218,6 +236,8 @@ private:
     QProcess m_server;
     QProcess m_manager;
     QByteArray m_display;
+    bool m_installed = false;
+    QString m_failure;
 };
 
 // A RandR monitor added with xrandr (on $DISPLAY) for the life of the object.

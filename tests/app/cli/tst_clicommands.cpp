@@ -234,8 +234,8 @@ private Q_SLOTS:
 
     void exportIntoAMissingFolderFails() {
         ToolSandbox sandbox;
-        QVERIFY(sandbox.writeWorkspaces("[{\"name\": \"Client/Site\"}]"));
-        const ToolRun run = sandbox.run({"export", "client"});
+        QVERIFY(sandbox.writeWorkspaces("[{\"name\": \"Client Site\"}]"));
+        const ToolRun run = sandbox.run({"export", "client", "Client/Site.tovik"});
         QCOMPARE(run.out, QString());
         QCOMPARE(run.exitCode, 1);
         const QString prefix =
@@ -436,8 +436,12 @@ private Q_SLOTS:
         QCOMPARE(run.err, err);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.exitCode, 1);
-        QThread::msleep(200); // a wrongly started application would record by now
-        QCOMPARE(test::readText(record), QString());
+        // A wrongly started application was started before the tool ended; a copy started now,
+        // after it, reports once it has recorded, and by then the other has recorded too.
+        QProcess later;
+        later.start(test::helperPath("cli_apppeer"), {"--started", record, "afterwards"});
+        QVERIFY(later.waitForFinished(20000));
+        QCOMPARE(test::readText(record), QStringLiteral("started afterwards\n"));
     }
 
     // Not running but installed: the application is started with the link and the tool returns.

@@ -121,7 +121,7 @@ private Q_SLOTS:
         file.write("[{\"name\": 3}]");
         file.close();
         const Run names = runAs("tl", {"__names"}, dir);
-        QCOMPARE(names.exitCode, 0);
+        QCOMPARE(names.exitCode, 1);
         QCOMPARE(names.out, QString());
         QVERIFY2(names.err.startsWith("tovik: Couldn't read workspaces.json: workspace 1 › name: "),
                  qPrintable(names.err));

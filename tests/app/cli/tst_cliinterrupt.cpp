@@ -10,6 +10,17 @@ bool isAlive(qint64 pid) {
     return pid > 1 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
+// Running and not merely waiting to be reaped: a killed process whose parent is gone stays a
+// zombie where nothing reaps orphans (a container's first process may not).
+bool isRunning(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
+}
+
 } // namespace
 
 // Interrupting the tool while a command step runs ends the command too: it runs in a process group
@@ -20,14 +31,24 @@ class TestCliInterrupt : public QObject {
 private Q_SLOTS:
     void interruptEndsTheRunningCommand_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("Ctrl-C") << int(SIGINT);
-        QTest::newRow("terminate") << int(SIGTERM);
-        QTest::newRow("terminal closed") << int(SIGHUP);
+        QTest::addColumn<bool>("ignoresTerm");
+        QTest::newRow("Ctrl-C") << int(SIGINT) << false;
+        QTest::newRow("terminate") << int(SIGTERM) << false;
+        QTest::newRow("terminal closed") << int(SIGHUP) << false;
+        QTest::newRow("Ctrl-C, step ignores SIGTERM") << int(SIGINT) << true;
+        QTest::newRow("terminate, step ignores SIGTERM") << int(SIGTERM) << true;
+        QTest::newRow("terminal closed, step ignores SIGTERM") << int(SIGHUP) << true;
     }
     void interruptEndsTheRunningCommand() {
         QFETCH(int, signal);
+        QFETCH(bool, ignoresTerm);
         QTemporaryDir dir;
         const QString pidFile = dir.filePath("command.pid");
+        const QString laterStep = dir.filePath("later-step-ran");
+        // The stubborn step and the child it starts both ignore SIGTERM (an ignored signal is
+        // inherited); its pids are written once both run, which is when the tool is interrupted.
+        const QString script = ignoresTerm ? "trap '' TERM; sleep 60 & echo $$ $! > '" + pidFile + "'; wait"
+                                           : "echo $$ > '" + pidFile + "'; exec sleep 30";
         QDir().mkpath(dir.filePath("data"));
         QFile workspaces(dir.filePath("data/workspaces.json"));
         QVERIFY(workspaces.open(QIODevice::WriteOnly));
@@ -36,9 +57,10 @@ private Q_SLOTS:
                 QJsonArray{QJsonObject{
                     {"name", "Long"},
                     {"steps",
-                     QJsonArray{QJsonObject{
-                         {"kind", QJsonObject{{"type", "runCommand"},
-                                              {"script", "echo $$ > '" + pidFile + "'; exec sleep 30"}}}}}}}})
+                     QJsonArray{
+                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"}, {"script", script}}}},
+                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"},
+                                                          {"script", "touch '" + laterStep + "'"}}}}}}}})
                 .toJson());
         workspaces.close();
 
@@ -54,18 +76,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 20000);
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const qint64 commandPid = file.readAll().trimmed().toLongLong();
-        QVERIFY(isAlive(commandPid));
-        // The command is ours (our tool started it and it wrote its own pid): never leave it behind.
-        const auto cleanup = qScopeGuard([commandPid] {
-            if (isAlive(commandPid))
-                ::kill(static_cast<pid_t>(commandPid), SIGKILL);
+        QList<qint64> pids;
+        for (const QByteArray& word : file.readAll().simplified().split(' '))
+            pids.append(word.toLongLong());
+        for (qint64 pid : pids)
+            QVERIFY(isAlive(pid));
+        // The processes are ours (our tool started them and they wrote their own pids): never
+        // leave them behind.
+        const auto cleanup = qScopeGuard([pids] {
+            for (qint64 pid : pids) {
+                if (isRunning(pid))
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
+            }
         });
 
         ::kill(static_cast<pid_t>(tool.processId()), signal);
         QVERIFY(tool.waitForFinished(10000));
+        // Ended by the signal itself, as an interrupted program does, once the step's whole
+        // group was gone; so nothing of the step survives it and no later step ran.
         QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
-        QTRY_VERIFY_WITH_TIMEOUT(!isAlive(commandPid), 5000);
+        for (qint64 pid : pids)
+            QVERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
+        QVERIFY(!QFileInfo::exists(laterStep));
     }
 };
 

@@ -168,8 +168,8 @@ private Q_SLOTS:
                                      << "tovik: Which workspace? Try `tovik list`.\n";
         QTest::newRow("no match") << QStringList{"zebra"}
                                   << "tovik: No workspace matches “zebra”. Try `tovik list`.\n";
-        QTest::newRow("a capitalised command word is a name")
-            << QStringList{"VERSION"} << "tovik: No workspace matches “VERSION”. Try `tovik list`.\n";
+        QTest::newRow("a capitalised command word with no such name is a typo")
+            << QStringList{"VERSION"} << "tovik: Did you mean `tovik version`?\n";
         QTest::newRow("several") << QStringList{"site"}
                                  << "tovik: “site” matches more than one workspace:\n  Site A\n  Site B\nBe "
                                     "more specific, e.g. `tovik site a`.\n";
@@ -229,22 +229,29 @@ private Q_SLOTS:
     // Every line is on its way before the next step begins, also when the output is a pipe.
     void linesArriveAsStepsEnd() {
         ToolSandbox sandbox;
-        QVERIFY(
-            sandbox.writeWorkspaces("[{\"name\": \"Slow\", \"steps\": [{\"kind\": {\"type\": \"runCommand\", "
-                                    "\"script\": \"echo first\"}},"
-                                    " {\"kind\": {\"type\": \"runCommand\", \"script\": \"sleep 3\"}}]}]"));
+        // The second step goes on only once the test has seen the first line.
+        const QString go = sandbox.path("go");
+        QVERIFY(sandbox.writeWorkspaces(
+            QStringLiteral("[{\"name\": \"Slow\", \"steps\": [{\"kind\": {\"type\": \"runCommand\", "
+                           "\"script\": \"echo first\"}},"
+                           " {\"kind\": {\"type\": \"runCommand\", \"script\": "
+                           "\"until [ -e '%1' ]; do sleep 0.01; done\"}}]}]")
+                .arg(go)
+                .toUtf8()));
         QProcess tool;
         tool.setProcessEnvironment(sandbox.environment());
         tool.setWorkingDirectory(sandbox.path("work"));
         tool.start(QDir(test::appBinDir()).filePath("tovik"), {"slow"});
+        const auto release = qScopeGuard([&go] { test::writeBytes(go, QByteArray()); });
         QByteArray seen;
-        QDeadlineTimer deadline(2500);
+        QDeadlineTimer deadline(30000);
         while (!seen.contains("first\n") && !deadline.hasExpired()) {
             tool.waitForReadyRead(100);
             seen += tool.readAllStandardOutput();
         }
-        QVERIFY2(tool.state() == QProcess::Running, "the launch ended before the slow step");
+        QVERIFY2(tool.state() == QProcess::Running, "the launch ended before the waiting step");
         QCOMPARE(QString::fromUtf8(seen), QString::fromUtf8("Launching Slow\n  ✓ Run echo first — first\n"));
+        QVERIFY(test::writeBytes(go, QByteArray()));
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
     }

@@ -6,8 +6,19 @@
 #include "cli_sandbox.h"
 #include "core/common/Text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <csignal>
+#include <vector>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tovik;
 using test::ToolRun;
@@ -34,6 +45,53 @@ ShellRun runShell(const QString& shell, const QStringList& arguments, const QPro
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs an interactive bash on a pseudo-terminal, types the input and returns what the terminal
+// showed once bash has ended.
+QByteArray runInTerminal(const QProcessEnvironment& environment, const QByteArray& input) {
+    QList<QByteArray> variables;
+    for (const QString& key : environment.keys())
+        variables.append((key + '=' + environment.value(key)).toLocal8Bit());
+    variables.append("PS1=$ ");
+    variables.append("TERM=dumb");
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const QByteArray bash = QStandardPaths::findExecutable("bash").toLocal8Bit();
+    char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"), const_cast<char*>("--noprofile"),
+                    const_cast<char*>("-i"), nullptr};
+
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execve(bash.constData(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return "forkpty failed";
+    if (::write(terminal, input.constData(), size_t(input.size())) != input.size())
+        return "could not type";
+    QByteArray transcript;
+    QDeadlineTimer deadline(30000);
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO: bash has gone and the terminal is closed
+            transcript.append(buffer, n);
+        } else if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    return transcript;
 }
 
 // The sandbox's environment with the built tool first on the search path.
@@ -67,7 +125,8 @@ private Q_SLOTS:
         const QString bash = TovikCLI::completionScript("bash", name);
         QVERIFY(bash.contains(QStringLiteral("\n_%1() {\n").arg(name)));
         QVERIFY(bash.endsWith(QStringLiteral("\ncomplete -F _%1 %1").arg(name)));
-        QVERIFY(bash.contains("# Names with spaces need escaping to stay one word.\n"));
+        QVERIFY(bash.contains("printf -v word '%q' \"$word\""));
+        QVERIFY(bash.contains(QStringLiteral("command %1 __names -0 2>/dev/null").arg(name)));
         QVERIFY(!bash.contains("__CMD__") && !zsh.contains("__CMD__"));
 
         const QString fish = TovikCLI::completionScript("fish", name);
@@ -162,7 +221,7 @@ private Q_SLOTS:
                                    "add",    "check", "agent-guide", "export", "import",     "ports",
                                    "stop",   "open",  "version",     "help",   "completions"};
         QTest::newRow("first word, nothing typed")
-            << QStringList{""} << commands + QStringList{"My\\ Project", "Stomp", "$(touch\\ pwned)"};
+            << QStringList{""} << commands + QStringList{"My\\ Project", "Stomp", "\\$\\(touch\\ pwned\\)"};
         QTest::newRow("first word, any case") << QStringList{"ST"} << QStringList{"status", "stop", "Stomp"};
         QTest::newRow("name with spaces") << QStringList{"my"} << QStringList{"My\\ Project"};
         QTest::newRow("name after launch, typed with its backslash")
@@ -197,6 +256,45 @@ private Q_SLOTS:
         QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts), offered + QStringList({"off", "on"}));
         // The names were compared, never run.
         QVERIFY(!QFileInfo::exists(sandbox.path("work/pwned")));
+    }
+
+    // An interactive bash on a terminal of its own, completing with Tab and running the line:
+    // the completed name arrives as one literal argument and nothing in it runs.
+    void completedLineRunsNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("command separator") << "deploy;touch${IFS}@ROOT@/pwned"
+                                           << "dep";
+        QTest::newRow("command substitution") << "site$(touch @ROOT@/pwned)"
+                                              << "sit";
+        QTest::newRow("backquotes and a line break") << "multi\nline`touch @ROOT@/pwned`"
+                                                     << "mul";
+        QTest::newRow("quotes, glob and redirection") << "it's \"a\" *>@ROOT@/pwned"
+                                                      << "it";
+        QTest::newRow("typed with a backslash") << "semi;colon && touch @ROOT@/pwned"
+                                                << "semi\\;c";
+    }
+    void completedLineRunsNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        ToolSandbox sandbox;
+        name.replace("@ROOT@", sandbox.root());
+        QVERIFY(sandbox.writeWorkspaces(
+            QJsonDocument(QJsonArray{QJsonObject{{"name", name}}, QJsonObject{{"name", "Other"}}}).toJson()));
+        const QString argumentsFile = sandbox.path("arguments");
+        // The function stands in for the tool on the completed line; completion still asks the
+        // real one for the names.
+        const QByteArray input = "eval \"$(command tovik completions bash)\"\n"
+                                 "tovik() { printf '%s\\0' \"$@\" > " +
+                                 text::shellQuoted(argumentsFile).toUtf8() +
+                                 "; }\n"
+                                 "tovik " +
+                                 typed.toUtf8() + "\t\nexit\n";
+        const QByteArray transcript = runInTerminal(withTool(sandbox), input);
+        QFile arguments(argumentsFile);
+        QVERIFY2(arguments.open(QIODevice::ReadOnly), transcript.constData());
+        QCOMPARE(QString::fromUtf8(arguments.readAll()), name + QChar(0));
+        QVERIFY2(!QFileInfo::exists(sandbox.path("pwned")), transcript.constData());
     }
 
     void fishCompletes() {

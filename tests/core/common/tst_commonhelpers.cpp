@@ -1,6 +1,7 @@
 #include "core/common/FileUrl.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
+#include "support/GermanLocale.h"
 
 #include <QtTest>
 
@@ -43,11 +44,16 @@ private Q_SLOTS:
         QVERIFY(text.indexOf("generated") < text.indexOf("open"));
     }
 
+    // The application sets the person's locale for the whole process, for Qt and for the C
+    // library: numbers in files keep their decimal point under one that writes a comma.
     void numbersDoNotFollowTheLocale() {
-        QLocale::setDefault(QLocale(QLocale::German));
-        QCOMPARE(json::write(QJsonArray{json::number(1.5), json::number(48000), json::number(0.1)}),
-                 QByteArray("[\n  1.5,\n  48000,\n  0.1\n]"));
-        QLocale::setDefault(QLocale::c());
+        test::ScopedGermanLocale german;
+        QVERIFY2(test::ScopedGermanLocale::cLibraryWritesComma(),
+                 "no German C locale could be made (scripts/install-deps.sh installs the locale sources)");
+        QCOMPARE(QLocale().toString(1.5), QStringLiteral("1,5"));
+        QCOMPARE(json::write(QJsonArray{json::number(1.5), json::number(48000), json::number(0.1),
+                                        json::number(-2.25e-7)}),
+                 QByteArray("[\n  1.5,\n  48000,\n  0.1,\n  -2.25e-07\n]"));
     }
 
     void fileUrls_data() {

@@ -11,6 +11,7 @@
 #include "platform/tst_applications_fixture.h"
 #include "platform/tst_windows_testwindow.h"
 #include "platform/windows/ApplicationWindows.h"
+#include "platform/windows/Windows.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -30,8 +31,11 @@ public:
     // program: a windows_testwindow copy (ends with its last window) or an apps_recorder copy
     // started with --linger (no window; ends on SIGTERM).
     AppInstance(const QString& program, const QStringList& arguments) {
-        for (const QString& argument : arguments)
-            m_expected += argument == QLatin1String("--title") ? 1 : 0;
+        for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments.at(i) == QLatin1String("--title"))
+                m_titles.append(arguments.at(i + 1));
+        }
+        m_expected = static_cast<int>(m_titles.size());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program, arguments);
     }
@@ -86,6 +90,17 @@ public:
             take(QString::fromUtf8(m_process.readLine()).trimmed());
         return m_lines;
     }
+    // Waits until every close request the window manager was sent before has reached the
+    // program: its window titled sentinelTitle is closed the way a close step closes windows,
+    // and the program, which answers requests in order, reports that one last.
+    bool settle(const QString& sentinelTitle) {
+        const qsizetype index = m_titles.indexOf(sentinelTitle);
+        if (index < 0 || index >= m_windows.size())
+            return false;
+        if (!platform::Windows::shared().close(m_windows.at(index)).closable)
+            return false;
+        return waitForLine(QStringLiteral("close-requested ") + sentinelTitle);
+    }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint32 pid() const { return static_cast<qint32>(m_process.processId()); }
     // The windows in the order of the --title arguments.
@@ -109,6 +124,7 @@ private:
     QProcess m_process;
     QStringList m_lines;
     QList<quint32> m_windows;
+    QStringList m_titles;
     int m_expected = 0;
 };
 

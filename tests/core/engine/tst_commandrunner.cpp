@@ -1,3 +1,4 @@
+#include "core/common/Text.h"
 #include "core/engine/CommandRunner.h"
 #include "core/engine/ShellEnvironment.h"
 #include "support/TestSupport.h"
@@ -80,6 +81,9 @@ private Q_SLOTS:
     void messagePrefersStandardError_data();
     void messagePrefersStandardError();
     void largeOutputOnBothStreamsDoesNotBlock();
+    void endlessOutputKeepsItsEnd();
+    void messageTail_data();
+    void messageTail();
     void workingFolder_data();
     void workingFolder();
     void startFailures_data();
@@ -206,10 +210,64 @@ void TestCommandRunner::largeOutputOnBothStreamsDoesNotBlock() {
     const QString command = QStringLiteral("i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero | tr '\\0' "
                                            "o; head -c 65536 /dev/zero | tr '\\0' e >&2; "
                                            "i=$((i+1)); done");
-    const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit);
+    const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit, 8 * 1024 * 1024);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, QString(64 * 65536, QLatin1Char('o')));
     QCOMPARE(result.standardError, QString(64 * 65536, QLatin1Char('e')));
+}
+
+void TestCommandRunner::endlessOutputKeepsItsEnd() {
+    // About 15 MB of numbered lines on each stream: only the end is kept, from a line start, and
+    // the lines before it are counted.
+    const CommandResult result =
+        CommandRunner().run(QStringLiteral("seq 1 2000000; seq 1 2000000 >&2"), std::nullopt, generousLimit);
+    QCOMPARE(result.exitCode, 0);
+    for (const auto& [text, dropped] : {std::pair{result.standardOutput, result.droppedOutputLines},
+                                        std::pair{result.standardError, result.droppedErrorLines}}) {
+        QVERIFY(text.size() <= 2 * CommandRunner::keptOutputBytes);
+        QVERIFY(text.size() >= CommandRunner::keptOutputBytes / 2);
+        QVERIFY(text.endsWith(QStringLiteral("1999999\n2000000\n")));
+        const QStringList kept = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(kept.first().toLongLong(), dropped + 1);
+        QCOMPARE(dropped + kept.size(), 2000000);
+    }
+    QCOMPARE(result.lastLine(), std::optional<QString>(QStringLiteral("2000000")));
+}
+
+void TestCommandRunner::messageTail_data() {
+    QTest::addColumn<QString>("standardOutput");
+    QTest::addColumn<QString>("standardError");
+    QTest::addColumn<qint64>("droppedOutputLines");
+    QTest::addColumn<qint64>("droppedErrorLines");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("short message whole") << ""
+                                         << "one\ntwo\n"
+                                         << qint64(0) << qint64(0) << "one\ntwo";
+    QTest::newRow("exactly three lines whole") << ""
+                                               << "a\nb\nc" << qint64(0) << qint64(0) << "a\nb\nc";
+    QTest::newRow("the last three, then the count") << ""
+                                                    << "a\nb\nc\nd\ne\n"
+                                                    << qint64(0) << qint64(0) << "c\nd\ne\n(2 more lines)";
+    QTest::newRow("lines the run did not keep count too")
+        << ""
+        << "x\ny\n"
+        << qint64(0) << qint64(1000) << "x\ny\n(1000 more lines)";
+    QTest::newRow("standard output when the error is empty")
+        << "1\n2\n3\n4\n"
+        << "  \n"
+        << qint64(7) << qint64(0) << "2\n3\n4\n(8 more lines)";
+    QTest::newRow("empty") << ""
+                           << "" << qint64(0) << qint64(0) << "";
+}
+
+void TestCommandRunner::messageTail() {
+    QFETCH(QString, standardOutput);
+    QFETCH(QString, standardError);
+    QFETCH(qint64, droppedOutputLines);
+    QFETCH(qint64, droppedErrorLines);
+    QFETCH(QString, tail);
+    const CommandResult result{1, standardOutput, standardError, droppedOutputLines, droppedErrorLines};
+    QCOMPARE(result.messageTail(3), tail);
 }
 
 void TestCommandRunner::workingFolder_data() {
@@ -422,11 +480,24 @@ void TestCommandRunner::onlyTheStandardStreamsReachTheCommand() {
     // pipes of its own: neither may reach the command.
     const int stray = ::open("/dev/null", O_RDONLY);
     QVERIFY(stray > 2);
-    std::thread other([] { CommandRunner().run(QStringLiteral("sleep 1"), std::nullopt, generousLimit); });
-    QThread::msleep(200);
+    // The other run says when it has started and goes on until this one is done.
+    QTemporaryDir dir;
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString done = dir.filePath(QStringLiteral("done"));
+    std::thread other([&] {
+        CommandRunner().run(QStringLiteral("touch %1; until [ -e %2 ]; do sleep 0.01; done")
+                                .arg(text::shellQuoted(started), text::shellQuoted(done)),
+                            std::nullopt, generousLimit);
+    });
+    const auto finish = qScopeGuard([&] {
+        QFile file(done);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+        other.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 20000);
     const CommandResult result =
         CommandRunner().run(QStringLiteral("ls /proc/$$/fd; :"), std::nullopt, generousLimit);
-    other.join();
     ::close(stray);
     QCOMPARE(result.standardOutput, QStringLiteral("0\n1\n2\n"));
 }

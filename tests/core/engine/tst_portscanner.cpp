@@ -276,6 +276,18 @@ private Q_SLOTS:
             << QList<Step>{openPath(m_home + "/notes-that-do-not-exist.txt")} << false;
         QTest::newRow("the root folder claims nothing") << std::optional(QString("/srv/site")) << somePort
                                                         << QList<Step>{openPath("file:///etc")} << false;
+        // Broad shared folders hold many unrelated servers: a step that opens one claims none.
+        for (const char* shared :
+             {"/tmp", "/var/tmp", "/srv", "/opt", "/mnt", "/media", "/run/media", "/usr", "/var"})
+            QTest::addRow("the shared folder %s claims nothing", shared)
+                << std::optional(QString(shared) + "/server") << somePort
+                << QList<Step>{openPath(QStringLiteral("file://%1/").arg(shared))} << false;
+        QTest::newRow("an ancestor of home claims nothing")
+            << std::optional(QFileInfo(m_home).path() + "/someone-else/server") << somePort
+            << QList<Step>{step(kind::RunCommand{"make", folderUrl(QFileInfo(m_home).path())})} << false;
+        QTest::newRow("a folder inside a shared one still claims")
+            << std::optional(QString("/opt/site/api")) << somePort
+            << QList<Step>{openPath("file:///opt/site/")} << true;
         QTest::newRow("a folder inside home still claims")
             << std::optional(m_home + "/project/web") << somePort
             << QList<Step>{step(kind::RunCommand{"make", folderUrl(m_home + "/project")})} << true;

@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::newRow("openURL of a scheme nothing handles")
             << StepKind(
                    kind::OpenURL{*FileUrl::fromText(QStringLiteral("zz-none://host/thing")), std::nullopt})
-            << "failed: Nothing could open thing"
+            << "failed: Nothing could open zz-none://host/thing"
             << "" << QStringList{} << false;
         QTest::newRow("openPath of a file") << StepKind(kind::OpenPath{notesUrl}) << "succeeded"
                                             << "editor" << QStringList{notes} << false;

@@ -233,8 +233,9 @@ private Q_SLOTS:
         // A desktop of the test's own: a monitor added to the shared display would draw other
         // tests' new windows onto it.
         test::PrivateDesktop desktop(true);
-        if (desktop.display().isEmpty())
-            QSKIP("needs Xvfb and openbox");
+        if (!desktop.isInstalled())
+            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+        QVERIFY2(!desktop.display().isEmpty(), qPrintable(desktop.failure()));
         ScopedEnv display("DISPLAY", desktop.display());
         Scoped<Windows> installedWindows(std::make_shared<platform::X11Windows>());
         QVERIFY(WindowCloser::isTrusted());
@@ -250,8 +251,9 @@ private Q_SLOTS:
         const platform::WindowId viewerWindow = viewer.ids().first();
 
         ScopedMonitor monitor(QStringLiteral("tovik-second"), QRect(1280, 0, 800, 600));
-        if (!monitor.isAdded())
-            QSKIP("xrandr could not add a monitor");
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+            QSKIP("needs xrandr (scripts/install-deps.sh installs it)");
+        QVERIFY2(monitor.isAdded(), "xrandr could not add a monitor");
 
         const QRectF onPrimary(120, 90, 420, 310);
         const QRectF onSecond(1400, 100, 360, 280);

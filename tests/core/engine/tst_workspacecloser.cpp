@@ -282,10 +282,11 @@ private Q_SLOTS:
         const FileUrl other = folder(QStringLiteral("other"));
         QFile::remove(site.localPath() + QStringLiteral("/teardown-marker.txt"));
 
-        AppInstance editor(m_editor, {"--title", "site — Test Editor", "--title", "other — Test Editor"});
+        AppInstance editor(
+            m_editor, {"--title", "site — Test Editor", "--title", "other — Test Editor", "--title", "sync"});
         AppInstance player(m_player, {"--title", "Test Player"});
         AppInstance daemon(m_daemon, {"--linger"});
-        AppInstance viewer(m_viewer, {"--title", "site — Test Viewer"});
+        AppInstance viewer(m_viewer, {"--title", "site — Test Viewer", "--title", "sync"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         QVERIFY(player.waitReady(QStringLiteral("test.player")));
         QVERIFY(daemon.waitReady(QStringLiteral("test.daemon")));
@@ -338,11 +339,13 @@ private Q_SLOTS:
         QVERIFY(daemon.waitForExit());
         QVERIFY(server.process().waitForFinished(5000));
         // What belongs to others, or what the workspace leaves, stays.
-        QTest::qWait(300);
+        QVERIFY(editor.settle("sync"));
+        QVERIFY(viewer.settle("sync"));
         QVERIFY(editor.isRunning());
         QVERIFY(!editor.lines().contains(QStringLiteral("close-requested other — Test Editor")));
         QVERIFY(viewer.isRunning());
-        QVERIFY(viewer.lines().filter(QStringLiteral("close-requested")).isEmpty());
+        QCOMPARE(viewer.lines().filter(QStringLiteral("close-requested")),
+                 QStringList{"close-requested sync"});
         QVERIFY(sentinel.isRunning());
     }
 
@@ -352,7 +355,7 @@ private Q_SLOTS:
         if (!windowsAvailable())
             QSKIP("needs an X display with a window manager (run the tests through scripts/with-desktop.sh)");
         AppInstance editor(m_editor, {"--title", "alpha — Test Editor", "--title", "beta — Test Editor",
-                                      "--title", "gamma — Test Editor"});
+                                      "--title", "gamma — Test Editor", "--title", "sync"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         const Workspace workspace = makeWorkspace(
             QStringLiteral("Two"), {openApp(QStringLiteral("test.editor"), folder(QStringLiteral("alpha"))),
@@ -363,7 +366,7 @@ private Q_SLOTS:
                  QStringList{"Close beta in Test Editor | succeeded | 2 windows"});
         QVERIFY(editor.waitForLine(QStringLiteral("close-requested alpha — Test Editor")));
         QVERIFY(editor.waitForLine(QStringLiteral("close-requested beta — Test Editor")));
-        QTest::qWait(300);
+        QVERIFY(editor.settle("sync"));
         QVERIFY(editor.isRunning());
         QVERIFY(!editor.lines().contains(QStringLiteral("close-requested gamma — Test Editor")));
 
@@ -378,7 +381,8 @@ private Q_SLOTS:
     void withoutWindowAccessOnlyQuittingWorks() {
         if (!windowsAvailable())
             QSKIP("needs an X display with a window manager (run the tests through scripts/with-desktop.sh)");
-        AppInstance editor(m_editor, {"--title", "alpha — Test Editor", "--title", "beta — Test Editor"});
+        AppInstance editor(
+            m_editor, {"--title", "alpha — Test Editor", "--title", "beta — Test Editor", "--title", "sync"});
         AppInstance daemon(m_daemon, {"--linger"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         QVERIFY(daemon.waitReady(QStringLiteral("test.daemon")));
@@ -392,9 +396,10 @@ private Q_SLOTS:
                               "Close beta in Test Editor | failed(Needs window access) | ",
                               "Close alpha in Test Editor | failed(Needs window access) | "}));
         QVERIFY(daemon.waitForExit());
-        QTest::qWait(300);
+        QVERIFY(editor.settle("sync"));
         QVERIFY(editor.isRunning());
-        QVERIFY(editor.lines().filter(QStringLiteral("close-requested")).isEmpty());
+        QCOMPARE(editor.lines().filter(QStringLiteral("close-requested")),
+                 QStringList{"close-requested sync"});
     }
 
     void stepsThatCloseNothing_data() {
@@ -427,17 +432,20 @@ private Q_SLOTS:
         QFETCH(QList<Step>, steps);
         if (!windowsAvailable())
             QSKIP("needs an X display with a window manager (run the tests through scripts/with-desktop.sh)");
-        AppInstance editor(m_editor, {"--title", "alpha — Test Editor"});
-        AppInstance player(m_player, {"--title", "Test Player"});
+        AppInstance editor(m_editor, {"--title", "alpha — Test Editor", "--title", "sync"});
+        AppInstance player(m_player, {"--title", "Test Player", "--title", "sync"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         QVERIFY(player.waitReady(QStringLiteral("test.player")));
         const Workspace workspace = makeWorkspace(QStringLiteral("Idle"), steps);
         QCOMPARE(describe(WorkspaceCloser().close(workspace, {workspace}, {workspace.id})), QStringList{});
-        QTest::qWait(300);
+        QVERIFY(editor.settle("sync"));
+        QVERIFY(player.settle("sync"));
         QVERIFY(editor.isRunning());
         QVERIFY(player.isRunning());
-        QVERIFY(editor.lines().filter(QStringLiteral("close-requested")).isEmpty());
-        QVERIFY(player.lines().filter(QStringLiteral("close-requested")).isEmpty());
+        QCOMPARE(editor.lines().filter(QStringLiteral("close-requested")),
+                 QStringList{"close-requested sync"});
+        QCOMPARE(player.lines().filter(QStringLiteral("close-requested")),
+                 QStringList{"close-requested sync"});
     }
 
     void logLines() {

@@ -219,6 +219,7 @@ private Q_SLOTS:
                            step(kind::OpenURL{*FileUrl::fromText(QStringLiteral("https://example.com/docs")),
                                               std::nullopt}),
                            step(kind::OpenPath{fileUrl(QStringLiteral("work/notes.txt"))}),
+                           step(kind::RevealInFinder{fileUrl(QStringLiteral("work/notes.txt"))}),
                            step(kind::RunInTerminal{QStringLiteral("make dev"), std::nullopt,
                                                     ApplicationRef::name(QStringLiteral("No Terminal"))}),
                            step(kind::RunShortcut{QStringLiteral("Missing Shortcut")}),
@@ -228,7 +229,8 @@ private Q_SLOTS:
                            step(command(QStringLiteral("echo still going")))}
             << QStringList{QStringLiteral("failed: Could not find the app \"Nowhere\""),
                            QStringLiteral("failed: Could not find the app \"No Browser\""),
-                           QStringLiteral("failed: Nothing could open docs"),
+                           QStringLiteral("failed: Nothing could open https://example.com/docs"),
+                           QStringLiteral("failed: Nothing could open notes.txt"),
                            QStringLiteral("failed: Nothing could open notes.txt"),
                            QStringLiteral("failed: Could not find the app \"No Terminal\""),
                            QStringLiteral("failed: Command failed (127): /bin/sh: 1: shortcuts: not found"),
@@ -238,12 +240,11 @@ private Q_SLOTS:
             << QString();
 
         QTest::newRow("steps without a failure path succeed with nothing installed")
-            << QList<Step>{step(kind::RevealInFinder{fileUrl(QStringLiteral("work/notes.txt"))}),
-                           step(kind::QuitApps{
+            << QList<Step>{step(kind::QuitApps{
                                {ApplicationRef::name(QStringLiteral("Nowhere")),
                                 ApplicationRef::bundleIdentifier(QStringLiteral("org.example.gone"))}}),
                            step(kind::QuitApps{{}}), step(kind::Delay{0.01})}
-            << QStringList{QStringLiteral("succeeded"), QStringLiteral("succeeded — nothing was running"),
+            << QStringList{QStringLiteral("succeeded — nothing was running"),
                            QStringLiteral("succeeded — nothing was running"), QStringLiteral("succeeded")}
             << QString();
 
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("could not open a file") << 0 << "Nothing could open notes.txt";
-        QTest::newRow("could not open a web address") << 1 << "Nothing could open docs";
+        QTest::newRow("could not open a web address") << 1 << "Nothing could open https://example.com/docs/";
         QTest::newRow("no matching file") << 2 << "No *.blend, *.c4d file in Renders";
         QTest::newRow("a pattern with placeholders stays as written") << 3 << "No %1%2 file in Renders";
         QTest::newRow("command failed with a message") << 4 << "Command failed (2): bad flag";

@@ -1,5 +1,6 @@
 #include "core/common/Uuid.h"
 #include "core/tracking/SessionLog.h"
+#include "support/GermanLocale.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -10,6 +11,7 @@
 
 using namespace tovik;
 using test::ScopedEnv;
+using test::ScopedGermanLocale;
 
 namespace {
 
@@ -26,49 +28,6 @@ public:
 
 private:
     std::optional<ScopedEnv> m_env;
-};
-
-// A German default locale for Qt and for the C library: the program sets the person's locale,
-// and the CSV must not follow it. Systems without a German C locale get one compiled into a
-// temporary folder when the locale sources are there.
-class ScopedGermanLocale final {
-public:
-    ScopedGermanLocale() : m_previousC(std::setlocale(LC_ALL, nullptr)) {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
-            return;
-        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-        if (localedef.isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")))
-            return;
-        m_folder.emplace();
-        QProcess compile;
-        compile.start(localedef,
-                      {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                       QStringLiteral("UTF-8"), m_folder->filePath(QStringLiteral("de_DE.UTF-8"))});
-        if (!compile.waitForFinished(60000) || compile.exitCode() != 0)
-            return;
-        m_locpath.emplace("LOCPATH", m_folder->path().toUtf8());
-        std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-    ~ScopedGermanLocale() {
-        QLocale::setDefault(QLocale::c());
-        m_locpath.reset();
-        std::setlocale(LC_ALL, m_previousC.constData());
-    }
-    ScopedGermanLocale(const ScopedGermanLocale&) = delete;
-    ScopedGermanLocale& operator=(const ScopedGermanLocale&) = delete;
-
-    // True when printf-style formatting now writes a decimal comma.
-    static bool cLibraryWritesComma() {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f", 1.5);
-        return qstrcmp(text, "1,5") == 0;
-    }
-
-private:
-    QByteArray m_previousC;
-    std::optional<QTemporaryDir> m_folder;
-    std::optional<ScopedEnv> m_locpath;
 };
 
 const QDateTime base(QDate(2026, 12, 5), QTime(10, 0), Qt::UTC);
@@ -262,8 +221,8 @@ private Q_SLOTS:
     void csvUnderAGermanLocale() {
         ScopedTimeZone zone("Europe/Berlin");
         ScopedGermanLocale german;
-        if (!ScopedGermanLocale::cLibraryWritesComma())
-            qInfo("No German C locale here: only Qt's default locale is German in this test.");
+        QVERIFY2(ScopedGermanLocale::cLibraryWritesComma(),
+                 "no German C locale could be made (scripts/install-deps.sh installs the locale sources)");
         QCOMPARE(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
         const QDateTime now(QDate(2026, 12, 5), QTime(12, 0), Qt::UTC);
         const QUuid a = workspace(QLatin1Char('A'));
@@ -283,7 +242,7 @@ private Q_SLOTS:
         };
         QCOMPARE(log.csv(now),
                  QStringLiteral("workspace,start,end,minutes\n"
-                                "\"Hand edit\",2026-12-05T09:00:00+01:00,2026-12-05T08:59:00+01:00,-1.0\n"
+                                "\"Hand edit\",2026-12-05T09:00:00+01:00,2026-12-05T08:59:00+01:00,0.0\n"
                                 "\"Client \"\"A\"\", Inc.\nNotes\",2026-12-05T10:00:00+01:00,"
                                 "2026-12-05T11:30:00+01:00,90.0\n"
                                 "\"Same start\",2026-12-05T10:00:00+01:00,2026-12-05T10:00:15+01:00,0.2\n"

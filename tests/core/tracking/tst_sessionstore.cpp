@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tovik;
@@ -229,6 +230,57 @@ private Q_SLOTS:
         writeFile(path, fileWith("workspaceName", QStringLiteral("Site")));
         QCOMPARE(store.load().size(), 2);
         writeFile(path, content);
+        QVERIFY(store.load().isEmpty());
+    }
+
+    // A reader that must not take a lost log for an empty one learns why it could not be read;
+    // nothing that is not a regular file of a sane size is read at all (a FIFO would block, a
+    // device never end).
+    void loadSaysWhyItCouldNotRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("missing") << "missing"
+                                 << "";
+        QTest::newRow("empty") << "empty"
+                               << "";
+        QTest::newRow("broken JSON") << "broken"
+                                     << "it isn't a valid time log";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+        QTest::newRow("a link to an endless device") << "zero"
+                                                     << "it is not a regular file";
+        QTest::newRow("far too large") << "huge"
+                                       << "it is larger than 256 MB";
+    }
+    void loadSaysWhyItCouldNotRead() {
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sessions.json"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "empty")
+            writeFile(path, "  \n");
+        else if (kind == "broken")
+            writeFile(path, "[{\"id\": ");
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "huge") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(300) * 1024 * 1024));
+        }
+        const SessionStore store(FileUrl::fromLocalPath(path, false));
+        QString why;
+        const auto sessions = store.load(&why);
+        QCOMPARE(why, failure);
+        QCOMPARE(sessions.has_value(), failure.isEmpty());
+        if (sessions)
+            QVERIFY(sessions->isEmpty());
         QVERIFY(store.load().isEmpty());
     }
 
