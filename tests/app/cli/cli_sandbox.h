@@ -4,6 +4,7 @@
 // link in a home, data folder and desktop of its own, a session bus of its own, and the
 // stand-in application that records what reaches it over that bus.
 
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -34,40 +35,6 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// A dbus-daemon of the test's own, so that no other test running at the same time (and no
-// application under test) can own the application's name on it.
-class PrivateBus final {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(5000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired())
-            m_daemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-    const QString& address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // tests/helpers/cli_apppeer.cpp on a bus: owns the application's name and records every Open
 // and every notification into a file.
