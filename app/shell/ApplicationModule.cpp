@@ -7,6 +7,7 @@
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/LinkRouter.h"
 #include "platform/DesktopBackends.h"
+#include "platform/desktop/power/QuitOnSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,9 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     }
 
     platform::installDesktopBackends();
-    std::unique_ptr<ShellModel> model = createApplicationModel();
+    // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does.
+    platform::QuitOnSignals quitOnSignals;
+    std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
     QQmlApplicationEngine engine;
     AppShell shell(*model, engine, applicationLauncherView());
     shell.start();

@@ -1,5 +1,6 @@
 #include "app/shell/PanelWindow.h"
 
+#include "app/launcher/WorkspaceColor.h"
 #include "app/shell/PanelPlacement.h"
 #include "app/shell/ShellModel.h"
 
@@ -15,8 +16,6 @@
 namespace tovik {
 
 namespace {
-
-const QColor panelColour(0x1E, 0x1E, 0x20);
 
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -75,12 +74,14 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
         setFormat(surface);
         setColor(Qt::transparent);
     } else {
-        setColor(panelColour);
+        setColor(Palette::panelBackground());
     }
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tovik/shell/PanelFrame.qml")));
-    m_frame = component.createWithInitialProperties(
-        {{QStringLiteral("rounded"), rounded}, {QStringLiteral("contentSource"), contentSource}});
+    m_frame =
+        component.createWithInitialProperties({{QStringLiteral("rounded"), rounded},
+                                               {QStringLiteral("background"), Palette::panelBackground()},
+                                               {QStringLiteral("contentSource"), contentSource}});
     if (auto* item = qobject_cast<QQuickItem*>(m_frame)) {
         item->setParentItem(contentItem());
         item->setParent(this);

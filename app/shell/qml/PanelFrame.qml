@@ -6,6 +6,7 @@ Item {
     id: frame
 
     property bool rounded: false
+    property color background: "black"
     property url contentSource
     readonly property Item content: loader.item
 
@@ -14,7 +15,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#1E1E20"
+        color: frame.background
         radius: frame.rounded ? 12 : 0
         clip: true
 
