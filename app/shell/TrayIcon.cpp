@@ -25,12 +25,11 @@ constexpr qreal dimmedOpacity = 0.45;
 
 // Two stacked cards: the back one outlined, the front one filled. Drawn dark with a light rim,
 // so the one symbol stays visible on light and dark panels alike.
-QPixmap drawSymbol(int side, qreal opacity) {
+QPixmap drawSymbol(int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity);
     const qreal unit = side / 22.0;
     const QRectF back(6 * unit, 3 * unit, 13 * unit, 11 * unit);
     const QRectF front(3 * unit, 8 * unit, 13 * unit, 11 * unit);
@@ -55,12 +54,24 @@ QPixmap drawSymbol(int side, qreal opacity) {
     return pixmap;
 }
 
+// The whole symbol at the opacity, as one layer: its overlapping strokes must not add up.
+QPixmap withOpacity(const QPixmap& symbol, qreal opacity) {
+    if (opacity >= 1.0)
+        return symbol;
+    QPixmap pixmap(symbol.size());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, symbol);
+    return pixmap;
+}
+
 } // namespace
 
 QIcon TrayIcon::symbol(qreal opacity) {
     QIcon icon;
     for (int side : {16, 22, 24, 32, 44, 48, 64})
-        icon.addPixmap(drawSymbol(side, opacity));
+        icon.addPixmap(withOpacity(drawSymbol(side), opacity));
     return icon;
 }
 
