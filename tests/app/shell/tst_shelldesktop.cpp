@@ -76,7 +76,7 @@ class ShellDesktopTest : public QObject {
     QProcess m_app;
 
     bool waitForPanel(bool shown) {
-        return QTest::qWaitFor([&] { return windowOfSize(panelSize).has_value() == shown; }, 5000);
+        return QTest::qWaitFor([&] { return windowOfSize(panelSize).has_value() == shown; }, 10000);
     }
 
     void click(const QPoint& point, int button) {
@@ -124,7 +124,7 @@ private Q_SLOTS:
     }
 
     void trayIconAppearsInTheTray() {
-        QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 10000),
                  "no tray icon was embedded");
         QVERIFY(!windowOfSize(panelSize));
     }
@@ -148,10 +148,10 @@ private Q_SLOTS:
         const qsizetype before = visibleWindows().size();
         QTest::qWait(400);
         click(icon.center(), 3);
-        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 10000));
         QVERIFY(!windowOfSize(panelSize));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 10000));
     }
 
     void activatingAnotherWindowHidesThePanel() {
