@@ -116,11 +116,14 @@ private Q_SLOTS:
     void cleanupTestCase() {
         if (m_app.state() == QProcess::NotRunning)
             return;
+        // Logging out sends SIGTERM: the application quits through its normal path.
         m_app.terminate();
-        if (!m_app.waitForFinished(5000)) {
+        if (!m_app.waitForFinished(10'000)) {
             m_app.kill();
             m_app.waitForFinished();
         }
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
     }
 
     void trayIconAppearsInTheTray() {
@@ -176,6 +179,13 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitForPanel(true));
         QCOMPARE(m_app.state(), QProcess::Running);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(waitForPanel(false));
+    }
+
+    void secondStartWithNothingToOpenShowsThePanel() {
+        QCOMPARE(run(test::appExecutable(), {}, m_environment).exitCode, 0);
+        QVERIFY(waitForPanel(true));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY(waitForPanel(false));
     }
