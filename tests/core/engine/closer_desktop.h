@@ -61,7 +61,7 @@ public:
         // The application layer reuses a process listing for a moment: wait until it sees us.
         while (!deadline.hasExpired()) {
             for (const platform::RunningApplication& instance :
-                 platform::Applications::shared().runningApplications(applicationId)) {
+                 platform::Applications::shared()->runningApplications(applicationId)) {
                 if (instance.pid == pid())
                     return true;
             }
