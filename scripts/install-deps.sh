@@ -14,4 +14,4 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-res0-dev libxcb-randr0-dev \
   libpulse-dev pulseaudio pulseaudio-utils libplist-dev libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox \
   xvfb xauth x11-utils x11-xserver-utils xdotool xterm openbox trayer dbus lsof iproute2 procps \
-  fonts-dejavu-core libgl1-mesa-dri python3 zsh fish bash-completion locales tzdata
+  fonts-dejavu-core libgl1-mesa-dri python3 zsh fish bash-completion locales tzdata hyperfine

@@ -33,8 +33,10 @@ QFunctionPointer load(const char* module, const char* entryName, QString& proble
         const QString path = QDir(folder).filePath(fileName(module));
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded: the QLibrary object only holds the handle.
+        // Never unloaded, not even by Qt's clean-up at exit: backends it made may still be let go
+        // of after that.
         QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!library.load()) {
             problem = library.errorString();
             return nullptr;
