@@ -11,22 +11,22 @@ namespace tovik::AppBridge {
 using platform::ApplicationBus;
 
 Handover handToApplication(const QString& uri) {
-    const ApplicationBus::OpenResult result = ApplicationBus::shared().open({uri});
+    const ApplicationBus::OpenResult result = ApplicationBus::shared()->open({uri});
     if (result.delivery == ApplicationBus::Delivery::Delivered)
         return Handover::Delivered;
 
     // One that owns the name but refused would refuse its own second instance too.
     if (result.delivery == ApplicationBus::Delivery::Failed)
         return Handover::Unreachable;
-    platform::Applications& applications = platform::Applications::shared();
-    const auto entry = applications.entryForId(QLatin1String(desktopId));
+    const std::shared_ptr<platform::Applications> applications = platform::Applications::shared();
+    const auto entry = applications->entryForId(QLatin1String(desktopId));
     if (!entry)
         return Handover::NotInstalled;
     // Without a bus a second instance could not hand over to a first one.
     if (result.delivery == ApplicationBus::Delivery::NoBus)
         return Handover::Unreachable;
     try {
-        applications.open(entry->filePath, {QUrl(uri, QUrl::StrictMode)}, {});
+        applications->open(entry->filePath, {QUrl(uri, QUrl::StrictMode)}, {});
         return Handover::Started;
     } catch (const platform::OpenError&) {
         return Handover::Unreachable;
@@ -34,7 +34,7 @@ Handover handToApplication(const QString& uri) {
 }
 
 void postDidLaunch(const QUuid& workspaceID) {
-    ApplicationBus::shared().post(QLatin1String(platform::bus::didLaunch), uuidText(workspaceID));
+    ApplicationBus::shared()->post(QLatin1String(platform::bus::didLaunch), uuidText(workspaceID));
 }
 
 } // namespace tovik::AppBridge

@@ -4,6 +4,7 @@
 #include "core/common/Text.h"
 #include "core/engine/ShellEnvironment.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/OwnExecutable.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ InstallLocations InstallLocations::standard() {
         platform::UserFolders::dataHome() + QStringLiteral("/bash-completion/completions");
     locations.bashCompletionFile = QStringLiteral("/usr/share/bash-completion/bash_completion");
     locations.fishConfigDirectory = platform::UserFolders::home() + QStringLiteral("/.config/fish");
-    locations.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    locations.executable = platform::ownExecutable();
     locations.temporaryDirectory = QDir::tempPath();
     return locations;
 }

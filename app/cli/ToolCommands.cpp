@@ -313,7 +313,7 @@ int stop(const QStringList& arguments) {
     QList<Target> targets;
     if (request->form == StopRequest::Form::Process) {
         const auto pid = static_cast<qint32>(request->number);
-        if (!platform::Processes::shared().isAlive(pid)) {
+        if (!platform::Processes::shared()->isAlive(pid)) {
             printError(QStringLiteral("There is no process with PID %1.").arg(pid));
             return 1;
         }

@@ -12,15 +12,15 @@ QString ApplicationResolutionError::message() const {
 }
 
 FileUrl ApplicationResolver::resolve(const ApplicationRef& reference) const {
-    platform::Applications& applications = platform::Applications::shared();
+    const std::shared_ptr<platform::Applications> applications = platform::Applications::shared();
     std::optional<platform::DesktopEntry> entry;
     switch (reference.type) {
     case ApplicationRef::Type::BundleIdentifier:
-        entry = applications.entryForId(reference.value);
+        entry = applications->entryForId(reference.value);
         break;
     case ApplicationRef::Type::Path:
         // The URL as given, not the entry's own path: callers compare it with what they stored.
-        if (reference.url.isFileUrl() && applications.entryAtPath(reference.url.localPath()))
+        if (reference.url.isFileUrl() && applications->entryAtPath(reference.url.localPath()))
             return reference.url;
         break;
     case ApplicationRef::Type::Name: {
@@ -29,11 +29,11 @@ FileUrl ApplicationResolver::resolve(const ApplicationRef& reference) const {
         QString name = reference.value;
         if (name.endsWith(QLatin1String(".app")))
             name.chop(4);
-        entry = applications.entryNamed(name);
+        entry = applications->entryNamed(name);
         if (!entry && name != reference.value)
-            entry = applications.entryNamed(reference.value);
+            entry = applications->entryNamed(reference.value);
         if (!entry)
-            entry = applications.entryForId(reference.value);
+            entry = applications->entryForId(reference.value);
         break;
     }
     }
@@ -45,7 +45,7 @@ FileUrl ApplicationResolver::resolve(const ApplicationRef& reference) const {
 std::optional<QString> ApplicationResolver::bundleIdentifier(const FileUrl& application) const {
     if (!application.isFileUrl())
         return std::nullopt;
-    auto entry = platform::Applications::shared().entryAtPath(application.localPath());
+    auto entry = platform::Applications::shared()->entryAtPath(application.localPath());
     if (!entry || entry->id.isEmpty())
         return std::nullopt;
     return entry->id;

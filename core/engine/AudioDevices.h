@@ -55,8 +55,8 @@ private:
 };
 
 // The connected devices in the sound layer's order. Never fails: without a sound server the
-// list is empty.
-QList<Device> devices(platform::Sound& sound = platform::Sound::shared());
+// list is empty. (The default's shared pointer lives until the call returns, so the backend does.)
+QList<Device> devices(platform::Sound& sound = *platform::Sound::shared());
 
 // The first device whose name equals name (spaces and tabs around it dropped, any case), else
 // the first whose name contains it.
@@ -66,7 +66,7 @@ std::optional<Device> find(const QString& name, const QList<Device>& devices);
 // chosen, in that order. An absent or empty name leaves its direction alone. The first failure
 // is thrown at once and what was switched before it stays switched.
 void apply(const std::optional<QString>& output, const std::optional<QString>& input,
-           std::optional<double> sampleRate, platform::Sound& sound = platform::Sound::shared());
+           std::optional<double> sampleRate, platform::Sound& sound = *platform::Sound::shared());
 
 // A rate as the messages write it: its whole part only ("44100" for 44100.9).
 QString rateText(double rate);

@@ -175,7 +175,7 @@ PortScanner::PortScanner(std::shared_ptr<platform::Processes> processes)
     : m_processes(std::move(processes)) {}
 
 std::shared_ptr<platform::Processes> PortScanner::backend() const {
-    return m_processes ? m_processes : platform::Processes::sharedBackend();
+    return m_processes ? m_processes : platform::Processes::shared();
 }
 
 QList<ListeningProcess> PortScanner::listeningProcesses() const {

@@ -2,16 +2,15 @@
 
 #include "core/common/Text.h"
 #include "core/engine/ChildProcess.h"
+#include "platform/system/SearchPath.h"
+#include "platform/system/UserDatabase.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace tovik {
 
@@ -123,16 +122,8 @@ std::optional<QString> ShellEnvironment::readLoginPath() const {
 
 QString ShellEnvironment::userLoginShell() {
     std::optional<QString> recorded;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    int error;
-    while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-           buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (error == 0 && found && found->pw_shell)
-        recorded = QFile::decodeName(found->pw_shell);
+    if (const auto user = platform::UserDatabase::currentUser(); user && !user->loginShell.isEmpty())
+        recorded = user->loginShell;
     return loginShellFrom(recorded);
 }
 
@@ -143,7 +134,7 @@ QString ShellEnvironment::loginShellFrom(const std::optional<QString>& recordedS
 }
 
 QString ShellEnvironment::defaultPath() {
-    return QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+    return QLatin1String(platform::defaultSearchPath);
 }
 
 QString ShellEnvironment::defaultLoginShell() {

@@ -17,14 +17,14 @@ namespace tovik {
 
 namespace {
 
-platform::Applications& applications() {
+std::shared_ptr<platform::Applications> applications() {
     return platform::Applications::shared();
 }
 
 // Opens the items with the application a resolver found (its desktop entry or executable).
 void openWith(const FileUrl& application, const QList<QUrl>& items,
               const platform::OpenConfiguration& configuration = {}) {
-    applications().open(application.localPath(), items, configuration);
+    applications()->open(application.localPath(), items, configuration);
 }
 
 // A pause as the clock takes it: nothing for negative and NaN seconds, about 31 years at most
@@ -75,7 +75,7 @@ std::optional<QString> openLatest(const WorkspaceLauncher& launcher, const kind:
     if (step.application) {
         application = launcher.resolver().resolve(*step.application);
     } else {
-        const std::optional<platform::DesktopEntry> handler = applications().defaultEntryFor(file->url());
+        const std::optional<platform::DesktopEntry> handler = applications()->defaultEntryFor(file->url());
         if (!handler)
             throw LaunchError::couldNotOpen(*file);
         application = FileUrl::fromLocalPath(handler->filePath, false);
@@ -95,9 +95,9 @@ QString quitApps(const WorkspaceLauncher& launcher, const kind::QuitApps& step) 
         }
         if (!id)
             continue;
-        for (const platform::RunningApplication& instance : applications().runningApplications(*id)) {
+        for (const platform::RunningApplication& instance : applications()->runningApplications(*id)) {
             // Polite, and not waited for: the application may first ask to save.
-            applications().terminate(instance);
+            applications()->terminate(instance);
             names.append(instance.name.isEmpty() ? reference.displayName() : instance.name);
         }
     }
@@ -129,18 +129,18 @@ std::optional<QString> WorkspaceLauncher::perform(const StepKind& kind,
                 return std::nullopt;
             },
             [&](const kind::OpenPath& step) -> std::optional<QString> {
-                if (!applications().openWithDefault(step.path.url()))
+                if (!applications()->openWithDefault(step.path.url()))
                     throw LaunchError::couldNotOpen(step.path);
                 return std::nullopt;
             },
             [&](const kind::RevealInFinder& step) -> std::optional<QString> {
-                if (!applications().reveal(step.path.localPath()))
+                if (!applications()->reveal(step.path.localPath()))
                     throw LaunchError::couldNotOpen(step.path);
                 return std::nullopt;
             },
             [&](const kind::OpenURL& step) -> std::optional<QString> {
                 if (!step.browser) {
-                    if (!applications().openWithDefault(step.url.url()))
+                    if (!applications()->openWithDefault(step.url.url()))
                         throw LaunchError::couldNotOpen(step.url);
                     return std::nullopt;
                 }

@@ -45,7 +45,7 @@ std::optional<StepTarget> openLatestTarget(const kind::OpenLatest& step,
         auto file = LatestFile::find(step.folder, step.pattern, 2);
         if (!file)
             return std::nullopt;
-        auto handler = platform::Applications::shared().defaultEntryFor(file->url());
+        auto handler = platform::Applications::shared()->defaultEntryFor(file->url());
         if (!handler || handler->id.isEmpty())
             return std::nullopt;
         id = handler->id;

@@ -2,10 +2,10 @@
 
 #include "core/common/Text.h"
 #include "core/common/Uuid.h"
+#include "platform/system/RuntimeFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -26,22 +26,6 @@ namespace TerminalScript {
 
 namespace {
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 [[noreturn]] void fail(const QString& path, int error) {
     throw TerminalScriptError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
@@ -51,33 +35,26 @@ private:
         QStringLiteral("Refusing to write terminal scripts to %1: %2").arg(folder, reason));
 }
 
-// Opens the script folder, creating it when absent, and makes sure nobody else can put or swap
-// files in it: /tmp is shared by every user of the machine, and a terminal runs whatever file
-// it finds under the name we hand it.
-int openPrivateFolder(const QString& folder) {
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        fail(folder, errno);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat info {};
-        if (::lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))
-            refuse(folder, QStringLiteral("it is a symbolic link"));
-        if (errno == ENOTDIR)
-            refuse(folder, QStringLiteral("it is not a folder"));
-        fail(folder, errno);
-    }
-    Descriptor guard(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        fail(folder, errno);
-    if (!S_ISDIR(info.st_mode))
+// The script folder, created when absent and made sure to be private: a terminal runs whatever
+// file it finds under the name we hand it.
+platform::FileDescriptor openScriptFolder(const QString& folder) {
+    using platform::RuntimeFolder::Refusal;
+    platform::RuntimeFolder::Opened opened = platform::RuntimeFolder::openPrivate(folder);
+    switch (opened.refusal) {
+    case Refusal::None:
+        return std::move(opened.folder);
+    case Refusal::SystemError:
+        fail(folder, opened.error);
+    case Refusal::SymbolicLink:
+        refuse(folder, QStringLiteral("it is a symbolic link"));
+    case Refusal::NotAFolder:
         refuse(folder, QStringLiteral("it is not a folder"));
-    if (info.st_uid != ::geteuid())
+    case Refusal::OtherOwner:
         refuse(folder, QStringLiteral("it belongs to another user"));
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
+    case Refusal::WritableByOthers:
         refuse(folder, QStringLiteral("other users can write to it"));
-    return guard.release();
+    }
+    fail(folder, EINVAL);
 }
 
 } // namespace
@@ -94,15 +71,12 @@ QString scriptText(const QString& command, const std::optional<FileUrl>& cwd) {
 }
 
 QString scriptFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.startsWith(QLatin1Char('/')) && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("DozadAzazevav"));
-    return QStringLiteral("/tmp/DozadAzazevav-%1").arg(::getuid());
+    return platform::RuntimeFolder::application();
 }
 
 FileUrl makeScript(const QString& command, const std::optional<FileUrl>& cwd) {
     const QString folder = scriptFolder();
-    const Descriptor dir(openPrivateFolder(folder));
+    const platform::FileDescriptor dir = openScriptFolder(folder);
 
     const QString name =
         QStringLiteral("launch-") + uuidText(QUuid::createUuid()) + QStringLiteral(".command");
@@ -114,8 +88,8 @@ FileUrl makeScript(const QString& command, const std::optional<FileUrl>& cwd) {
 
     {
         // Exclusive, and executable by us alone from the first byte.
-        const Descriptor file(::openat(dir.get(), temporary.constData(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+        const platform::FileDescriptor file(::openat(
+            dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
         if (file.get() < 0)
             fail(path, errno);
         qsizetype written = 0;

@@ -11,21 +11,21 @@ bool switchedOff() {
     return qEnvironmentVariableIsSet(simulateNoAccessVariable);
 }
 
-platform::Windows& layer() {
+std::shared_ptr<platform::Windows> layer() {
     return platform::Windows::shared();
 }
 
 } // namespace
 
 bool isTrusted() {
-    return !switchedOff() && layer().hasWindowManager();
+    return !switchedOff() && layer()->hasWindowManager();
 }
 
 void requestAccess() {}
 
 QList<Window> windows(qint32 pid) {
     const platform::WindowList list =
-        switchedOff() ? platform::WindowList{{}, platform::windowerror::switchedOff} : layer().windows(pid);
+        switchedOff() ? platform::WindowList{{}, platform::windowerror::switchedOff} : layer()->windows(pid);
     if (list.error != platform::windowerror::none) {
         qCInfo(closeLog, "pid %d: couldn't list windows (AX error %d)", pid, list.error);
         return {};
@@ -40,7 +40,7 @@ QList<Window> windows(qint32 pid) {
 bool close(const Window& window) {
     const platform::CloseRequest request =
         switchedOff() ? platform::CloseRequest{false, platform::windowerror::switchedOff}
-                      : layer().close(window.element);
+                      : layer()->close(window.element);
     const QByteArray title = window.title.toUtf8();
     if (!request.closable) {
         // A window that exists but offers no close action is the "read succeeded, nothing to
@@ -55,20 +55,20 @@ bool close(const Window& window) {
 
 void raise(const Window& window) {
     if (!switchedOff())
-        layer().raise(window.element);
+        layer()->raise(window.element);
 }
 
 std::optional<platform::WindowId> focusedWindow(qint32 pid) {
     if (switchedOff())
         return std::nullopt;
-    return layer().focusedWindow(pid);
+    return layer()->focusedWindow(pid);
 }
 
 std::optional<qint32> frontmostProcess() {
     // Without a window manager the layer knows no active window either.
     if (switchedOff())
         return std::nullopt;
-    const std::optional<platform::WindowInfo> active = layer().activeWindow();
+    const std::optional<platform::WindowInfo> active = layer()->activeWindow();
     if (!active || active->pid <= 0)
         return std::nullopt;
     return active->pid;
@@ -77,13 +77,13 @@ std::optional<qint32> frontmostProcess() {
 std::optional<QRectF> frame(platform::WindowId window) {
     if (switchedOff())
         return std::nullopt;
-    return layer().frame(window);
+    return layer()->frame(window);
 }
 
 bool setFrame(platform::WindowId window, const QRectF& frame) {
     if (switchedOff())
         return false;
-    return layer().setFrame(window, frame);
+    return layer()->setFrame(window, frame);
 }
 
 } // namespace tovik::WindowCloser

@@ -74,7 +74,7 @@ std::optional<WindowCloser::Window> WindowLayout::window(const Step& step, const
 }
 
 bool WindowLayout::isOnScreen(const WindowFrame& frame) {
-    const QList<platform::Screen> screens = platform::Windows::shared().screens();
+    const QList<platform::Screen> screens = platform::Windows::shared()->screens();
     if (screens.isEmpty())
         return false;
     const double height = std::min(frame.height, topStripHeight);

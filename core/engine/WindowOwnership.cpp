@@ -92,7 +92,7 @@ AppWindows windows(const QString& bundleIdentifier, Context& context) {
     if (auto cached = context.m_cache.constFind(bundleIdentifier); cached != context.m_cache.constEnd())
         return *cached;
     AppWindows result;
-    result.apps = platform::Applications::shared().runningApplications(bundleIdentifier);
+    result.apps = platform::Applications::shared()->runningApplications(bundleIdentifier);
     if (!result.apps.isEmpty() && WindowCloser::isTrusted()) {
         QList<WindowCloser::Window> all;
         for (const platform::RunningApplication& app : std::as_const(result.apps)) {

@@ -171,9 +171,9 @@ QList<StepOutcome> WorkspaceCloser::close(const Workspace& workspace, const QLis
         if (!target)
             continue;
         const QString& bundleIdentifier = target->bundleIdentifier;
-        platform::Applications& applications = platform::Applications::shared();
+        const std::shared_ptr<platform::Applications> applications = platform::Applications::shared();
         const QList<platform::RunningApplication> running =
-            applications.runningApplications(bundleIdentifier);
+            applications->runningApplications(bundleIdentifier);
         if (running.isEmpty()) {
             qCInfo(closeLog, "%s: %s isn't running, skipping", name.constData(),
                    utf8(bundleIdentifier).constData());
@@ -186,7 +186,7 @@ QList<StepOutcome> WorkspaceCloser::close(const Workspace& workspace, const QLis
             // The polite request: the application closes its windows and may ask to save. Whether
             // it agrees is its own business, so the answers are not waited for.
             for (const platform::RunningApplication& instance : running)
-                applications.terminate(instance);
+                applications->terminate(instance);
             outcomes.record(QStringLiteral("Quit ") + appName, StepStatus::succeeded());
             continue;
         }

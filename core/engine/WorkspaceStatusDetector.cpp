@@ -140,7 +140,7 @@ QList<OpenStatus> WorkspaceStatusDetector::detect(const QList<Workspace>& worksp
 bool WorkspaceStatusDetector::bringToFront(const Workspace& workspace, const QList<Workspace>& workspaces,
                                            const QSet<QUuid>& launched) const {
     WindowOwnership::Context context(workspaces, launched, m_resolver);
-    platform::Applications& applications = platform::Applications::shared();
+    const std::shared_ptr<platform::Applications> applications = platform::Applications::shared();
     QSet<qint64> activated;
     bool any = false;
     for (const Signal& signal : signals(workspace, {}, context)) {
@@ -159,7 +159,7 @@ bool WorkspaceStatusDetector::bringToFront(const Workspace& workspace, const QLi
             if (raised.contains(instance.pid))
                 any = true;
             else
-                any = applications.activate(instance) || any;
+                any = applications->activate(instance) || any;
         }
     }
     return any;

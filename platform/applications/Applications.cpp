@@ -1,29 +1,42 @@
 #include "platform/applications/Applications.h"
 
-#include <QMutex>
+#include "platform/applications/ApplicationsModule.h"
+#include "platform/modules/BackendModule.h"
+#include "platform/modules/BackendSlot.h"
 
 namespace tovik::platform {
 
 namespace {
-QMutex backendLock;
-std::shared_ptr<Applications>& backend() {
-    static std::shared_ptr<Applications> instance = std::make_shared<NoApplications>();
+
+std::shared_ptr<Applications> noApplications() {
+    return std::make_shared<NoApplications>();
+}
+
+BackendSlot<Applications>& slot() {
+    static BackendSlot<Applications> instance(noApplications);
     return instance;
 }
+
 } // namespace
 
 QStringList Terminal::commandLine(const QString& scriptPath) const {
     return QStringList{program} + runArguments + QStringList{scriptPath};
 }
 
-Applications& Applications::shared() {
-    QMutexLocker locker(&backendLock);
-    return *backend();
+std::shared_ptr<Applications> Applications::shared() {
+    return slot().get();
 }
 
-void Applications::setShared(std::shared_ptr<Applications> replacement) {
-    QMutexLocker locker(&backendLock);
-    backend() = replacement ? std::move(replacement) : std::make_shared<NoApplications>();
+void Applications::setShared(std::shared_ptr<Applications> backend) {
+    slot().set(std::move(backend));
+}
+
+void Applications::useDesktopBackend(std::shared_ptr<InstanceWindows> windows) {
+    slot().setMaker([windows]() -> std::shared_ptr<Applications> {
+        auto made = modules::make<Applications>(applicationsmodule::name, applicationsmodule::entry,
+                                                "applications", windows);
+        return made ? made : noApplications();
+    });
 }
 
 } // namespace tovik::platform

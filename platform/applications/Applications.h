@@ -130,14 +130,18 @@ public:
     // SIGKILL. False when the process is gone.
     virtual bool forceTerminate(const RunningApplication& application) = 0;
 
-    static Applications& shared();
-    // Installs the backend for the whole process (at start-up, or a fake in tests); nullptr
-    // restores the backend that knows no applications.
+    // The process-wide backend; hold the pointer only for the calls at hand.
+    static std::shared_ptr<Applications> shared();
+    // Installs the backend for the whole process (a fake in tests); nullptr restores the backend
+    // that knows no applications.
     static void setShared(std::shared_ptr<Applications> backend);
+    // Makes the desktop's backend (createLinuxApplications) the process-wide one, loaded from its
+    // module on first use; without the module, the backend that knows no applications.
+    static void useDesktopBackend(std::shared_ptr<InstanceWindows> windows);
 };
 
 // The real backend: desktop entries through GIO, running instances from /proc. The program
-// installs it at start with Applications::setShared(createLinuxApplications(windows)).
+// installs it at start with Applications::useDesktopBackend(windows).
 std::shared_ptr<Applications> createLinuxApplications(std::shared_ptr<InstanceWindows> windows = nullptr);
 
 // A backend that knows no applications: used until a real one is installed.

@@ -1,5 +1,7 @@
 #include "platform/applications/ProcessTable.h"
 
+#include "platform/processes/ProcFiles.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -15,48 +17,20 @@ namespace tovik::platform {
 namespace {
 
 QByteArray readProcFile(const char* path, qsizetype limit) {
-    QByteArray content;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return content;
-    char buffer[4096];
-    while (content.size() < limit) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        content.append(buffer, got);
-    }
-    ::close(fd);
-    return content;
+    return procfiles::read(QByteArray(path), limit).value_or(QByteArray());
 }
 
+// A process counts once it has both a parent and a start time; ended ones do not.
 struct StatFields {
-    char state = '?';
     qint64 parentPid = 0;
     quint64 startTicks = 0;
 };
 
 std::optional<StatFields> readStat(qint64 pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
-    const QByteArray stat = readProcFile(path, 4096);
-    // The command name is in parentheses and may itself hold spaces and parentheses.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
+    const auto stat = procfiles::readStat(QByteArrayLiteral("/proc"), pid);
+    if (!stat || !stat->parentPid || !stat->startTicks || stat->state == 'Z' || stat->state == 'X')
         return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // After the name: state, ppid, ... and the start time as the 20th.
-    if (fields.size() < 20)
-        return std::nullopt;
-    bool parentOk = false;
-    bool startOk = false;
-    StatFields result{fields.at(0).isEmpty() ? '?' : fields.at(0).at(0), fields.at(1).toLongLong(&parentOk),
-                      fields.at(19).toULongLong(&startOk)};
-    if (!parentOk || !startOk)
-        return std::nullopt;
-    return result;
+    return StatFields{*stat->parentPid, *stat->startTicks};
 }
 
 QString readLink(const char* path) {
@@ -143,7 +117,7 @@ QList<ProcessRecord> ProcessTable::readAll() {
         if (record.executable.isEmpty() && errno == ENOENT)
             continue;
         auto stat = readStat(pid);
-        if (!stat || stat->state == 'Z' || stat->state == 'X')
+        if (!stat)
             continue;
         record.pid = pid;
         record.parentPid = stat->parentPid;
@@ -173,9 +147,7 @@ std::optional<quint64> ProcessTable::startTicks(qint64 pid) {
     if (pid <= 0)
         return std::nullopt;
     auto stat = readStat(pid);
-    if (!stat || stat->state == 'Z' || stat->state == 'X')
-        return std::nullopt;
-    return stat->startTicks;
+    return stat ? std::optional(stat->startTicks) : std::nullopt;
 }
 
 QList<qint64> ProcessTable::children(const QList<ProcessRecord>& records, qint64 pid) {

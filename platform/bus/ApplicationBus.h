@@ -47,7 +47,10 @@ public:
     // application cannot be reached, which counts as not running.
     virtual bool isApplicationRunning() = 0;
 
-    static ApplicationBus& shared();
+    // The process-wide backend: the session bus's (loaded from its module on first use; without
+    // the module, the one without a bus) unless another has been installed. Hold the pointer only
+    // for the calls at hand.
+    static std::shared_ptr<ApplicationBus> shared();
     // Installs the backend for the whole process (a fake in tests); nullptr restores the session
     // bus backend.
     static void setShared(std::shared_ptr<ApplicationBus> backend);

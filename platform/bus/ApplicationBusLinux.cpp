@@ -1,4 +1,5 @@
 #include "platform/bus/ApplicationBus.h"
+#include "platform/system/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -22,8 +23,8 @@ constexpr int callTimeoutMs = 10'000;
 bool sessionBusConfigured() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+    const std::optional<QString> runtime = RuntimeFolder::user();
+    return runtime && QFileInfo::exists(*runtime + QStringLiteral("/bus"));
 }
 
 struct ErrorFree {

@@ -51,8 +51,8 @@ public:
     // negative pids address whole process groups or every process we may signal.
     static bool isSignallable(qint32 pid);
 
-    static Processes& shared();
-    static std::shared_ptr<Processes> sharedBackend();
+    // The process-wide backend; hold the pointer only for the calls at hand.
+    static std::shared_ptr<Processes> shared();
     // Installs the backend for the whole process (a fake in tests); null restores the default.
     static void setShared(std::shared_ptr<Processes> backend);
 };

@@ -1,5 +1,7 @@
 #include "platform/processes/ProcessesLinux.h"
 
+#include "platform/processes/ProcFiles.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -18,29 +20,6 @@
 namespace tovik::platform {
 
 namespace {
-
-// /proc files report a size of 0, so they are read until end of file.
-std::optional<QByteArray> readWholeFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray data;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, n);
-    }
-    ::close(fd);
-    return data;
-}
 
 std::optional<QByteArray> readLinkAt(int directory, const char* name) {
     QByteArray target(256, Qt::Uninitialized);
@@ -71,13 +50,6 @@ bool isAllDigits(const char* name) {
 // The fields after the command name of a stat line; the name itself is in parentheses and may
 // hold spaces and parentheses of its own, so it ends at the last ")". Field 3 (the state) is
 // element 0.
-QList<QByteArray> statFieldsAfterName(const QByteArray& stat) {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    return stat.mid(close + 1).simplified().split(' ');
-}
-
 // Whitespace-separated fields of one table row, without copying the row.
 int splitFields(const char* begin, const char* end, const char** starts, const char** ends, int most) {
     int count = 0;
@@ -191,8 +163,8 @@ QByteArray LinuxProcesses::pidPath(qint32 pid, const char* entry) const {
 }
 
 std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners() const {
-    const auto tcp = readWholeFile(m_root + "/net/tcp");
-    const auto tcp6 = readWholeFile(m_root + "/net/tcp6");
+    const auto tcp = procfiles::read(m_root + "/net/tcp");
+    const auto tcp6 = procfiles::read(m_root + "/net/tcp6");
     if (!tcp && !tcp6)
         return std::nullopt;
 
@@ -217,7 +189,7 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
         ListeningSocketOwner owner;
         owner.pid = static_cast<qint32>(std::strtol(entry->d_name, nullptr, 10));
         owner.ports = std::move(ports);
-        if (const auto comm = readWholeFile(pidPath(owner.pid, "comm"))) {
+        if (const auto comm = procfiles::read(pidPath(owner.pid, "comm"))) {
             QByteArray name = *comm;
             if (name.endsWith('\n'))
                 name.chop(1);
@@ -244,21 +216,13 @@ std::optional<QString> LinuxProcesses::workingDirectory(qint32 pid) const {
 std::optional<quint64> LinuxProcesses::startMark(qint32 pid) const {
     if (pid <= 0)
         return std::nullopt;
-    const auto stat = readWholeFile(pidPath(pid, "stat"));
-    if (!stat)
-        return std::nullopt;
-    // Field 22: the start time in clock ticks after boot.
-    const QList<QByteArray> fields = statFieldsAfterName(*stat);
-    if (fields.size() < 20)
-        return std::nullopt;
-    bool ok = false;
-    const quint64 ticks = fields.at(19).toULongLong(&ok);
-    return ok ? std::optional(ticks) : std::nullopt;
+    const auto stat = procfiles::readStat(m_root, pid);
+    return stat ? stat->startTicks : std::nullopt;
 }
 
 std::optional<double> LinuxProcesses::uptime(qint32 pid) const {
     const auto startTicks = startMark(pid);
-    const auto systemUptime = readWholeFile(m_root + "/uptime");
+    const auto systemUptime = procfiles::read(m_root + "/uptime");
     if (!startTicks || !systemUptime)
         return std::nullopt;
     bool ok = false;
@@ -282,7 +246,7 @@ QList<qint32> LinuxProcesses::children(qint32 pid) const {
         while (const dirent* task = ::readdir(tasks)) {
             if (!isAllDigits(task->d_name))
                 continue;
-            const auto line = readWholeFile(tasksPath + '/' + task->d_name + "/children");
+            const auto line = procfiles::read(tasksPath + '/' + task->d_name + "/children");
             if (!line)
                 continue;
             listed = true;
@@ -302,12 +266,8 @@ QList<qint32> LinuxProcesses::children(qint32 pid) const {
         while (const dirent* entry = ::readdir(proc)) {
             if (!isAllDigits(entry->d_name))
                 continue;
-            const auto stat = readWholeFile(m_root + '/' + entry->d_name + "/stat");
-            if (!stat)
-                continue;
-            // Field 4: the parent pid.
-            const QList<QByteArray> fields = statFieldsAfterName(*stat);
-            if (fields.size() >= 2 && fields.at(1).toInt() == pid)
+            const auto stat = procfiles::readStat(m_root, std::strtol(entry->d_name, nullptr, 10));
+            if (stat && stat->parentPid == pid)
                 result.append(static_cast<qint32>(std::strtol(entry->d_name, nullptr, 10)));
         }
         ::closedir(proc);
@@ -328,14 +288,13 @@ bool LinuxProcesses::isAlive(qint32 pid) const {
         return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
         return false;
-    const auto stat = readWholeFile(pidPath(pid, "stat"));
-    if (!stat)
+    const auto content = procfiles::read(pidPath(pid, "stat"));
+    if (!content)
         return errno != ENOENT && errno != ESRCH;
-    const QList<QByteArray> fields = statFieldsAfterName(*stat);
-    if (fields.isEmpty() || fields.first().isEmpty())
+    const auto stat = procfiles::parseStat(*content);
+    if (!stat)
         return true;
-    const char state = fields.first().at(0);
-    return state != 'Z' && state != 'X' && state != 'x';
+    return stat->state != 'Z' && stat->state != 'X' && stat->state != 'x';
 }
 
 } // namespace tovik::platform

@@ -1,25 +1,39 @@
 #include "platform/sound/Sound.h"
 
-#include <QMutex>
+#include "platform/modules/BackendModule.h"
+#include "platform/modules/BackendSlot.h"
+#include "platform/sound/SoundModule.h"
 
 namespace tovik::platform {
 
 namespace {
-QMutex backendLock;
-std::shared_ptr<Sound>& backend() {
-    static std::shared_ptr<Sound> instance = std::make_shared<NoSound>();
+
+std::shared_ptr<Sound> noSound() {
+    return std::make_shared<NoSound>();
+}
+
+std::shared_ptr<Sound> moduleSound() {
+    auto made = modules::make<Sound>(soundmodule::name, soundmodule::entry, "sound devices");
+    return made ? made : noSound();
+}
+
+BackendSlot<Sound>& slot() {
+    static BackendSlot<Sound> instance(noSound);
     return instance;
 }
+
 } // namespace
 
-Sound& Sound::shared() {
-    QMutexLocker locker(&backendLock);
-    return *backend();
+std::shared_ptr<Sound> Sound::shared() {
+    return slot().get();
 }
 
-void Sound::setShared(std::shared_ptr<Sound> replacement) {
-    QMutexLocker locker(&backendLock);
-    backend() = replacement ? std::move(replacement) : std::make_shared<NoSound>();
+void Sound::setShared(std::shared_ptr<Sound> backend) {
+    slot().set(std::move(backend));
+}
+
+void Sound::useServerBackend() {
+    slot().setMaker(moduleSound);
 }
 
 } // namespace tovik::platform

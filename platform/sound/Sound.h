@@ -53,9 +53,14 @@ public:
     // even where rates cannot be changed.
     virtual SoundStatus setSampleRate(quint32 id, double rate) = 0;
 
-    static Sound& shared();
-    // Installs the backend for the whole process (at start-up, or a fake in tests).
+    // The process-wide backend; hold the pointer only for the calls at hand.
+    static std::shared_ptr<Sound> shared();
+    // Installs the backend for the whole process (a fake in tests); null restores the one
+    // without a server.
     static void setShared(std::shared_ptr<Sound> backend);
+    // Makes the sound server's backend the process-wide one, loaded from its module on first
+    // use; without the module, the backend without a server.
+    static void useServerBackend();
 };
 
 // A backend for a system without a sound server: used until a real one is installed.

@@ -13,7 +13,7 @@ public:
     QList<quint64> windowsOf(qint64 pid) const override {
         if (pid <= 0 || pid > std::numeric_limits<qint32>::max())
             return {};
-        const QList<WindowInfo> frontToBack = Windows::shared().windows(static_cast<qint32>(pid)).windows;
+        const QList<WindowInfo> frontToBack = Windows::shared()->windows(static_cast<qint32>(pid)).windows;
         QList<quint64> bottomToTop;
         bottomToTop.reserve(frontToBack.size());
         for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it)
@@ -22,11 +22,11 @@ public:
     }
     bool raise(quint64 window) override {
         return window <= std::numeric_limits<WindowId>::max() &&
-               Windows::shared().raise(static_cast<WindowId>(window));
+               Windows::shared()->raise(static_cast<WindowId>(window));
     }
     bool close(quint64 window) override {
         return window <= std::numeric_limits<WindowId>::max() &&
-               Windows::shared().close(static_cast<WindowId>(window)).delivered();
+               Windows::shared()->close(static_cast<WindowId>(window)).delivered();
     }
 };
 

@@ -1,29 +1,33 @@
 #include "platform/windows/Windows.h"
 
-#include "platform/windows/WindowsLinux.h"
-
-#include <QMutex>
+#include "platform/modules/BackendModule.h"
+#include "platform/modules/BackendSlot.h"
+#include "platform/windows/WindowsModule.h"
 
 namespace tovik::platform {
 
 namespace {
-QMutex backendLock;
-std::shared_ptr<Windows>& backend() {
+
+std::shared_ptr<Windows> x11Windows() {
     // The X11 backend connects on first use, so a process that never asks about windows never
     // talks to the display.
-    static std::shared_ptr<Windows> instance = std::make_shared<X11Windows>();
+    auto made = modules::make<Windows>(windowsmodule::name, windowsmodule::entry, "window access");
+    return made ? made : std::make_shared<NoWindows>();
+}
+
+BackendSlot<Windows>& slot() {
+    static BackendSlot<Windows> instance(x11Windows);
     return instance;
 }
+
 } // namespace
 
-Windows& Windows::shared() {
-    QMutexLocker locker(&backendLock);
-    return *backend();
+std::shared_ptr<Windows> Windows::shared() {
+    return slot().get();
 }
 
-void Windows::setShared(std::shared_ptr<Windows> replacement) {
-    QMutexLocker locker(&backendLock);
-    backend() = replacement ? std::move(replacement) : std::make_shared<X11Windows>();
+void Windows::setShared(std::shared_ptr<Windows> backend) {
+    slot().set(std::move(backend));
 }
 
 } // namespace tovik::platform

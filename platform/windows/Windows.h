@@ -84,8 +84,10 @@ public:
     // The monitors, the primary one first.
     virtual QList<Screen> screens() const = 0;
 
-    // The process-wide backend: the X11 one unless another has been installed.
-    static Windows& shared();
+    // The process-wide backend: the X11 one (loaded from its module on first use; without the
+    // module, the one without windows) unless another has been installed. Hold the pointer only
+    // for the calls at hand.
+    static std::shared_ptr<Windows> shared();
     // Installs the backend for the whole process (a fake in tests); null restores the X11 one.
     static void setShared(std::shared_ptr<Windows> backend);
 };

@@ -364,8 +364,11 @@ private Q_SLOTS:
         QVERIFY(!windows->close(quint64(1) << 40));
         QCOMPARE(fake->closeRequests(), QList<tovik::platform::WindowId>{front});
 
+        // Back to the X11 backend from its module: neither the fake nor the one without windows.
         tovik::platform::Windows::setShared(nullptr);
-        QVERIFY(dynamic_cast<X11Windows*>(&tovik::platform::Windows::shared()));
+        const std::shared_ptr<tovik::platform::Windows> restored = tovik::platform::Windows::shared();
+        QVERIFY(restored.get() != fake.get());
+        QVERIFY(!dynamic_cast<tovik::platform::NoWindows*>(restored.get()));
     }
 
     void aWindowManagerIsOneThatIsAlive() {

@@ -65,7 +65,7 @@ public:
         // The application layer reuses a process listing for a moment: wait until it sees us.
         while (!deadline.hasExpired()) {
             for (const platform::RunningApplication& instance :
-                 platform::Applications::shared().runningApplications(applicationId)) {
+                 platform::Applications::shared()->runningApplications(applicationId)) {
                 if (instance.pid == pid())
                     return true;
             }
@@ -97,7 +97,7 @@ public:
         const qsizetype index = m_titles.indexOf(sentinelTitle);
         if (index < 0 || index >= m_windows.size())
             return false;
-        if (!platform::Windows::shared().close(m_windows.at(index)).closable)
+        if (!platform::Windows::shared()->close(m_windows.at(index)).closable)
             return false;
         return waitForLine(QStringLiteral("close-requested ") + sentinelTitle);
     }

@@ -89,7 +89,7 @@ class TestStepActions : public QObject {
     // Starts an instance of an entry that stays until it is asked to quit.
     qint64 startLingering(const QString& id) {
         const QList<qint64> pids =
-            platform::Applications::shared().open(entryFile(id), {}, platform::OpenConfiguration{});
+            platform::Applications::shared()->open(entryFile(id), {}, platform::OpenConfiguration{});
         for (qint64 pid : pids)
             fixture->adopt(pid);
         return pids.value(0);
@@ -341,7 +341,7 @@ private Q_SLOTS:
             pids.append(pid);
         }
         for (const QString& id : running)
-            QTRY_VERIFY(!platform::Applications::shared().runningApplications(id).isEmpty());
+            QTRY_VERIFY(!platform::Applications::shared()->runningApplications(id).isEmpty());
         kind::QuitApps quit;
         for (const QString& text : references)
             quit.applications.append(reference(text));

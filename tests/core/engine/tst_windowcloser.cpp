@@ -41,7 +41,7 @@ private:
     void requireWindowManager() {
         if (!test::hasDisplay())
             QSKIP("needs an X display with a window manager (run the tests through scripts/with-desktop.sh)");
-        if (!Windows::shared().hasWindowManager())
+        if (!Windows::shared()->hasWindowManager())
             QSKIP("the X display has no EWMH window manager");
     }
 

@@ -379,7 +379,7 @@ private Q_SLOTS:
         QDir().mkpath(beta);
         for (const QString& folder : {alpha, beta}) {
             const QList<qint64> pids =
-                Applications::shared().open(entryPath, {QUrl::fromLocalFile(folder)}, {});
+                Applications::shared()->open(entryPath, {QUrl::fromLocalFile(folder)}, {});
             QCOMPARE(pids.size(), 1);
             fixture.adopt(pids.first());
         }
@@ -396,9 +396,9 @@ private Q_SLOTS:
 
         // Quitting through the application layer closes the windows through the window manager.
         for (const RunningApplication& instance :
-             Applications::shared().runningApplications("tovik-test-editor"))
-            QVERIFY(Applications::shared().terminate(instance));
-        QTRY_VERIFY_WITH_TIMEOUT(Applications::shared().runningApplications("tovik-test-editor").isEmpty(),
+             Applications::shared()->runningApplications("tovik-test-editor"))
+            QVERIFY(Applications::shared()->terminate(instance));
+        QTRY_VERIFY_WITH_TIMEOUT(Applications::shared()->runningApplications("tovik-test-editor").isEmpty(),
                                  10000);
     }
 };

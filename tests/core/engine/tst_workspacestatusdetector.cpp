@@ -59,7 +59,7 @@ QList<ListeningProcess> scan() {
 bool waitActive(qint32 pid, quint32 window) {
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        const std::optional<platform::WindowInfo> active = platform::Windows::shared().activeWindow();
+        const std::optional<platform::WindowInfo> active = platform::Windows::shared()->activeWindow();
         if (active && active->id == window && active->pid == pid)
             return true;
         QTest::qWait(20);

@@ -1,0 +1,11 @@
+#include "platform/system/OwnExecutable.h"
+
+#include <QFileInfo>
+
+namespace tovik::platform {
+
+QString ownExecutable() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+} // namespace tovik::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/windows/Windows.h"
+
+#include <memory>
+
+// The module that holds the X11 backend. Its entry function has the signature
+// void entry(std::shared_ptr<Windows>* made).
+namespace tovik::platform::windowsmodule {
+
+inline constexpr const char* name = "windows";
+inline constexpr const char* entry = "tovikWindowsBackendV1";
+
+} // namespace tovik::platform::windowsmodule
