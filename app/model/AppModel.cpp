@@ -146,9 +146,11 @@ void AppModel::setSelectionIndex(int index) {
 }
 
 void AppModel::setLastFailure(const QString& failure) {
-    if (m_lastFailure.isNull() == failure.isNull() && m_lastFailure == failure)
+    // An empty text would show an empty banner: it is no failure.
+    const QString text = failure.isEmpty() ? QString() : failure;
+    if (m_lastFailure.isNull() == text.isNull() && m_lastFailure == text)
         return;
-    m_lastFailure = failure;
+    m_lastFailure = text;
     Q_EMIT lastFailureChanged();
 }
 
@@ -339,6 +341,13 @@ void AppModel::setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems)
 void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {
     if (assign(m_pendingClose, workspace))
         Q_EMIT pendingCloseChanged();
+}
+
+QVariant AppModel::pendingCloseValue() const {
+    if (!m_pendingClose)
+        return {};
+    return QVariantMap{{QStringLiteral("workspaceId"), uuidText(m_pendingClose->id)},
+                       {QStringLiteral("name"), m_pendingClose->name}};
 }
 
 void AppModel::setVoiceTranscript(const QString& transcript) {

@@ -74,7 +74,7 @@ class AppModel final : public QObject {
         QList<tovik::Workspace> workspaces READ workspaces WRITE setWorkspaces NOTIFY workspacesChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int selectionIndex READ selectionIndex WRITE setSelectionIndex NOTIFY selectionIndexChanged)
-    // A null text is no failure.
+    // A null or empty text is no failure.
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
     Q_PROPERTY(
         bool isMenuPresented READ isMenuPresented WRITE setIsMenuPresented NOTIFY isMenuPresentedChanged)
@@ -118,8 +118,9 @@ class AppModel final : public QObject {
     Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
     Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
                    setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
-    // The name of the workspace whose close waits for confirmation; empty when none does.
-    Q_PROPERTY(QString pendingCloseName READ pendingCloseName NOTIFY pendingCloseChanged)
+    // Invalid when no close waits for confirmation, else a map of the workspace's "workspaceId"
+    // and "name".
+    Q_PROPERTY(QVariant pendingClose READ pendingCloseValue NOTIFY pendingCloseChanged)
     // A null text while nobody speaks.
     Q_PROPERTY(
         QString voiceTranscript READ voiceTranscript WRITE setVoiceTranscript NOTIFY voiceTranscriptChanged)
@@ -232,7 +233,7 @@ public:
     const QHash<QUuid, QString>& workspaceHotKeyProblems() const { return m_workspaceHotKeyProblems; }
     void setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems);
     const std::optional<Workspace>& pendingClose() const { return m_pendingClose; }
-    QString pendingCloseName() const { return m_pendingClose ? m_pendingClose->name : QString(); }
+    QVariant pendingCloseValue() const;
     void setPendingClose(const std::optional<Workspace>& workspace);
     QString voiceTranscript() const { return m_voiceTranscript; }
     void setVoiceTranscript(const QString& transcript);

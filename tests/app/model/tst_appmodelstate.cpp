@@ -2,6 +2,7 @@
 #include "app/model/UserDefaults.h"
 #include "core/common/Uuid.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,13 +29,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Workspace workspaceNamed(const QString& name) {
-    Workspace w;
-    w.id = QUuid::createUuid();
-    w.name = name;
-    return w;
-}
-
 // The panel refresh loop as the shell would start it, counted.
 struct RefreshCounter {
     int started = 0;
@@ -59,9 +53,7 @@ class TestAppModelState : public QObject {
                 connect(handle.get(), &QObject::destroyed, this, [this] { ++m_refresh.ended; });
                 return handle;
             };
-        return std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
-                                              m_dir.filePath("workspaces.json"), false)),
-                                          std::make_shared<WorkspaceLauncher>(), std::move(services));
+        return test::modelIn(m_dir.path(), std::move(services));
     }
 
 private Q_SLOTS:
@@ -212,12 +204,13 @@ private Q_SLOTS:
             m.setShowsRunning(true);
             m.setShowsActions(true);
             m.setShowsAllWorkspaces(true);
-            m.setPendingClose(workspaceNamed("Site"));
+            m.setPendingClose(test::workspaceNamed("Site"));
         }) << ModelAction([](AppModel& m) {
             m.setIsMenuPresented(false);
-        }) << QVariantMap{{"refresh started", 1},   {"refresh ended", 1},      {"showsRunning", false},
-                          {"showsActions", false},  {"showsHistory", false},   {"showsAllWorkspaces", false},
-                          {"pendingCloseName", ""}, {"isMenuPresented", false}};
+        }) << QVariantMap{{"refresh started", 1},       {"refresh ended", 1},
+                          {"showsRunning", false},      {"showsActions", false},
+                          {"showsHistory", false},      {"showsAllWorkspaces", false},
+                          {"pendingClose", QVariant()}, {"isMenuPresented", false}};
         QTest::newRow("hiding a hidden panel still resets")
             << ModelAction([](AppModel& m) { m.setShowsHistory(true); })
             << ModelAction([](AppModel& m) { m.setIsMenuPresented(false); })
@@ -300,6 +293,38 @@ private Q_SLOTS:
         model->setLastFailure("Couldn't save: disk full");
         model->clearLastFailure();
         QCOMPARE(failure.count(), 2);
+        QVERIFY(!model->hasLastFailure());
+    }
+
+    // QML reads the nested values through their gadget properties.
+    void valuesAreReadableByPropertyName() {
+        auto model = makeModel();
+        RunProgress progress;
+        progress.workspaceName = "Site";
+        progress.steps = {
+            RunProgress::Row{QUuid::createUuid(), "Wait 1s", RunProgress::State::failed("Timed out"), {}},
+            RunProgress::Row{QUuid::createUuid(), "Wait 2s", RunProgress::State::skipped(), "why"}};
+        model->setRunProgress(progress);
+        const QVariant value = model->property("runProgress");
+        const QMetaObject* meta = value.metaType().metaObject();
+        QVERIFY(meta);
+        const auto read = [](const QVariant& gadget, const char* name) {
+            const QMetaObject* mo = gadget.metaType().metaObject();
+            return mo->property(mo->indexOfProperty(name)).readOnGadget(gadget.constData());
+        };
+        QCOMPARE(read(value, "workspaceName").toString(), QString("Site"));
+        QCOMPARE(read(value, "failedCount").toInt(), 1);
+        const QVariantList steps = read(value, "steps").toList();
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(read(steps.at(1), "detail").toString(), QString("why"));
+        const QVariant state = read(steps.at(0), "state");
+        QCOMPARE(read(state, "text").toString(), QString("Timed out"));
+        QCOMPARE(read(state, "kind").value<RunProgress::State::Kind>(), RunProgress::State::Kind::failed);
+
+        QVERIFY(!model->property("pendingClose").isValid());
+        model->setPendingClose(test::workspaceNamed("Site"));
+        QCOMPARE(model->property("pendingClose").toMap().value("name").toString(), QString("Site"));
+        model->setLastFailure("");
         QVERIFY(!model->hasLastFailure());
     }
 

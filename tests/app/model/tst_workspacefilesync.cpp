@@ -4,6 +4,7 @@
 #include "core/common/Json.h"
 #include "core/model/WorkspaceJson.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,22 +22,10 @@ constexpr int settleMs = 1200;
 constexpr int waitMs = 5000;
 
 Workspace workspaceNamed(const QString& name) {
-    Workspace w;
-    w.id = QUuid::createUuid();
-    w.name = name;
-    Step step;
-    step.id = QUuid::createUuid();
-    step.kind = kind::Delay{1};
-    w.steps.append(step);
-    return w;
+    return test::workspaceNamed(name, 1);
 }
 
-QStringList names(const QList<Workspace>& workspaces) {
-    QStringList result;
-    for (const Workspace& w : workspaces)
-        result.append(w.name);
-    return result;
-}
+using test::names;
 
 // Lets the event loop run for a while, so watches, reloads and autosaves that are due happen.
 void settle(int ms = settleMs) {
@@ -90,9 +79,7 @@ class TestWorkspaceFileSync : public QObject {
     void start() {
         AppModelServices services;
         services.afterAutosave = [this](AppModel&) { ++m_autosaves; };
-        m_model = std::make_unique<AppModel>(
-            std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(filePath(), false)),
-            std::make_shared<WorkspaceLauncher>(), std::move(services));
+        m_model = test::modelIn(m_dir->path(), std::move(services));
         m_model->startUp();
     }
 
@@ -166,6 +153,13 @@ private Q_SLOTS:
             m_model->addWorkspace();
             settle();
             QCOMPARE(read(), bytes);
+            // Fixing the file loads it; the start-up failure stays, only the mistake text clears
+            // itself.
+            const QString startFailure = m_model->lastFailure();
+            replace(WorkspaceStore::encoded({workspaceNamed("Fixed")}));
+            QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Fixed"}, waitMs);
+            QVERIFY(m_model->canSave());
+            QCOMPARE(m_model->lastFailure(), startFailure);
         }
     }
 
