@@ -4,12 +4,12 @@
 #include "app/model/AppModel.h"
 
 #include "core/common/AtomicFile.h"
+#include "core/common/Json.h"
 #include "core/common/Text.h"
 #include "core/common/Uuid.h"
 #include "platform/bus/ApplicationBus.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace tovik {
@@ -60,7 +60,7 @@ void AppModel::writeStatusFile(std::function<void()> done) {
             {QStringLiteral("canSeeWindows"), m_canSeeWindows},
             {QStringLiteral("open"), open}};
         try {
-            writeFileAtomically(statusFilePath(), QJsonDocument(report).toJson(QJsonDocument::Indented));
+            writeFileAtomically(statusFilePath(), json::write(report));
         } catch (const FileError&) {
             // The tool finds no fresh file and falls back to its own scan.
         }

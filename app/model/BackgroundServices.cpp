@@ -15,7 +15,9 @@ void install(AppModelServices& services, QDBusConnection sessionBus) {
         model.scanListeners(std::move(done));
     };
     services.startPanelRefresh = &AppModel::startPanelRefreshLoop;
-    services.observeToolNotices = [sessionBus](AppModel& model) { new ToolNotices(sessionBus, model, &model); };
+    services.observeToolNotices = [sessionBus](AppModel& model) {
+        new ToolNotices(sessionBus, model, &model);
+    };
 }
 
 void start(AppModel& model, QDBusConnection sessionBus, QDBusConnection systemBus) {

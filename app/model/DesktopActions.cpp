@@ -14,7 +14,8 @@ const QString DesktopActions::launchAction = QStringLiteral("launch-workspace");
 const QString DesktopActions::closeAction = QStringLiteral("close-workspace");
 const QString DesktopActions::switchAction = QStringLiteral("switch-workspace");
 const QString DesktopActions::showLauncherAction = QStringLiteral("show-launcher");
-const QString DesktopActions::workspaceMissingError = QStringLiteral("com.dorvane.dozadazazevav.Error.WorkspaceMissing");
+const QString DesktopActions::workspaceMissingError =
+    QStringLiteral("com.dorvane.dozadazazevav.Error.WorkspaceMissing");
 const QString DesktopActions::unknownActionError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 
 WorkspaceEntity WorkspaceEntity::of(const Workspace& workspace) {
@@ -154,7 +155,8 @@ QList<WorkspaceEntity> WorkspacesAdaptor::Match(const QString& text) {
     return m_actions ? m_actions->entitiesMatching(text) : QList<WorkspaceEntity>();
 }
 
-QString WorkspacesAdaptor::answer(DesktopActions::Action action, const QString& id, const QDBusMessage& message) {
+QString WorkspacesAdaptor::answer(DesktopActions::Action action, const QString& id,
+                                  const QDBusMessage& message) {
     const DesktopActions::Reply reply =
         m_actions ? m_actions->perform(action, id)
                   : DesktopActions::Reply{false, DesktopActions::workspaceMissingText(id),

@@ -97,7 +97,8 @@ public:
     WorkspacesAdaptor(QObject* busObject, DesktopActions& actions, QDBusConnection bus);
 
     // Sends the reply's failure as the error answer to the call; false when it succeeded.
-    static bool sendFailure(const DesktopActions::Reply& reply, const QDBusMessage& call, QDBusConnection bus);
+    static bool sendFailure(const DesktopActions::Reply& reply, const QDBusMessage& call,
+                            QDBusConnection bus);
 
 public Q_SLOTS:
     QList<tovik::WorkspaceEntity> List();
