@@ -144,6 +144,8 @@ public:
     using RunProgress = tovik::RunProgress;
 
     static QString rawValue(LauncherLayout layout);
+    // The launcher shortcut in the user defaults, or Control-Option-Command-K.
+    static KeyCombo loadHotKeyCombo();
     static std::optional<LauncherLayout> launcherLayoutFromRaw(const QString& raw);
 
     // The texts written to lastFailure.

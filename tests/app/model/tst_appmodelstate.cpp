@@ -296,6 +296,17 @@ private Q_SLOTS:
         QVERIFY(!model->hasLastFailure());
     }
 
+    void panelObserversSeeTheResetState() {
+        auto model = makeModel();
+        model->setIsMenuPresented(true);
+        model->setShowsRunning(true);
+        bool runningWhenTold = true;
+        connect(model.get(), &AppModel::isMenuPresentedChanged, this,
+                [&] { runningWhenTold = model->showsRunning(); });
+        model->setIsMenuPresented(false);
+        QVERIFY(!runningWhenTold);
+    }
+
     // QML reads the nested values through their gadget properties.
     void valuesAreReadableByPropertyName() {
         auto model = makeModel();
