@@ -2,6 +2,7 @@
 // the real port scan and detection, the time log on disk, logind and the desktop portal as
 // stand-ins on buses of the test's own.
 
+#include "app/cli/cli_sandbox.h"
 #include "app/model/AppModel.h"
 #include "app/model/DesktopActions.h"
 #include "app/model/ToolNotices.h"
@@ -13,6 +14,7 @@
 #include "platform/desktop/power/KeepAwakeFake.h"
 #include "platform/desktop/power/KeepAwakeLinux.h"
 #include "platform/desktop/power/SessionEventsLinux.h"
+#include "platform/desktop/seams/FileDialogs.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "tests/app/model/ModelTestSupport.h"
@@ -568,6 +570,66 @@ private Q_SLOTS:
                           QStringLiteral(": ") + pids.join(QLatin1Char(' ')));
         }
         QCOMPARE(actual, groups);
+    }
+
+    // The history view's export: a cancelled dialog changes nothing; a chosen file gets the
+    // log's CSV; a failed write is told in the banner.
+    void timeLogExport_data() {
+        QTest::addColumn<QString>("answer"); // relative to the root; empty: cancelled
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("cancelled") << QString() << false << false;
+        QTest::newRow("saved") << QStringLiteral("log.csv") << true << false;
+        QTest::newRow("into a file that is no folder")
+            << QStringLiteral("log.csv/inner.csv") << false << true;
+    }
+    void timeLogExport() {
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFETCH(bool, fails);
+        QFile::remove(folder(QStringLiteral("log.csv")));
+        if (fails)
+            QVERIFY(writeBytes(folder(QStringLiteral("log.csv")), "in the way"));
+        const Workspace site = workspaceNamed(QStringLiteral("Site"));
+        auto model = this->model({site});
+        model->setOpenStatus({{site.id, {":3000"}}});
+        model->trackingTick();
+        auto dialogs = std::make_shared<platform::FakeFileDialogs>();
+        if (!answer.isEmpty())
+            dialogs->answers.append(folder(answer));
+        model->setFileDialogs(dialogs);
+
+        model->exportTimeLog();
+        QCOMPARE(dialogs->requests.size(), 1);
+        QVERIFY(dialogs->requests.first().start.endsWith(QStringLiteral("/Tovik Launcher time log.csv")));
+        QCOMPARE(dialogs->requests.first().kind, platform::FakeFileDialogs::Kind::Save);
+        QFile file(folder(QStringLiteral("log.csv")));
+        QCOMPARE(written, file.open(QIODevice::ReadOnly) &&
+                              file.readAll() == model->sessionLog().csv(model->now()).toUtf8());
+        QCOMPARE(model->lastFailure().startsWith(AppModel::exportFailurePrefix), fails);
+        QCOMPARE(model->hasLastFailure(), fails);
+    }
+
+    // The detail view's three questions about a workspace's time.
+    void timeQueries() {
+        const Workspace site = workspaceNamed(QStringLiteral("Site"));
+        const Workspace blog = workspaceNamed(QStringLiteral("Blog"));
+        auto model = this->model({site, blog});
+        TestClock clock;
+        clock.start = QDateTime::currentDateTime().addSecs(-600);
+        model->setClock(clock.function());
+        model->setOpenStatus({{site.id, {":3000"}}, {blog.id, {":4000"}}});
+        model->trackingTick();
+        clock.offset = 300;
+        model->setOpenStatus({{blog.id, {":4000"}}});
+        model->trackingTick();
+
+        QCOMPARE(model->openSessionStart(blog.id), clock.start);
+        QVERIFY(!model->openSessionStart(site.id));
+        QCOMPARE(model->recentSession(site.id)->duration, 300.0);
+        QVERIFY(!model->recentSession(blog.id));
+        QVERIFY(model->todayDuration(blog.id).has_value());
+        QVERIFY(!model->todayDuration(QUuid::createUuid()));
     }
 
     // The desktop actions find workspaces by id alone, name them as they are now, and refuse an
