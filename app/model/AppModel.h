@@ -567,12 +567,17 @@ private:
     struct Detection;
     void applyDetection(const Detection& detection);
     void runBackgroundPass();
+    struct SessionWriter;
+    SessionWriter& sessionWriter();
+    void saveSessionLogInBackground();
 
     Clock m_clock;
     quint64 m_probesStarted = 0;
     std::shared_ptr<platform::KeepAwake> m_keepAwake;
     std::optional<quint32> m_sleepAssertion;
     QTimer* m_backgroundTracking = nullptr;
+    std::shared_ptr<SessionWriter> m_sessionWriter;
+    quint64 m_sessionGeneration = 0;
 };
 
 } // namespace tovik

@@ -3,6 +3,8 @@
 
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
+
 #include "core/common/AtomicFile.h"
 #include "core/common/Text.h"
 #include "platform/desktop/power/KeepAwake.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <limits>
@@ -37,15 +40,49 @@ void AppModel::trackingTick() {
     // by up to the interval, however often the panel refreshes.
     if (changed || !lastSessionSave.isValid() ||
         double(lastSessionSave.msecsTo(now)) / 1000.0 > sessionSaveInterval)
-        saveSessionLog();
+        saveSessionLogInBackground();
+}
+
+// Writes the log on whichever thread asks, one write at a time, and never a log older than
+// the one on disk: a tick's write runs beside the GUI thread (the file is synced to disk, which
+// can take longer than a frame), while a pause writes at once and must not be overtaken by an
+// older tick's write still under way.
+struct AppModel::SessionWriter {
+    explicit SessionWriter(FileUrl file) : store(std::move(file)) {}
+
+    void write(const SessionLog& log, quint64 generation) {
+        const QMutexLocker locker(&lock);
+        if (generation <= written)
+            return;
+        written = generation;
+        try {
+            store.save(log);
+        } catch (const std::exception&) {
+            // Nothing to tell the person: the next change or the next interval tries again.
+        }
+    }
+
+    SessionStore store;
+    QMutex lock;
+    quint64 written = 0;
+};
+
+AppModel::SessionWriter& AppModel::sessionWriter() {
+    if (!m_sessionWriter)
+        m_sessionWriter = std::make_shared<SessionWriter>(m_sessionStore->fileURL());
+    return *m_sessionWriter;
 }
 
 void AppModel::saveSessionLog() {
-    try {
-        m_sessionStore->save(m_sessionLog);
-    } catch (const std::exception&) {
-        // Nothing to tell the person: the next change or the next interval tries again.
-    }
+    sessionWriter().write(m_sessionLog, ++m_sessionGeneration);
+    lastSessionSave = now();
+}
+
+void AppModel::saveSessionLogInBackground() {
+    sessionWriter();
+    BackgroundJob::spawn(this,
+                         [writer = m_sessionWriter, log = m_sessionLog, generation = ++m_sessionGeneration](
+                             const BackgroundJob::Post&) { writer->write(log, generation); });
     lastSessionSave = now();
 }
 

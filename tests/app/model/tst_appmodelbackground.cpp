@@ -155,7 +155,10 @@ private Q_SLOTS:
         model->setOpenStatus(openBefore ? QHash<QUuid, QStringList>{{site.id, {":3000"}}}
                                         : QHash<QUuid, QStringList>{});
         model->trackingTick();
-        QVERIFY2(QFile::exists(file), "the first tick after start-up always writes");
+        QVERIFY2(waitUntil([&] { return QFile::exists(file); }),
+                 "the first tick after start-up always writes");
+        // The write runs beside the GUI thread; the next one must not find this one under way.
+        QTest::qWait(100);
         QVERIFY(QFile::remove(file));
 
         model->trackingPaused = paused;
@@ -163,7 +166,10 @@ private Q_SLOTS:
                                        : QHash<QUuid, QStringList>{});
         clock.offset = seconds;
         model->trackingTick();
-        QCOMPARE(QFile::exists(file), written);
+        if (written)
+            QVERIFY(waitUntil([&] { return QFile::exists(file); }));
+        else
+            QVERIFY(!waitUntil([&] { return QFile::exists(file); }, 300));
         if (openAfter && !paused) {
             QCOMPARE(model->sessionLog().openSessions().size(), 1);
             QCOMPARE(model->sessionLog().openSessions().first().workspaceName, QStringLiteral("Site"));
