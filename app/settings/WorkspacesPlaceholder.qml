@@ -20,7 +20,7 @@ Item {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Workspaces are edited here soon."
+            text: "The workspace editor will appear here."
             color: Look.secondaryText
             font.pixelSize: 13
         }
