@@ -39,6 +39,9 @@ Item {
                 FormSwitch {
                     objectName: "centersSwitch"
                     checked: view.general.centersOnShortcut
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: "A click on the tray icon still opens the launcher under the icon."
                     onToggled: {
                         view.general.centersOnShortcut = checked
                         checked = Qt.binding(() => view.general.centersOnShortcut)
