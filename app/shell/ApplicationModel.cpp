@@ -38,9 +38,9 @@ const char* const desktopServicesName = "desktopServices";
 // The launcher shortcut as the Settings recorder changes it. The model does not switch its global
 // shortcuts off and on yet, so the pause has nothing to pause and a recorded combination becomes
 // the model's shortcut as it stands.
-class ModelLauncherHotKeys final : public QObject, public LauncherHotKeys {
+class ModelLauncherHotKeys final : public LauncherHotKeys {
 public:
-    ModelLauncherHotKeys(AppModel& model, QObject* parent) : QObject(parent), m_model(model) {}
+    explicit ModelLauncherHotKeys(AppModel& model) : m_model(model) {}
     void suspendHotKeys() override {}
     void resumeHotKeys() override {}
     std::optional<QString> setLauncherHotKey(const KeyCombo& combo) override {
@@ -53,7 +53,7 @@ private:
 };
 
 struct SettingsDesktop final : QObject {
-    SettingsDesktop(AppModel& model, QObject* parent) : QObject(parent), hotKeys(model, this) {}
+    SettingsDesktop(AppModel& model, QObject* parent) : QObject(parent), hotKeys(model) {}
     ModelLauncherHotKeys hotKeys;
     platform::QtBeep beep;
 };
