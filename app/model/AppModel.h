@@ -228,6 +228,8 @@ public:
     const std::optional<ImportReport>& importReport() const { return m_importReport; }
     QVariant importReportValue() const;
     bool showsWelcome() const { return m_showsWelcome; }
+    // "Show Welcome…" in Settings brings the first-launch tips back.
+    void setShowsWelcome(bool shows);
     const std::optional<PortConflict>& portConflict() const { return m_portConflict; }
     QVariant portConflictValue() const;
     void setPortConflict(const std::optional<PortConflict>& conflict);
@@ -479,7 +481,6 @@ Q_SIGNALS:
     void loginItemChanged();
 
 private:
-    void setShowsWelcome(bool shows);
     void setImportReport(const std::optional<ImportReport>& report);
     void deliverAutosave();
     void refreshLists();

@@ -1,0 +1,68 @@
+import QtQuick
+import Tovik
+
+// The About tab: the product's name, its version and its web site.
+Item {
+    id: view
+
+    required property var about
+
+    implicitWidth: 420
+    implicitHeight: form.implicitHeight + 40
+
+    Column {
+        id: form
+        x: 20
+        y: 20
+        width: parent.width - 40
+
+        FormSection {
+            Item {
+                width: parent.width
+                implicitHeight: titles.implicitHeight + 12 + 18
+
+                Column {
+                    id: titles
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+
+                    Text {
+                        objectName: "productName"
+                        text: view.about.productName
+                        color: Look.primaryText
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                    }
+
+                    Text {
+                        objectName: "versionLine"
+                        text: view.about.versionLine
+                        color: Look.secondaryText
+                        font.pixelSize: 13
+                    }
+                }
+            }
+
+            FormRow {
+                label: "Website"
+
+                Text {
+                    objectName: "websiteLink"
+                    text: view.about.websiteTitle
+                    color: Look.accent
+                    font.pixelSize: 13
+                    font.underline: linkHover.containsMouse
+
+                    MouseArea {
+                        id: linkHover
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor // qmllint disable type property
+                        onClicked: view.about.openWebsite()
+                    }
+                }
+            }
+        }
+    }
+}

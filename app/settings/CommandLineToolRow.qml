@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The command-line tool's row: its name, whether and where it is installed, and Install or
+// Uninstall.
+Item {
+    id: row
+
+    required property var tool
+
+    width: parent ? parent.width : 380
+    implicitHeight: Math.max(texts.implicitHeight, button.implicitHeight) + 18
+
+    Column {
+        id: texts
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: row.width - button.width - 36
+        spacing: 2
+
+        Text {
+            objectName: "commandName"
+            text: row.tool.commandName
+            color: Look.primaryText
+            font.family: "monospace"
+            font.pixelSize: 13
+        }
+
+        Text {
+            objectName: "toolStatus"
+            width: parent.width
+            text: row.tool.statusText
+            color: row.tool.statusIsFailure ? Look.red : Look.secondaryText
+            font.pixelSize: 10
+            wrapMode: Text.Wrap
+        }
+    }
+
+    FormButton {
+        id: button
+        objectName: "toolButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.tool.buttonLabel
+        enabled: row.tool.buttonEnabled
+        onClicked: row.tool.pressButton()
+    }
+}

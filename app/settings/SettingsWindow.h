@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace tovik {
+
+class AboutInfo;
+class AppModel;
+class CommandLineToolModel;
+class GeneralSettingsModel;
+class LauncherHotKeys;
+class PermissionsModel;
+class ShortcutRecorderModel;
+
+namespace platform {
+class Beep;
+}
+
+// What the Settings window needs from the desktop beside the model.
+struct SettingsServices {
+    // The launcher shortcut and the switch for every global shortcut.
+    LauncherHotKeys* hotKeys = nullptr;
+    platform::Beep* beep = nullptr;
+    std::function<void(const QString& path)> reveal;
+    std::function<bool()> hasWindowAccess;
+    std::function<bool()> notificationsAllowed;
+};
+
+// Everything the Settings window's views bind to, handed to them as one object: the selected tab
+// (the model's settingsTab) and the parts of each tab.
+class SettingsContext final : public QObject {
+    Q_OBJECT
+    // "workspaces", "general" or "about".
+    Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QObject* general READ general CONSTANT)
+    Q_PROPERTY(QObject* shortcut READ shortcut CONSTANT)
+    Q_PROPERTY(QObject* permissions READ permissions CONSTANT)
+    Q_PROPERTY(QObject* commandLineTool READ commandLineTool CONSTANT)
+    Q_PROPERTY(QObject* about READ about CONSTANT)
+
+public:
+    // commandLineTool: none uses the real installer for this executable.
+    SettingsContext(AppModel& model, const SettingsServices& services,
+                    CommandLineToolModel* commandLineTool = nullptr, QObject* parent = nullptr);
+    ~SettingsContext() override;
+
+    QString tab() const;
+    void setTab(const QString& tab);
+
+    QObject* general() const;
+    QObject* shortcut() const;
+    QObject* permissions() const;
+    QObject* commandLineTool() const;
+    QObject* about() const;
+
+    GeneralSettingsModel& generalModel() const { return *m_general; }
+    ShortcutRecorderModel& shortcutModel() const { return *m_shortcut; }
+    PermissionsModel& permissionsModel() const { return *m_permissions; }
+    CommandLineToolModel& commandLineToolModel() const { return *m_commandLineTool; }
+
+Q_SIGNALS:
+    void tabChanged();
+
+private:
+    AppModel& m_model;
+    GeneralSettingsModel* m_general;
+    ShortcutRecorderModel* m_shortcut;
+    PermissionsModel* m_permissions;
+    CommandLineToolModel* m_commandLineTool;
+    AboutInfo* m_about;
+};
+
+// The Settings window: created on first use and kept, shown on the tab the model's settingsTab
+// names and sized to that tab's content.
+class SettingsWindow final : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsWindow(AppModel& model, QQmlEngine& engine, SettingsServices services, QObject* parent = nullptr);
+    ~SettingsWindow() override;
+
+    // Creates the window the first time, then shows it, raises it and asks for the focus.
+    void open();
+    // None until the first open(), or when the window could not be made.
+    QQuickWindow* window() const { return m_window; }
+    SettingsContext* context() const { return m_context.get(); }
+
+private:
+    AppModel& m_model;
+    QQmlEngine& m_engine;
+    SettingsServices m_services;
+    std::unique_ptr<SettingsContext> m_context;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace tovik

@@ -1,0 +1,88 @@
+#include "app/settings/ShortcutRecorderModel.h"
+
+#include "app/model/AppModel.h"
+#include "app/settings/HotKeySwitch.h"
+#include "platform/desktop/hotkeys/GlobalHotKey.h"
+
+namespace tovik {
+
+namespace {
+
+QString displayText(const KeyCombo& combo) {
+    return platform::GlobalHotKey::Combo{combo.keyCode, combo.modifiers}.displayString();
+}
+
+} // namespace
+
+const QString ShortcutRecorderModel::hint = QStringLiteral("Include Ctrl, Meta or Alt. Esc cancels.");
+
+KeyCombo ShortcutRecorderModel::defaultShortcut() {
+    return KeyCombo{40, KeyCombo::control | KeyCombo::option | KeyCombo::command};
+}
+
+ShortcutRecorderModel::ShortcutRecorderModel(AppModel& model, LauncherHotKeys& hotKeys, platform::Beep& beep,
+                                             QObject* parent)
+    : QObject(parent), m_model(model), m_hotKeys(hotKeys), m_recorder(hotKeys, beep) {
+    connect(&m_recorder, &KeyRecorder::recordingChanged, this, [this] {
+        // A refusal outlives the recording that ended; the hint does not.
+        if (!m_recorder.isRecording() && m_message == hint)
+            m_message.clear();
+        Q_EMIT changed();
+    });
+    connect(&m_recorder, &KeyRecorder::cancelled, this, [this] { setMessage(QString()); });
+    connect(&m_recorder, &KeyRecorder::recorded, this, &ShortcutRecorderModel::apply);
+    connect(&m_model, &AppModel::hotKeyComboChanged, this, &ShortcutRecorderModel::changed);
+}
+
+QString ShortcutRecorderModel::buttonLabel() const {
+    return isRecording() ? QStringLiteral("Type shortcut…") : displayText(m_model.hotKeyCombo());
+}
+
+QString ShortcutRecorderModel::buttonHelp() const {
+    return isRecording() ? QStringLiteral("Press Esc to cancel")
+                         : QStringLiteral("Click to record a new shortcut");
+}
+
+bool ShortcutRecorderModel::showsReset() const {
+    return !isRecording() && m_model.hotKeyCombo() != defaultShortcut();
+}
+
+QString ShortcutRecorderModel::resetHelp() const {
+    return QStringLiteral("Reset to ") + displayText(defaultShortcut());
+}
+
+void ShortcutRecorderModel::toggleRecording() {
+    if (isRecording())
+        stopRecording();
+    else
+        startRecording();
+}
+
+void ShortcutRecorderModel::startRecording() {
+    if (isRecording())
+        return;
+    m_message = hint;
+    m_recorder.start();
+    Q_EMIT changed();
+}
+
+void ShortcutRecorderModel::stopRecording() {
+    m_recorder.stop();
+}
+
+void ShortcutRecorderModel::resetToDefault() {
+    apply(defaultShortcut());
+}
+
+void ShortcutRecorderModel::apply(const KeyCombo& combo) {
+    setMessage(m_hotKeys.setLauncherHotKey(combo).value_or(QString()));
+}
+
+void ShortcutRecorderModel::setMessage(const QString& message) {
+    if (m_message == message)
+        return;
+    m_message = message;
+    Q_EMIT changed();
+}
+
+} // namespace tovik
