@@ -96,7 +96,7 @@ std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& shellModel, QQm
     SettingsServices settings;
     settings.hotKeys = &desktop->hotKeys;
     settings.beep = &desktop->beep;
-    settings.reveal = [](const QString& path) { platform::Applications::shared().reveal(path); };
+    settings.reveal = [](const QString& path) { platform::Applications::shared()->reveal(path); };
     settings.hasWindowAccess = [] { return WindowCloser::isTrusted(); };
     settings.notificationsAllowed = [services] {
         return services && services->notifications->isAuthorised();
