@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <vector>
 
 namespace tovik {
@@ -66,22 +66,34 @@ QStringList words(const QString& text) {
     return out;
 }
 
-bool isOneOf(const QString& word, std::initializer_list<const char*> list) {
+constexpr std::array fillers{"tovik", "hey", "ok", "okay", "please"};
+constexpr std::array closeVerbs{"close", "quit", "stop"};
+constexpr std::array launchVerbs{"launch", "open", "start", "run"};
+constexpr std::array droppedWords{"the", "workspace", "project", "please"};
+
+template <size_t N>
+bool isOneOf(const QString& word, const std::array<const char*, N>& list) {
     return std::any_of(list.begin(), list.end(),
                        [&](const char* w) { return text::canonicallyEqual(word, QLatin1String(w)); });
 }
 
+template <size_t N>
+void appendAll(QStringList& out, const std::array<const char*, N>& list) {
+    for (const char* word : list)
+        out.append(QString::fromLatin1(word));
+}
+
 bool isFiller(const QString& word) {
-    return isOneOf(word, {"tovik", "hey", "ok", "okay", "please"});
+    return isOneOf(word, fillers);
 }
 bool isCloseVerb(const QString& word) {
-    return isOneOf(word, {"close", "quit", "stop"});
+    return isOneOf(word, closeVerbs);
 }
 bool isLaunchVerb(const QString& word) {
-    return isOneOf(word, {"launch", "open", "start", "run"});
+    return isOneOf(word, launchVerbs);
 }
 bool isDroppedWord(const QString& word) {
-    return isOneOf(word, {"the", "workspace", "project", "please"});
+    return isOneOf(word, droppedWords);
 }
 
 // Lower case with everything but letters, marks and digits removed, so "Web-App" and "web app"
@@ -156,6 +168,17 @@ VoiceCommand VoiceCommand::parse(const QString& transcript) {
     // "open the project" names a workspace called "The Project" rather than nothing at all.
     command.reference = (kept.isEmpty() ? remaining : kept).join(QLatin1Char(' '));
     return command;
+}
+
+VoiceCommand::Vocabulary VoiceCommand::vocabulary() {
+    Vocabulary vocabulary;
+    appendAll(vocabulary.leading, fillers);
+    appendAll(vocabulary.verbs, launchVerbs);
+    appendAll(vocabulary.verbs, closeVerbs);
+    vocabulary.verbs.append(QStringLiteral("switch to"));
+    vocabulary.verbs.append(QStringLiteral("switch"));
+    appendAll(vocabulary.ignored, droppedWords);
+    return vocabulary;
 }
 
 VoiceCommand::Match VoiceCommand::match(const QString& reference, const QList<tovik::Workspace>& workspaces) {

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -43,7 +44,18 @@ struct VoiceCommand {
 
     bool operator==(const VoiceCommand&) const = default;
 
+    // The words parse() gives a meaning to, so a recogniser can be told to listen for them.
+    struct Vocabulary {
+        // Before the command: "hey", "okay" …
+        QStringList leading;
+        // "launch", "close", "switch to" …
+        QStringList verbs;
+        // Around the name and left out of it: "the", "workspace" …
+        QStringList ignored;
+    };
+
     static VoiceCommand parse(const QString& transcript);
+    static Vocabulary vocabulary();
     static Match match(const QString& reference, const QList<Workspace>& workspaces);
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 
 namespace tovik::test {
 
@@ -30,6 +31,67 @@ SoundDefaultsGuard::SoundDefaultsGuard()
 SoundDefaultsGuard::~SoundDefaultsGuard() {
     pactl({QStringLiteral("set-default-sink"), m_sink});
     pactl({QStringLiteral("set-default-source"), m_source});
+}
+
+} // namespace tovik::test
+
+namespace tovik::test {
+
+PrivateSoundServer::PrivateSoundServer(const QStringList& modules) {
+    if (!m_folder.isValid())
+        return;
+    QStringList arguments{
+        QStringLiteral("-n"),
+        QStringLiteral("--daemonize=no"),
+        QStringLiteral("--exit-idle-time=-1"),
+        QStringLiteral("--use-pid-file=no"),
+        QStringLiteral("--log-target=stderr"),
+        QStringLiteral("-L"),
+        QStringLiteral("module-native-protocol-unix socket=%1").arg(path(QStringLiteral("native")))};
+    for (const QString& module : modules)
+        arguments << QStringLiteral("-L") << module;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Its runtime folder and home are its own, so it never meets the desktop's server.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+    environment.insert(QStringLiteral("HOME"), m_folder.path());
+    // Nor the session bus, where the desktop's server holds the sound server's name already.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    m_server.setProcessEnvironment(environment);
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.setStandardOutputFile(QProcess::nullDevice());
+    m_server.start(QStringLiteral("pulseaudio"), arguments);
+    if (!m_server.waitForStarted(5000))
+        return;
+    for (int attempt = 0; attempt < 200 && m_server.state() == QProcess::Running; ++attempt) {
+        QProcess probe;
+        probe.start(QStringLiteral("pactl"),
+                    {QStringLiteral("--server=") + QString::fromUtf8(address()), QStringLiteral("info")});
+        if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0) {
+            m_runs = true;
+            return;
+        }
+        QThread::msleep(25);
+    }
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+}
+
+QByteArray PrivateSoundServer::address() const {
+    return "unix:" + path(QStringLiteral("native")).toUtf8();
+}
+
+QString PrivateSoundServer::path(const QString& name) const {
+    return QDir(m_folder.path()).filePath(name);
 }
 
 } // namespace tovik::test

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QLockFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The sound server that the test desktop runs, seen through pactl.
 namespace tovik::test {
@@ -24,6 +26,33 @@ private:
     QLockFile m_lock;
     QString m_sink;
     QString m_source;
+};
+
+} // namespace tovik::test
+
+namespace tovik::test {
+
+// A sound server of the test's own, with only the modules given (module-native-protocol-unix
+// is added), so a test can shape its devices without touching the desktop's server. Stopped
+// by its process id when the object goes.
+class PrivateSoundServer final {
+public:
+    // modules: "module-name arg=value ..." each.
+    explicit PrivateSoundServer(const QStringList& modules);
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    bool runs() const { return m_runs; }
+    // The address for clients: "unix:<socket>".
+    QByteArray address() const;
+    // A path inside the server's private folder, for pipes and files its modules use.
+    QString path(const QString& name) const;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    bool m_runs = false;
 };
 
 } // namespace tovik::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/desktop/hotkeys/HotKeys.h"
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+
+namespace tovik::platform {
+
+// An in-memory hot-key facility for unit tests: combinations can be marked as held by another
+// program, and presses and releases are made by hand.
+class FakeHotKeys final : public HotKeys {
+public:
+    using Combination = QPair<quint32, quint32>; // key code, modifiers
+
+    bool grab(quint32 identifier, quint32 keyCode, quint32 modifiers) override {
+        const Combination combination{keyCode, modifiers};
+        if (m_taken.contains(combination) || m_grabs.key(combination, 0) != 0)
+            return false;
+        m_grabs.insert(identifier, combination);
+        return true;
+    }
+    void ungrab(quint32 identifier) override { m_grabs.remove(identifier); }
+    QString keyText(quint32 keyCode) override { return m_keyTexts.value(keyCode); }
+    void setHandler(Handler handler) override { m_handler = std::move(handler); }
+
+    void takeByOtherProgram(quint32 keyCode, quint32 modifiers) { m_taken.insert({keyCode, modifiers}); }
+    void setKeyText(quint32 keyCode, const QString& text) { m_keyTexts.insert(keyCode, text); }
+    const QHash<quint32, Combination>& grabs() const { return m_grabs; }
+    // Sends the event for a combination as the system would; false when nobody holds it.
+    bool send(quint32 keyCode, quint32 modifiers, Event event) {
+        const quint32 identifier = m_grabs.key({keyCode, modifiers}, 0);
+        if (identifier == 0 || !m_handler)
+            return false;
+        m_handler(identifier, event);
+        return true;
+    }
+
+private:
+    QHash<quint32, Combination> m_grabs;
+    QSet<Combination> m_taken;
+    QHash<quint32, QString> m_keyTexts;
+    Handler m_handler;
+};
+
+} // namespace tovik::platform
