@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+
+// One workspace in the open-workspace view's project list, with its two buttons on the selected
+// row and under the pointer.
+Rectangle {
+    id: row
+
+    property string workspaceId
+    property string name
+    property var symbol: null
+    property var workspaceColor: null
+    property bool isSelected: false
+    property bool isOpen: false
+
+    // Launch it, or bring it to the front when it is open.
+    signal open
+    signal switchTo
+
+    readonly property bool hovering: hover.hovered
+    readonly property var parts: Look.dockRowParts(isSelected, isOpen, hovering)
+
+    implicitWidth: 360
+    implicitHeight: 34
+    height: 34
+    radius: 7
+    color: Look.rowBackground(isSelected, hovering)
+
+    HoverHandler {
+        id: hover
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 10
+
+        WorkspaceIconTile {
+            workspaceId: row.workspaceId
+            workspaceColor: row.workspaceColor
+            symbol: row.symbol
+            size: 22
+        }
+
+        Text {
+            objectName: "name"
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            text: row.name
+            font.pixelSize: 13.5
+            font.weight: Font.Medium
+            color: row.isSelected ? "white" : Look.primaryText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        OpenDot {
+            objectName: "openDot"
+            visible: row.parts.openDot
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 4
+        }
+
+        PillButtonStyle {
+            objectName: "openButton"
+            visible: row.parts.buttons
+            small: true
+            text: row.parts.openButtonLabel
+            help: row.parts.openButtonHelp
+            onClicked: row.open()
+        }
+
+        PillButtonStyle {
+            objectName: "switchButton"
+            visible: row.parts.buttons
+            small: true
+            text: Look.switchButtonLabel
+            help: Look.switchButtonHelp
+            onClicked: row.switchTo()
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+
+// A symbol, a title and a message centred in the space, with optional buttons under them.
+Item {
+    id: empty
+
+    property string symbol
+    property string title
+    property string message
+    default property alias actions: actionRow.data
+
+    implicitWidth: 420
+    implicitHeight: column.implicitHeight + 56
+
+    Column {
+        id: column
+
+        y: 28
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 10
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 48
+            height: 48
+            radius: 24
+            color: Qt.rgba(1, 1, 1, 0.07)
+
+            Text {
+                anchors.centerIn: parent
+                text: Look.glyph(empty.symbol)
+                font.family: Look.symbolFont
+                font.pixelSize: Look.symbolPixelSize(22)
+                color: Look.secondaryText
+            }
+        }
+
+        Text {
+            objectName: "title"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: empty.title
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Look.primaryText
+        }
+
+        Text {
+            objectName: "message"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(380, Math.max(0, empty.width - 40))
+            text: empty.message
+            font.pixelSize: 12.5
+            color: Look.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+
+        Row {
+            id: actionRow
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: children.length > 0
+            topPadding: 2
+            spacing: 8
+        }
+    }
+}

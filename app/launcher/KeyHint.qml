@@ -1,0 +1,40 @@
+import QtQuick
+
+// The keys that do something, as a small chip, with an optional label before it.
+Row {
+    id: hint
+
+    property string keys
+    // Shown before the chip; none when empty.
+    property string label: ""
+
+    spacing: 4
+
+    Text {
+        objectName: "label"
+        anchors.verticalCenter: parent.verticalCenter
+        visible: hint.label !== ""
+        text: hint.label
+        font.pixelSize: 10
+        color: Look.secondaryText
+    }
+
+    Rectangle {
+        objectName: "chip"
+        anchors.verticalCenter: parent.verticalCenter
+        width: keysText.implicitWidth + 10
+        height: keysText.implicitHeight + 2
+        radius: 4
+        color: Qt.rgba(1, 1, 1, 0.1)
+
+        Text {
+            id: keysText
+
+            anchors.centerIn: parent
+            text: hint.keys
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Look.secondaryText
+        }
+    }
+}

@@ -1,0 +1,145 @@
+#include "app/launcher/Look.h"
+
+#include "app/launcher/Symbols.h"
+#include "app/launcher/ViewRules.h"
+#include "app/launcher/WorkspaceColor.h"
+#include "core/common/Uuid.h"
+
+namespace tovik {
+
+namespace {
+
+// QML hands optional texts over as null or undefined for none.
+std::optional<QString> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull() || value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+QVariantMap toMap(const views::RowParts& parts) {
+    return {{QStringLiteral("missingWarning"), parts.missingWarning},
+            {QStringLiteral("openDot"), parts.openDot},
+            {QStringLiteral("openDotRingOpacity"), parts.openDotRingOpacity},
+            {QStringLiteral("keyHint"), parts.keyHint},
+            {QStringLiteral("buttons"), parts.buttons},
+            {QStringLiteral("openButtonLabel"), parts.openButtonLabel},
+            {QStringLiteral("openButtonHelp"), parts.openButtonHelp}};
+}
+
+} // namespace
+
+Look::Look(QObject* parent) : QObject(parent) {}
+
+QColor Look::panelBackground() const {
+    return Palette::panelBackground();
+}
+QColor Look::deepBackground() const {
+    return Palette::deepBackground();
+}
+QColor Look::cardBackground() const {
+    return Palette::cardBackground();
+}
+QColor Look::separator() const {
+    return Palette::separator();
+}
+QColor Look::primaryText() const {
+    return Palette::primaryText();
+}
+QColor Look::secondaryText() const {
+    return Palette::secondaryText();
+}
+QColor Look::tertiaryText() const {
+    return Palette::tertiaryText();
+}
+QColor Look::accent() const {
+    return accentColor();
+}
+QColor Look::green() const {
+    return color(WorkspaceColor::green);
+}
+QColor Look::yellow() const {
+    return color(WorkspaceColor::yellow);
+}
+QColor Look::red() const {
+    return color(WorkspaceColor::red);
+}
+QString Look::symbolFont() const {
+    return symbols::fontFamily();
+}
+
+QVariantList Look::colorSwatches() const {
+    QVariantList list;
+    for (const views::ColorSwatch& swatch : views::colorSwatches())
+        list.append(QVariantMap{
+            {QStringLiteral("value"), swatch.value ? QVariant(*swatch.value) : QVariant::fromValue(nullptr)},
+            {QStringLiteral("help"), swatch.help},
+            {QStringLiteral("fill"), swatch.fill.isValid() ? swatch.fill : QColor(Qt::transparent)},
+            {QStringLiteral("automatic"), !swatch.value.has_value()}});
+    return list;
+}
+
+QString Look::missingPathsHelp() const {
+    return views::missingPathsHelp();
+}
+QString Look::openDotHelp() const {
+    return views::openDotHelp();
+}
+QString Look::switchButtonLabel() const {
+    return views::switchButtonLabel();
+}
+QString Look::switchButtonHelp() const {
+    return views::switchButtonHelp();
+}
+QString Look::backButtonHelp() const {
+    return views::backButtonHelp();
+}
+QString Look::accessibilityNote() const {
+    return views::accessibilityNote();
+}
+
+QColor Look::tint(const QVariant& storedColor, const QString& workspaceId) const {
+    // Ids reach QML in whatever case the caller had; the colour must not depend on that.
+    const std::optional<QUuid> id = parseUuid(workspaceId);
+    return tovik::tint(optionalText(storedColor), id.value_or(QUuid()));
+}
+
+QString Look::glyph(const QVariant& symbolName) const {
+    const std::optional<QString> name = optionalText(symbolName);
+    return symbols::glyph(name.value_or(QString::fromLatin1(symbols::defaultWorkspaceSymbol)));
+}
+
+double Look::symbolPixelSize(double textPixelSize) const {
+    return symbols::symbolPixelSize(textPixelSize);
+}
+
+int Look::selectedSwatch(const QVariant& storedColor) const {
+    return views::selectedSwatch(optionalText(storedColor)).value_or(-1);
+}
+
+QVariantMap Look::pillMetrics(bool small) const {
+    const views::PillMetrics metrics = views::pillMetrics(small);
+    return {{QStringLiteral("fontPixelSize"), metrics.fontPixelSize},
+            {QStringLiteral("horizontalPadding"), metrics.horizontalPadding},
+            {QStringLiteral("verticalPadding"), metrics.verticalPadding}};
+}
+
+double Look::pillFillOpacity(bool pressed, bool hovered) const {
+    return views::pillFillOpacity(pressed, hovered);
+}
+double Look::pillLabelOpacity(bool hovered) const {
+    return views::pillLabelOpacity(hovered);
+}
+QColor Look::rowBackground(bool selected, bool hovering) const {
+    return views::rowBackground(selected, hovering);
+}
+
+QVariantMap Look::workspaceRowParts(bool selected, bool open, const QVariant& hint,
+                                    bool hasMissingPaths) const {
+    return toMap(views::workspaceRowParts(selected, open, optionalText(hint), hasMissingPaths));
+}
+
+QVariantMap Look::dockRowParts(bool selected, bool open, bool hovering) const {
+    return toMap(views::dockRowParts(selected, open, hovering));
+}
+
+} // namespace tovik

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// The green dot of an open workspace, with a white ring that keeps it apart from the accent
+// background of a selected row.
+Rectangle {
+    property real ringOpacity: 0
+
+    implicitWidth: 7
+    implicitHeight: 7
+    radius: 3.5
+    color: Look.green
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, ringOpacity)
+
+    HoverHandler {
+        id: dotHover
+    }
+
+    ToolTip.visible: dotHover.hovered
+    ToolTip.delay: 500
+    ToolTip.text: Look.openDotHelp
+}

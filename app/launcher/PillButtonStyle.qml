@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// The panel's capsule button: a faint white fill that brightens under the pointer and when pressed.
+T.Button {
+    id: pill
+
+    property bool small: false
+    // The tooltip; none when empty.
+    property string help: ""
+
+    readonly property var metrics: Look.pillMetrics(small)
+
+    hoverEnabled: true
+    leftPadding: metrics.horizontalPadding
+    rightPadding: metrics.horizontalPadding
+    topPadding: metrics.verticalPadding
+    bottomPadding: metrics.verticalPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    font.pixelSize: metrics.fontPixelSize
+    font.weight: Font.Medium
+
+    contentItem: Text {
+        text: pill.text
+        font: pill.font
+        color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(pill.hovered))
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        objectName: "fill"
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, Look.pillFillOpacity(pill.down, pill.hovered))
+    }
+
+    ToolTip.visible: help !== "" && hovered
+    ToolTip.delay: 500
+    ToolTip.text: help
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+
+// "Automatic", then the twelve workspace colours, as one row of swatches.
+Row {
+    id: picker
+
+    // The stored colour: null for automatic, else its text (which may name no colour).
+    property var value: null
+    // Sent with the new value (null for automatic) when a swatch is pressed.
+    signal chosen(var value)
+
+    readonly property int selectedIndex: Look.selectedSwatch(value)
+
+    spacing: 6
+
+    // The linter of Qt 6.4 cannot see the root id from inside a delegate with required properties
+    // and reports "picker" as unqualified; it resolves at run time.
+    Repeater {
+        model: Look.colorSwatches
+
+        delegate: Item {
+            id: swatch
+
+            required property var modelData
+            required property int index
+            readonly property bool automatic: modelData.automatic
+
+            objectName: "swatch" + index
+            width: 16
+            height: 16
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                visible: !swatch.automatic
+                color: swatch.modelData.fill
+            }
+
+            Canvas {
+                anchors.fill: parent
+                visible: swatch.automatic
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    context.strokeStyle = Look.secondaryText;
+                    context.lineWidth = 1;
+                    context.setLineDash([2, 2]);
+                    context.beginPath();
+                    context.arc(width / 2, height / 2, width / 2 - 0.5, 0, 2 * Math.PI);
+                    context.stroke();
+                }
+            }
+
+            Text {
+                anchors.centerIn: parent
+                visible: swatch.automatic
+                text: Look.glyph("wand.and.stars")
+                font.family: Look.symbolFont
+                font.pixelSize: Look.symbolPixelSize(8)
+                color: Look.secondaryText
+            }
+
+            Rectangle {
+                objectName: "ring"
+                anchors.centerIn: parent
+                width: parent.width + 6
+                height: parent.height + 6
+                radius: width / 2
+                visible: picker.selectedIndex === swatch.index // qmllint disable unqualified
+                color: "transparent"
+                border.width: 2
+                border.color: Qt.rgba(1, 1, 1, 0.7)
+            }
+
+            MouseArea {
+                id: area
+
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    picker.value = swatch.modelData.value; // qmllint disable unqualified
+                    picker.chosen(swatch.modelData.value); // qmllint disable unqualified
+                }
+                ToolTip.visible: containsMouse
+                ToolTip.delay: 500
+                ToolTip.text: swatch.modelData.help
+            }
+        }
+    }
+}

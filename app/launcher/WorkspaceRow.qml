@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One workspace in the launcher's lists. Clicks and keys belong to the list; the row only shows
+// its state and follows the pointer.
+Rectangle {
+    id: row
+
+    property string workspaceId
+    property string name
+    property var symbol: null
+    property var workspaceColor: null
+    property bool hasMissingPaths: false
+    property bool isSelected: false
+    property bool isOpen: false
+    // The key text shown on the selected row; null for none.
+    property var hint: null
+
+    readonly property bool hovering: hover.hovered
+    readonly property var parts: Look.workspaceRowParts(isSelected, isOpen, hint, hasMissingPaths)
+
+    implicitWidth: 320
+    implicitHeight: 34
+    height: 34
+    radius: 7
+    color: Look.rowBackground(isSelected, hovering)
+
+    HoverHandler {
+        id: hover
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 10
+
+        WorkspaceIconTile {
+            workspaceId: row.workspaceId
+            workspaceColor: row.workspaceColor
+            symbol: row.symbol
+            size: 22
+        }
+
+        Text {
+            objectName: "name"
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            text: row.name
+            font.pixelSize: 13.5
+            font.weight: Font.Medium
+            color: row.isSelected ? "white" : Look.primaryText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 4
+        }
+
+        Text {
+            objectName: "missingWarning"
+            visible: row.parts.missingWarning
+            text: Look.glyph("exclamationmark.triangle.fill")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(11)
+            color: Look.yellow
+
+            HoverHandler {
+                id: warningHover
+            }
+
+            ToolTip.visible: warningHover.hovered
+            ToolTip.delay: 500
+            ToolTip.text: Look.missingPathsHelp
+        }
+
+        OpenDot {
+            objectName: "openDot"
+            visible: row.parts.openDot
+            ringOpacity: row.parts.openDotRingOpacity
+        }
+
+        KeyHint {
+            objectName: "keyHint"
+            visible: row.parts.keyHint
+            keys: typeof row.hint === "string" ? row.hint : ""
+        }
+    }
+}
