@@ -6,6 +6,7 @@
 #include "core/model/VoiceCommand.h"
 #include "platform/desktop/speech/PocketSphinxRecognizer.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace tovik {
@@ -14,6 +15,8 @@ namespace {
 
 // How long the shortcut must be held from a hidden panel before listening starts.
 constexpr int holdMilliseconds = 350;
+// A hold timer this much late ran behind a busy main thread.
+constexpr int lateMilliseconds = 50;
 
 } // namespace
 
@@ -62,7 +65,16 @@ void AppModel::hotKeyDown() {
     m_holdTask = std::make_unique<QTimer>();
     m_holdTask->setSingleShot(true);
     m_holdTask->setTimerType(Qt::PreciseTimer);
-    connect(m_holdTask.get(), &QTimer::timeout, this, [this] {
+    auto pressed = std::make_shared<QElapsedTimer>();
+    pressed->start();
+    connect(m_holdTask.get(), &QTimer::timeout, this, [this, pressed] {
+        // Showing the panel can keep the main thread busy past the hold; the release may then be
+        // waiting behind this timer. A timer that fired late gives it one more short turn.
+        if (pressed->isValid() && pressed->elapsed() > holdMilliseconds + lateMilliseconds) {
+            pressed->invalidate();
+            m_holdTask->start(lateMilliseconds);
+            return;
+        }
         // Deleting the timer inside its own signal is not allowed; it goes on the next turn.
         m_holdTask.release()->deleteLater();
         if (hotKeyHeld)
