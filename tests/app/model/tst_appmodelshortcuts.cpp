@@ -17,10 +17,10 @@ using namespace tovik;
 using platform::FakeHotKeys;
 using platform::FakeSpeechRecognizer;
 using platform::HotKeys;
+using test::makeWorkspace;
 using test::ModelRuns;
 using test::runStep;
 using test::ScopedEnv;
-using test::workspaceOf;
 
 namespace {
 
@@ -56,7 +56,7 @@ QString comboText(const KeyCombo& combo) {
 QList<Workspace> workspacesFrom(const QStringList& rows) {
     QList<Workspace> workspaces;
     for (const QString& row : rows) {
-        Workspace workspace = workspaceOf(row.section(u'=', 0, 0), {});
+        Workspace workspace = makeWorkspace(row.section(u'=', 0, 0), {});
         const QString combo = row.section(u'=', 1);
         if (!combo.isEmpty())
             workspace.hotKey = KeyCombo{combo.section(u'/', 0, 0).toUInt(), combo.section(u'/', 1).toUInt()};
@@ -357,7 +357,7 @@ private Q_SLOTS:
 
     // A workspace's shortcut for a closed workspace launches it; pending close, second press.
     void workspaceShortcutLaunchesAClosedWorkspace() {
-        Workspace site = workspaceOf(QStringLiteral("Site"), {runStep(QStringLiteral("true"))});
+        Workspace site = makeWorkspace(QStringLiteral("Site"), {runStep(QStringLiteral("true"))});
         site.hotKey = ctrlJ;
         auto model = makeModel({site});
         model->registerWorkspaceHotKeys();
@@ -367,9 +367,9 @@ private Q_SLOTS:
     }
 
     void workspaceShortcutConfirmsItsPendingClose() {
-        Workspace site = workspaceOf(QStringLiteral("Site"), {});
+        Workspace site = makeWorkspace(QStringLiteral("Site"), {});
         site.hotKey = ctrlJ;
-        Workspace other = workspaceOf(QStringLiteral("Other"), {});
+        Workspace other = makeWorkspace(QStringLiteral("Other"), {});
         auto model = makeModel({site, other});
         model->registerWorkspaceHotKeys();
         model->setIsMenuPresented(true);
@@ -389,7 +389,7 @@ private Q_SLOTS:
     }
 
     void workspaceShortcutBringsAnOpenWorkspaceForward() {
-        Workspace site = workspaceOf(QStringLiteral("Site"), {});
+        Workspace site = makeWorkspace(QStringLiteral("Site"), {});
         auto model = makeModel({site});
         model->setOpenStatus({{site.id, {QStringLiteral("Site")}}});
         model->setIsMenuPresented(true);
@@ -405,7 +405,7 @@ private Q_SLOTS:
     }
 
     void confirmWithoutPendingCloseDoesNothing() {
-        auto model = makeModel({workspaceOf(QStringLiteral("Site"), {})});
+        auto model = makeModel({makeWorkspace(QStringLiteral("Site"), {})});
         model->setIsMenuPresented(true);
         model->confirmPendingClose();
         QVERIFY(model->isMenuPresented());
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QFETCH(bool, shownAfter);
         QFETCH(bool, openedFromHotKey);
         QFETCH(bool, listened);
-        auto model = makeModel({workspaceOf(QStringLiteral("Website"), {})});
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {})});
         model->registerHotKey();
         model->setIsMenuPresented(shownBefore);
         QSignalSpy panelChanged(model.get(), &AppModel::isMenuPresentedChanged);
@@ -469,8 +469,8 @@ private Q_SLOTS:
     }
 
     void transcriptFollowsIntoTheQueryAndTheCommandRuns() {
-        auto model = makeModel({workspaceOf(QStringLiteral("Website"), {runStep(QStringLiteral("true"))}),
-                                workspaceOf(QStringLiteral("Mail"), {})});
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {runStep(QStringLiteral("true"))}),
+                                makeWorkspace(QStringLiteral("Mail"), {})});
         QCOMPARE(model->voice().vocabulary().names,
                  (QStringList{QStringLiteral("Website"), QStringLiteral("Mail")}));
         model->registerHotKey();
@@ -501,8 +501,8 @@ private Q_SLOTS:
     }
 
     void namesFollowTheList() {
-        auto model = makeModel({workspaceOf(QStringLiteral("Website"), {})});
-        model->setWorkspaces({workspaceOf(QStringLiteral("Garden"), {})});
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {})});
+        model->setWorkspaces({makeWorkspace(QStringLiteral("Garden"), {})});
         QCOMPARE(model->voice().vocabulary().names, QStringList{QStringLiteral("Garden")});
         QCOMPARE(model->voice().vocabulary().verbs, VoiceCommand::vocabulary().verbs);
     }
@@ -572,10 +572,10 @@ private Q_SLOTS:
         QFETCH(QStringList, notifications);
         QFETCH(QString, query);
         QFETCH(QString, failure);
-        auto model =
-            makeModel({workspaceOf(QStringLiteral("Website"), {runStep(QStringLiteral("true"))}),
-                       workspaceOf(QStringLiteral("Mail"), {}), workspaceOf(QStringLiteral("Notes Hub"), {}),
-                       workspaceOf(QStringLiteral("Notes Archive"), {})});
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {runStep(QStringLiteral("true"))}),
+                                makeWorkspace(QStringLiteral("Mail"), {}),
+                                makeWorkspace(QStringLiteral("Notes Hub"), {}),
+                                makeWorkspace(QStringLiteral("Notes Archive"), {})});
         model->setQuery(QStringLiteral("spoken"));
         model->setShowsAllWorkspaces(true);
         model->setVoiceTranscript(heard);
@@ -590,7 +590,7 @@ private Q_SLOTS:
     }
 
     void voiceLaunchOfAnOpenWorkspaceBringsItForward() {
-        Workspace site = workspaceOf(QStringLiteral("Website"), {runStep(QStringLiteral("true"))});
+        Workspace site = makeWorkspace(QStringLiteral("Website"), {runStep(QStringLiteral("true"))});
         auto model = makeModel({site});
         model->setOpenStatus({{site.id, {QStringLiteral("Website")}}});
         model->setIsMenuPresented(true);

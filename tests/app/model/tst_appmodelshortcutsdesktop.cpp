@@ -13,8 +13,8 @@
 #include <QtTest>
 
 using namespace tovik;
+using test::makeWorkspace;
 using test::ModelRuns;
-using test::workspaceOf;
 
 namespace {
 
@@ -60,7 +60,8 @@ void TestAppModelShortcutsDesktop::workspaceShortcutLaunchesBringsForwardAndAsks
     ModelRuns runs;
     platform::HotKeys::setShared(std::make_shared<platform::X11HotKeys>());
 
-    Workspace editor = workspaceOf(QStringLiteral("Editor"), {test::openApp(QStringLiteral("test.editor"))});
+    Workspace editor =
+        makeWorkspace(QStringLiteral("Editor"), {test::openApp(QStringLiteral("test.editor"))});
     // Ctrl+Alt+J.
     editor.hotKey = KeyCombo{38, KeyCombo::command | KeyCombo::option};
     auto model = runs.makeModel({editor});
@@ -149,9 +150,9 @@ void TestAppModelShortcutsDesktop::spokenCommands() {
 
     ModelRuns runs;
     auto model = runs.makeModel(
-        {workspaceOf(QStringLiteral("Website"), {test::runStep(QStringLiteral("true"))}),
-         workspaceOf(QStringLiteral("Music"), {}), workspaceOf(QStringLiteral("Music Hub"), {}),
-         workspaceOf(QStringLiteral("Garden"), {})});
+        {makeWorkspace(QStringLiteral("Website"), {test::runStep(QStringLiteral("true"))}),
+         makeWorkspace(QStringLiteral("Music"), {}), makeWorkspace(QStringLiteral("Music Hub"), {}),
+         makeWorkspace(QStringLiteral("Garden"), {})});
     platform::PocketSphinxRecognizer::Options options;
     options.server = server.address();
     model->setVoiceListener(std::make_unique<platform::VoiceListener>(
