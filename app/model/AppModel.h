@@ -51,8 +51,8 @@ class WorkspaceEditor;
 struct AppModelServices {
     // Starts the panel's refresh loop; the loop runs for as long as the returned object lives.
     std::function<std::unique_ptr<QObject>(AppModel&)> startPanelRefresh;
-    // After every autosave delivery, saved or skipped: register the workspace shortcuts again and
-    // tell whatever lists workspace names.
+    // After every autosave delivery, saved or skipped (the model has registered the workspace
+    // shortcuts again by then): tell whatever lists workspace names.
     std::function<void(AppModel&)> afterAutosave;
     // Start-up: listen for the command-line tool's notices (didLaunch, statusRequest).
     std::function<void(AppModel&)> observeToolNotices;
@@ -537,6 +537,7 @@ private:
 
     // ---- Shortcuts and voice ----
     std::unique_ptr<platform::GlobalHotKey> registerLauncherCombo(const KeyCombo& combo);
+    void dropLauncherHotKey();
     void bringWorkspaceToFront(const Workspace& workspace);
     void updateVoiceVocabulary();
 

@@ -57,6 +57,14 @@ std::unique_ptr<platform::GlobalHotKey> AppModel::registerLauncherCombo(const Ke
         });
 }
 
+void AppModel::dropLauncherHotKey() {
+    m_hotKey.reset();
+    // The release of a key held now goes to no one: without this, the held state would make
+    // every later press look like a repeat.
+    if (hotKeyHeld)
+        hotKeyUp();
+}
+
 void AppModel::registerHotKey() {
     m_hotKey = registerLauncherCombo(m_hotKeyCombo);
     if (!m_hotKey)
@@ -72,7 +80,7 @@ std::optional<QString> AppModel::setLauncherHotKey(const KeyCombo& combo) {
                    QStringLiteral("'s shortcut.");
     }
     // The old grab goes first: the layer refuses a second grab of the same keys by this process.
-    m_hotKey.reset();
+    dropLauncherHotKey();
     m_hotKey = registerLauncherCombo(combo);
     if (!m_hotKey) {
         m_hotKey = registerLauncherCombo(m_hotKeyCombo);
@@ -85,7 +93,7 @@ std::optional<QString> AppModel::setLauncherHotKey(const KeyCombo& combo) {
 
 void AppModel::suspendHotKeys() {
     ++m_hotKeySuspensions;
-    m_hotKey.reset();
+    dropLauncherHotKey();
     m_workspaceHotKeys.clear();
     m_registeredWorkspaceCombos.clear();
 }

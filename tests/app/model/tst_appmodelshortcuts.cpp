@@ -468,6 +468,22 @@ private Q_SLOTS:
         QVERIFY(model->isMenuPresented());
     }
 
+    // A recorder may start while the shortcut is down; its release then never comes.
+    void suspendingWhileHeldLetsGo() {
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {})});
+        model->registerHotKey();
+        launcherKey(HotKeys::Event::Pressed);
+        QTRY_COMPARE(m_recognizer->calls(), QStringList{QStringLiteral("start")});
+        model->suspendHotKeys();
+        QVERIFY(!model->hotKeyHeld);
+        QTRY_VERIFY(model->voiceTranscript().isNull());
+        model->resumeHotKeys();
+        // The next press is a press, not a repeat: it hides the panel.
+        launcherKey(HotKeys::Event::Pressed);
+        QVERIFY(!model->isMenuPresented());
+        launcherKey(HotKeys::Event::Released);
+    }
+
     void transcriptFollowsIntoTheQueryAndTheCommandRuns() {
         auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {runStep(QStringLiteral("true"))}),
                                 makeWorkspace(QStringLiteral("Mail"), {})});
