@@ -14,6 +14,8 @@
 #include "core/model/WorkspaceTemplate.h"
 #include "core/tracking/SessionLog.h"
 #include "core/tracking/SessionStore.h"
+#include "platform/desktop/hotkeys/GlobalHotKey.h"
+#include "platform/desktop/speech/VoiceListener.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +30,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -51,8 +54,8 @@ class WorkspaceEditor;
 struct AppModelServices {
     // Starts the panel's refresh loop; the loop runs for as long as the returned object lives.
     std::function<std::unique_ptr<QObject>(AppModel&)> startPanelRefresh;
-    // After every autosave delivery, saved or skipped: register the workspace shortcuts again and
-    // tell whatever lists workspace names.
+    // After every autosave delivery, saved or skipped (the model has registered the workspace
+    // shortcuts again by then): tell whatever lists workspace names.
     std::function<void(AppModel&)> afterAutosave;
     // Start-up: listen for the command-line tool's notices (didLaunch, statusRequest).
     std::function<void(AppModel&)> observeToolNotices;
@@ -443,6 +446,57 @@ public:
     QJsonObject statusEntry(const Workspace& workspace) const;
 
     // ---- end of the background ----
+    // ---- Global shortcuts, hold-to-talk and voice commands ----
+
+    // The texts of refused shortcuts.
+    static const QString launcherTakenAtStart;
+    static const QString launcherTakenByApp;
+    static const QString ownShortcutTaker;
+    static const QString workspaceShortcutTakenByApp;
+    // "<combo> can't be used …": a session without X can grab no key at all, so blaming
+    // another application would be untrue.
+    static const QString shortcutsNeedX11;
+    // The launcher's own shortcut as the person reads it ("Meta+Ctrl+Alt+K").
+    static QString displayText(const KeyCombo& combo);
+
+    // The launcher shortcut at start-up; a refusal goes to the banner.
+    void registerHotKey();
+    // A new launcher shortcut from the Settings recorder. None when it took; otherwise the
+    // message the recorder shows, and the old shortcut stays.
+    std::optional<QString> setLauncherHotKey(const KeyCombo& combo);
+    // While a shortcut recorder records, a global shortcut must not fire for the keys being
+    // recorded: it drops them all, and brings them back when it stops. Every suspension and
+    // every resumption is counted, so a recorder's tests can check each of its exit paths
+    // resumes exactly once.
+    void suspendHotKeys();
+    void resumeHotKeys();
+    int hotKeySuspensions() const { return m_hotKeySuspensions; }
+    int hotKeyResumes() const { return m_hotKeyResumes; }
+    bool isLauncherHotKeyRegistered() const { return m_hotKey != nullptr; }
+    // Brings the workspace shortcuts in line with the list; does nothing when nothing changed.
+    void registerWorkspaceHotKeys();
+    // The workspaces whose shortcut is registered, and the combinations they were registered for.
+    QSet<QUuid> workspaceHotKeyIDs() const;
+    const QHash<QUuid, KeyCombo>& registeredWorkspaceCombos() const { return m_registeredWorkspaceCombos; }
+
+    // A workspace's own shortcut: launch it, bring it forward, or ask to close it.
+    void workspaceHotKeyPressed(const QUuid& id);
+    Q_INVOKABLE void confirmPendingClose();
+    // The launcher shortcut: a press toggles the panel; held from a hidden panel it listens.
+    void hotKeyDown();
+    void hotKeyUp();
+    void startListening();
+    void followTranscript(const QString& text);
+    void finishListening();
+    void handleVoiceCommand(const QString& heard);
+    bool isHoldTimerRunning() const { return m_holdTask != nullptr; }
+
+    // The speech listener; one that recognises with the installed speech model until another
+    // is put in. It listens for the command words and the workspaces' names.
+    platform::VoiceListener& voice();
+    void setVoiceListener(std::unique_ptr<platform::VoiceListener> listener);
+
+    // ---- end of shortcuts and voice ----
 
 Q_SIGNALS:
     void workspacesChanged();
@@ -579,6 +633,21 @@ private:
     QTimer* m_backgroundTracking = nullptr;
     std::shared_ptr<SessionWriter> m_sessionWriter;
     quint64 m_sessionGeneration = 0;
+    // ---- Shortcuts and voice ----
+    std::unique_ptr<platform::GlobalHotKey> registerLauncherCombo(const KeyCombo& combo);
+    void dropLauncherHotKey();
+    void bringWorkspaceToFront(const Workspace& workspace);
+    void updateVoiceVocabulary();
+
+    std::unique_ptr<platform::GlobalHotKey> m_hotKey;
+    std::map<QUuid, std::unique_ptr<platform::GlobalHotKey>> m_workspaceHotKeys;
+    QHash<QUuid, KeyCombo> m_registeredWorkspaceCombos;
+    std::unique_ptr<QTimer> m_holdTask;
+    std::unique_ptr<platform::VoiceListener> m_voice;
+    // The final text is on its way; a second release must not hand it over twice.
+    bool m_voiceFinishing = false;
+    int m_hotKeySuspensions = 0;
+    int m_hotKeyResumes = 0;
 };
 
 } // namespace tovik

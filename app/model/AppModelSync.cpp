@@ -58,6 +58,7 @@ void AppModel::deliverAutosave() {
     m_skipsAutosaveOf.reset();
     if (!reloadedListOnly)
         save();
+    registerWorkspaceHotKeys();
     if (m_services.afterAutosave)
         m_services.afterAutosave(*this);
 }

@@ -11,6 +11,7 @@
 #include "platform/applications/Applications.h"
 #include "platform/desktop/autostart/LoginItemLinux.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
+#include "platform/desktop/hotkeys/HotKeysX11.h"
 #include "platform/desktop/notifications/NotificationsLinux.h"
 #include "platform/desktop/seams/Beep.h"
 
@@ -70,6 +71,8 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
             enabled ? services->loginItem.registerItem() : services->loginItem.unregisterItem();
         return result.succeeded ? std::nullopt : std::optional<QString>(result.reason);
     };
+    // Global shortcuts are key grabs on the X server; without one every registration is refused.
+    platform::HotKeys::setShared(std::make_shared<platform::X11HotKeys>());
     auto* model = new AppModel(std::make_shared<WorkspaceStore>(),
                                std::make_shared<const WorkspaceLauncher>(), modelServices);
     AppModel::setShared(model);
@@ -78,6 +81,10 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
     auto shell = std::make_unique<AppModelShell>(*model, [](const KeyCombo& combo) {
         return platform::GlobalHotKey::Combo{combo.keyCode, combo.modifiers}.displayString();
     });
+    shell->operations.startServices = [model] {
+        model->registerHotKey();
+        model->registerWorkspaceHotKeys();
+    };
     shell->operations.notifyAdded = [services](const Workspace& workspace) {
         services->notifier.notifyAdded(workspace);
     };

@@ -94,4 +94,23 @@ QString PrivateSoundServer::path(const QString& name) const {
     return QDir(m_folder.path()).filePath(name);
 }
 
+QString spokenPhrase(const QString& folder, const QString& phrase) {
+    // One pair of files per phrase, so a test can keep several.
+    const QString stem = QDir(folder).filePath(QString(phrase).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const QString wave = stem + QStringLiteral(".wav");
+    const QString raw = stem + QStringLiteral(".raw");
+    if (QProcess::execute(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"),
+                           QStringLiteral("130"), QStringLiteral("-w"), wave, phrase}) != 0)
+        return {};
+    if (QProcess::execute(QStringLiteral("sox"),
+                          {wave, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                           QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                           QStringLiteral("-e"), QStringLiteral("signed-integer"), QStringLiteral("-t"),
+                           QStringLiteral("raw"), raw, QStringLiteral("pad"), QStringLiteral("0.3"),
+                           QStringLiteral("0.5")}) != 0)
+        return {};
+    return raw;
+}
+
 } // namespace tovik::test

@@ -32,6 +32,10 @@ private:
 
 namespace tovik::test {
 
+// Raw 16 kHz mono samples of a phrase, spoken by the speech synthesiser, written into the folder;
+// empty when the synthesiser or the converter is missing.
+QString spokenPhrase(const QString& folder, const QString& phrase);
+
 // A sound server of the test's own, with only the modules given (module-native-protocol-unix
 // is added), so a test can shape its devices without touching the desktop's server. Stopped
 // by its process id when the object goes.

@@ -15,6 +15,7 @@ using tovik::platform::FakeSpeechRecognizer;
 using tovik::platform::PocketSphinxRecognizer;
 using tovik::platform::SpeechVocabulary;
 using tovik::platform::VoiceListener;
+using tovik::test::spokenPhrase;
 using Failure = VoiceListener::Failure;
 
 namespace {
@@ -50,24 +51,6 @@ std::optional<Failure> startFailure(VoiceListener& listener) {
 SpeechVocabulary commandsAnd(const QStringList& names) {
     const tovik::VoiceCommand::Vocabulary words = tovik::VoiceCommand::vocabulary();
     return SpeechVocabulary{words.leading, words.verbs, words.ignored, names};
-}
-
-// Raw 16 kHz mono samples of a phrase, spoken by the speech synthesiser.
-QString spokenPhrase(const QString& folder, const QString& phrase) {
-    const QString wave = QDir(folder).filePath(QStringLiteral("phrase.wav"));
-    const QString raw = QDir(folder).filePath(QStringLiteral("phrase.raw"));
-    if (QProcess::execute(QStringLiteral("espeak-ng"),
-                          {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"),
-                           QStringLiteral("130"), QStringLiteral("-w"), wave, phrase}) != 0)
-        return {};
-    if (QProcess::execute(QStringLiteral("sox"),
-                          {wave, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                           QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                           QStringLiteral("-e"), QStringLiteral("signed-integer"), QStringLiteral("-t"),
-                           QStringLiteral("raw"), raw, QStringLiteral("pad"), QStringLiteral("0.3"),
-                           QStringLiteral("0.5")}) != 0)
-        return {};
-    return raw;
 }
 
 } // namespace
