@@ -36,17 +36,15 @@ struct DesktopServices final : QObject {
 
 const char* const desktopServicesName = "desktopServices";
 
-// The launcher shortcut as the Settings recorder changes it. The model does not switch its global
-// shortcuts off and on yet, so the pause has nothing to pause and a recorded combination becomes
-// the model's shortcut as it stands.
+// The launcher shortcut as the Settings recorder changes it: recording pauses every global
+// shortcut, so the keys a person presses reach the recorder and nothing else.
 class ModelLauncherHotKeys final : public LauncherHotKeys {
 public:
     explicit ModelLauncherHotKeys(AppModel& model) : m_model(model) {}
-    void suspendHotKeys() override {}
-    void resumeHotKeys() override {}
+    void suspendHotKeys() override { m_model.suspendHotKeys(); }
+    void resumeHotKeys() override { m_model.resumeHotKeys(); }
     std::optional<QString> setLauncherHotKey(const KeyCombo& combo) override {
-        m_model.setHotKeyCombo(combo);
-        return std::nullopt;
+        return m_model.setLauncherHotKey(combo);
     }
 
 private:
