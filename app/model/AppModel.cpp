@@ -1,0 +1,358 @@
+#include "app/model/AppModel.h"
+
+#include "app/model/UserDefaults.h"
+#include "app/model/WorkspaceEditor.h"
+#include "app/model/WorkspaceListModel.h"
+#include "core/common/Uuid.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+namespace tovik {
+
+namespace {
+
+AppModel* sharedModel = nullptr;
+
+// Assigns and reports whether the value changed, so each setter emits only for a real change.
+template <typename T>
+bool assign(T& member, const T& value) {
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+const QString AppModel::readFailurePrefix = QStringLiteral("Couldn't read workspaces.json: ");
+const QString AppModel::saveFailurePrefix = QStringLiteral("Couldn't save: ");
+const QString AppModel::mistakePrefix =
+    QStringLiteral("workspaces.json has a mistake, so Tovik kept your projects as they were and won't save "
+                   "until it's fixed. ");
+const QString AppModel::legacyImportFailurePrefix = QStringLiteral("Couldn't import your Tovik 1 projects: ");
+const QString AppModel::loginItemFailurePrefix = QStringLiteral("Couldn't change the login item: ");
+
+QString AppModel::rawValue(LauncherLayout layout) {
+    return layout == LauncherLayout::slim ? QStringLiteral("slim") : QStringLiteral("full");
+}
+
+std::optional<AppModel::LauncherLayout> AppModel::launcherLayoutFromRaw(const QString& raw) {
+    if (raw == QLatin1String("slim"))
+        return LauncherLayout::slim;
+    if (raw == QLatin1String("full"))
+        return LauncherLayout::full;
+    return std::nullopt;
+}
+
+AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const WorkspaceLauncher> launcher,
+                   AppModelServices services, QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_launcher(std::move(launcher)),
+      m_services(std::move(services)), m_sessionStore(std::make_unique<SessionStore>()),
+      m_closer(CommandRunner(), ApplicationResolver(), m_portScanner) {
+    m_centersOnShortcut = UserDefaults::readBool(UserDefaults::value(UserDefaults::centersOnShortcutKey));
+    m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
+    m_launcherLayout = UserDefaults::readsAsSlimLayout(UserDefaults::value(UserDefaults::launcherLayoutKey))
+                           ? LauncherLayout::slim
+                           : LauncherLayout::full;
+    m_hotKeyCombo = UserDefaults::readHotKey(UserDefaults::value(UserDefaults::hotKeyKey));
+
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(400);
+    connect(&m_autosave, &QTimer::timeout, this, &AppModel::deliverAutosave);
+    m_pendingReload.setSingleShot(true);
+    m_pendingReload.setInterval(300);
+    connect(&m_pendingReload, &QTimer::timeout, this, [this] {
+        if (m_fileWatch && m_fileWatch->files().isEmpty())
+            watchFile();
+        reloadFromDisk();
+    });
+
+    const auto entries = [](const AppModel* model, const QList<Workspace>& list) {
+        QList<WorkspaceListModel::Entry> rows;
+        rows.reserve(list.size());
+        for (const Workspace& workspace : list) {
+            const auto open = model->m_openStatus.constFind(workspace.id);
+            rows.append({workspace, open == model->m_openStatus.cend() ? std::nullopt
+                                                                       : std::optional<QStringList>(*open)});
+        }
+        return rows;
+    };
+    m_workspaceList = new WorkspaceListModel([this, entries] { return entries(this, m_workspaces); }, this);
+    m_visibleList =
+        new WorkspaceListModel([this, entries] { return entries(this, visibleWorkspaces()); }, this);
+    m_openList = new WorkspaceListModel([this, entries] { return entries(this, openWorkspaces()); }, this);
+}
+
+AppModel::~AppModel() {
+    if (sharedModel == this)
+        sharedModel = nullptr;
+}
+
+AppModel* AppModel::shared() {
+    return sharedModel;
+}
+
+void AppModel::setShared(AppModel* model) {
+    sharedModel = model;
+}
+
+void AppModel::startUp() {
+    m_sessionLog = SessionLog{m_sessionStore->load()}.recovered(true);
+    Q_EMIT sessionLogChanged();
+    // Noted before anything can write the file: the first-run check needs to know.
+    const bool fileExisted = QFileInfo::exists(m_store->fileURL().localPath());
+    loadWorkspaces();
+    checkFirstRun(fileExisted);
+    m_autosaveArmed = true;
+    if (m_services.observeToolNotices)
+        m_services.observeToolNotices(*this);
+    startWatching();
+}
+
+void AppModel::refreshLists() {
+    m_workspaceList->refresh();
+    m_visibleList->refresh();
+    m_openList->refresh();
+}
+
+qsizetype AppModel::indexOfWorkspace(const QUuid& id) const {
+    for (qsizetype i = 0; i < m_workspaces.size(); ++i)
+        if (m_workspaces.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void AppModel::setWorkspaces(const QList<Workspace>& workspaces) {
+    if (!assign(m_workspaces, workspaces))
+        return;
+    if (m_autosaveArmed)
+        m_autosave.start();
+    refreshLists();
+    Q_EMIT workspacesChanged();
+}
+
+void AppModel::setQuery(const QString& query) {
+    if (!assign(m_query, query))
+        return;
+    setSelectionIndex(0);
+    m_visibleList->refresh();
+    Q_EMIT queryChanged();
+}
+
+void AppModel::setSelectionIndex(int index) {
+    if (assign(m_selectionIndex, index))
+        Q_EMIT selectionIndexChanged();
+}
+
+void AppModel::setLastFailure(const QString& failure) {
+    if (m_lastFailure.isNull() == failure.isNull() && m_lastFailure == failure)
+        return;
+    m_lastFailure = failure;
+    Q_EMIT lastFailureChanged();
+}
+
+void AppModel::setIsMenuPresented(bool presented) {
+    const bool changed = assign(m_isMenuPresented, presented);
+    if (changed)
+        Q_EMIT isMenuPresentedChanged();
+    // Every write acts, also one of the current value: showing the panel again restarts its loop.
+    if (presented) {
+        startStatusRefresh();
+        return;
+    }
+    setPendingClose(std::nullopt);
+    setShowsAllWorkspaces(false);
+    setShowsRunning(false);
+    setShowsHistory(false);
+    setShowsActions(false);
+    m_statusRefresh.reset();
+}
+
+void AppModel::startStatusRefresh() {
+    m_statusRefresh.reset();
+    if (m_services.startPanelRefresh)
+        m_statusRefresh = m_services.startPanelRefresh(*this);
+}
+
+void AppModel::setOpenStatus(const QHash<QUuid, QStringList>& status) {
+    if (!assign(m_openStatus, status))
+        return;
+    refreshLists();
+    Q_EMIT openStatusChanged();
+}
+
+void AppModel::setCanSeeWindows(bool canSee) {
+    if (assign(m_canSeeWindows, canSee))
+        Q_EMIT canSeeWindowsChanged();
+}
+
+void AppModel::setGitStatuses(const QHash<QUuid, GitStatus>& statuses) {
+    if (assign(m_gitStatuses, statuses))
+        Q_EMIT gitStatusesChanged();
+}
+
+void AppModel::setShowsRunning(bool shows) {
+    if (assign(m_showsRunning, shows))
+        Q_EMIT showsRunningChanged();
+    if (shows)
+        setShowsHistory(false);
+}
+
+void AppModel::setShowsActions(bool shows) {
+    if (assign(m_showsActions, shows))
+        Q_EMIT showsActionsChanged();
+}
+
+void AppModel::setCentersOnShortcut(bool centers) {
+    const bool changed = assign(m_centersOnShortcut, centers);
+    UserDefaults::setValue(UserDefaults::centersOnShortcutKey, centers);
+    if (changed)
+        Q_EMIT centersOnShortcutChanged();
+}
+
+void AppModel::setShowsHistory(bool shows) {
+    if (assign(m_showsHistory, shows))
+        Q_EMIT showsHistoryChanged();
+    if (shows)
+        setShowsRunning(false);
+}
+
+void AppModel::setSessionLog(const SessionLog& log) {
+    if (assign(m_sessionLog, log))
+        Q_EMIT sessionLogChanged();
+}
+
+void AppModel::setListeningProcesses(const QList<ListeningProcess>& processes) {
+    if (assign(m_listeningProcesses, processes))
+        Q_EMIT listeningProcessesChanged();
+}
+
+void AppModel::setShowsAllListeners(bool shows) {
+    if (assign(m_showsAllListeners, shows))
+        Q_EMIT showsAllListenersChanged();
+}
+
+void AppModel::setLauncherLayout(LauncherLayout layout) {
+    const bool changed = assign(m_launcherLayout, layout);
+    UserDefaults::setValue(UserDefaults::launcherLayoutKey, rawValue(layout));
+    setShowsAllWorkspaces(false);
+    setSelectionIndex(0);
+    if (changed) {
+        m_visibleList->refresh();
+        Q_EMIT launcherLayoutChanged();
+    }
+}
+
+void AppModel::setShowsAllWorkspaces(bool shows) {
+    if (!assign(m_showsAllWorkspaces, shows))
+        return;
+    m_visibleList->refresh();
+    Q_EMIT showsAllWorkspacesChanged();
+}
+
+QVariant AppModel::runProgressValue() const {
+    return m_runProgress ? QVariant::fromValue(*m_runProgress) : QVariant();
+}
+
+void AppModel::setRunProgress(const std::optional<RunProgress>& progress) {
+    if (assign(m_runProgress, progress))
+        Q_EMIT runProgressChanged();
+}
+
+void AppModel::setUnverifiedOpen(const QSet<QUuid>& ids) {
+    if (assign(m_unverifiedOpen, ids))
+        Q_EMIT unverifiedOpenChanged();
+}
+
+void AppModel::setPanelSize(const QSizeF& size) {
+    if (assign(m_panelSize, size))
+        Q_EMIT panelSizeChanged();
+}
+
+void AppModel::setFocusRequest(int request) {
+    if (assign(m_focusRequest, request))
+        Q_EMIT focusRequestChanged();
+}
+
+void AppModel::setLastRuns(const QHash<QUuid, RunProgress>& runs) {
+    if (assign(m_lastRuns, runs))
+        Q_EMIT lastRunsChanged();
+}
+
+void AppModel::setEditingWorkspaceID(const std::optional<QUuid>& id) {
+    if (assign(m_editingWorkspaceID, id))
+        Q_EMIT editingWorkspaceIDChanged();
+}
+
+QString AppModel::editingWorkspaceIDText() const {
+    return m_editingWorkspaceID ? uuidText(*m_editingWorkspaceID) : QString();
+}
+
+void AppModel::setEditingWorkspaceIDText(const QString& text) {
+    setEditingWorkspaceID(parseUuid(text));
+}
+
+void AppModel::setSettingsTab(SettingsTab tab) {
+    if (assign(m_settingsTab, tab))
+        Q_EMIT settingsTabChanged();
+}
+
+QVariant AppModel::importReportValue() const {
+    return m_importReport ? QVariant::fromValue(*m_importReport) : QVariant();
+}
+
+void AppModel::setImportReport(const std::optional<ImportReport>& report) {
+    if (assign(m_importReport, report))
+        Q_EMIT importReportChanged();
+}
+
+void AppModel::setShowsWelcome(bool shows) {
+    if (assign(m_showsWelcome, shows))
+        Q_EMIT showsWelcomeChanged();
+}
+
+QVariant AppModel::portConflictValue() const {
+    return m_portConflict ? QVariant::fromValue(*m_portConflict) : QVariant();
+}
+
+void AppModel::setPortConflict(const std::optional<PortConflict>& conflict) {
+    if (assign(m_portConflict, conflict))
+        Q_EMIT portConflictChanged();
+}
+
+void AppModel::setWebPorts(const QHash<QString, bool>& ports) {
+    if (assign(m_webPorts, ports))
+        Q_EMIT webPortsChanged();
+}
+
+void AppModel::setHotKeyCombo(const KeyCombo& combo) {
+    if (assign(m_hotKeyCombo, combo))
+        Q_EMIT hotKeyComboChanged();
+}
+
+void AppModel::setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems) {
+    if (assign(m_workspaceHotKeyProblems, problems))
+        Q_EMIT workspaceHotKeyProblemsChanged();
+}
+
+void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {
+    if (assign(m_pendingClose, workspace))
+        Q_EMIT pendingCloseChanged();
+}
+
+void AppModel::setVoiceTranscript(const QString& transcript) {
+    if (m_voiceTranscript.isNull() == transcript.isNull() && m_voiceTranscript == transcript)
+        return;
+    m_voiceTranscript = transcript;
+    Q_EMIT voiceTranscriptChanged();
+}
+
+void AppModel::setLastLaunched(const QHash<QString, double>& lastLaunched) {
+    if (!assign(m_lastLaunched, lastLaunched))
+        return;
+    m_visibleList->refresh();
+    m_openList->refresh();
+}
+
+} // namespace tovik

@@ -1,0 +1,399 @@
+#pragma once
+
+#include "app/model/AppModelTypes.h"
+#include "app/model/WorkspaceListModel.h"
+
+#include "core/engine/GitStatus.h"
+#include "core/engine/PortScanner.h"
+#include "core/engine/WindowLayout.h"
+#include "core/engine/WorkspaceCloser.h"
+#include "core/engine/WorkspaceLauncher.h"
+#include "core/engine/WorkspaceStatusDetector.h"
+#include "core/model/WorkspaceStore.h"
+#include "core/model/WorkspaceTemplate.h"
+#include "core/tracking/SessionLog.h"
+#include "core/tracking/SessionStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QFileSystemWatcher;
+
+namespace tovik {
+
+class AppModel;
+class WorkspaceEditor;
+
+// What the model asks of the desktop services and of the application's later parts. The shell
+// fills these in; an empty one does nothing, so the model runs without a desktop in tests.
+struct AppModelServices {
+    // Starts the panel's refresh loop; the loop runs for as long as the returned object lives.
+    std::function<std::unique_ptr<QObject>(AppModel&)> startPanelRefresh;
+    // After every autosave delivery, saved or skipped: register the workspace shortcuts again and
+    // tell whatever lists workspace names.
+    std::function<void(AppModel&)> afterAutosave;
+    // Start-up: listen for the command-line tool's notices (didLaunch, statusRequest).
+    std::function<void(AppModel&)> observeToolNotices;
+    // The login item: whether it is on, and turning it on or off (none on success, else the reason).
+    std::function<bool()> isLaunchAtLoginEnabled;
+    std::function<std::optional<QString>(bool enabled)> setLaunchAtLoginEnabled;
+};
+
+// The application's one model: every piece of state the views show, and the operations that
+// change it. Main thread only. The views read its properties and the list models; every change
+// of application state goes through it.
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(
+        QList<tovik::Workspace> workspaces READ workspaces WRITE setWorkspaces NOTIFY workspacesChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int selectionIndex READ selectionIndex WRITE setSelectionIndex NOTIFY selectionIndexChanged)
+    // A null text is no failure.
+    Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
+    Q_PROPERTY(
+        bool isMenuPresented READ isMenuPresented WRITE setIsMenuPresented NOTIFY isMenuPresentedChanged)
+    Q_PROPERTY(
+        QHash<QUuid, QStringList> openStatus READ openStatus WRITE setOpenStatus NOTIFY openStatusChanged)
+    Q_PROPERTY(bool canSeeWindows READ canSeeWindows WRITE setCanSeeWindows NOTIFY canSeeWindowsChanged)
+    Q_PROPERTY(QHash<QUuid, tovik::GitStatus> gitStatuses READ gitStatuses WRITE setGitStatuses NOTIFY
+                   gitStatusesChanged)
+    Q_PROPERTY(bool showsRunning READ showsRunning WRITE setShowsRunning NOTIFY showsRunningChanged)
+    Q_PROPERTY(bool showsActions READ showsActions WRITE setShowsActions NOTIFY showsActionsChanged)
+    Q_PROPERTY(bool centersOnShortcut READ centersOnShortcut WRITE setCentersOnShortcut NOTIFY
+                   centersOnShortcutChanged)
+    Q_PROPERTY(bool showsHistory READ showsHistory WRITE setShowsHistory NOTIFY showsHistoryChanged)
+    Q_PROPERTY(tovik::SessionLog sessionLog READ sessionLog WRITE setSessionLog NOTIFY sessionLogChanged)
+    Q_PROPERTY(QList<tovik::ListeningProcess> listeningProcesses READ listeningProcesses WRITE
+                   setListeningProcesses NOTIFY listeningProcessesChanged)
+    Q_PROPERTY(bool showsAllListeners READ showsAllListeners WRITE setShowsAllListeners NOTIFY
+                   showsAllListenersChanged)
+    Q_PROPERTY(LauncherLayout launcherLayout READ launcherLayout WRITE setLauncherLayout NOTIFY
+                   launcherLayoutChanged)
+    Q_PROPERTY(bool showsAllWorkspaces READ showsAllWorkspaces WRITE setShowsAllWorkspaces NOTIFY
+                   showsAllWorkspacesChanged)
+    // Invalid when no run is shown, else a RunProgress.
+    Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
+    Q_PROPERTY(
+        QSet<QUuid> unverifiedOpen READ unverifiedOpen WRITE setUnverifiedOpen NOTIFY unverifiedOpenChanged)
+    Q_PROPERTY(QSizeF panelSize READ panelSize WRITE setPanelSize NOTIFY panelSizeChanged)
+    Q_PROPERTY(int focusRequest READ focusRequest WRITE setFocusRequest NOTIFY focusRequestChanged)
+    Q_PROPERTY(
+        QHash<QUuid, tovik::RunProgress> lastRuns READ lastRuns WRITE setLastRuns NOTIFY lastRunsChanged)
+    // The canonical upper-case UUID text; empty when nothing is selected.
+    Q_PROPERTY(QString editingWorkspaceID READ editingWorkspaceIDText WRITE setEditingWorkspaceIDText NOTIFY
+                   editingWorkspaceIDChanged)
+    Q_PROPERTY(SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY settingsTabChanged)
+    // Invalid until an import ran, else an ImportReport.
+    Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
+    Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
+    // Invalid when no question is asked, else a PortConflict.
+    Q_PROPERTY(QVariant portConflict READ portConflictValue NOTIFY portConflictChanged)
+    Q_PROPERTY(QHash<QString, bool> webPorts READ webPorts WRITE setWebPorts NOTIFY webPortsChanged)
+    Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
+    Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
+                   setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
+    // The name of the workspace whose close waits for confirmation; empty when none does.
+    Q_PROPERTY(QString pendingCloseName READ pendingCloseName NOTIFY pendingCloseChanged)
+    // A null text while nobody speaks.
+    Q_PROPERTY(
+        QString voiceTranscript READ voiceTranscript WRITE setVoiceTranscript NOTIFY voiceTranscriptChanged)
+
+    // The rows the views bind to, each keyed by workspace UUID.
+    Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
+    Q_PROPERTY(tovik::WorkspaceListModel* visibleList READ visibleList CONSTANT)
+    Q_PROPERTY(tovik::WorkspaceListModel* openList READ openList CONSTANT)
+
+public:
+    enum class SettingsTab { workspaces, general, about };
+    Q_ENUM(SettingsTab)
+    enum class LauncherLayout { slim, full };
+    Q_ENUM(LauncherLayout)
+
+    using ImportReport = tovik::ImportReport;
+    using PortConflict = tovik::PortConflict;
+    using RunProgress = tovik::RunProgress;
+
+    static QString rawValue(LauncherLayout layout);
+    static std::optional<LauncherLayout> launcherLayoutFromRaw(const QString& raw);
+
+    // The texts written to lastFailure.
+    static const QString readFailurePrefix;
+    static const QString saveFailurePrefix;
+    static const QString mistakePrefix;
+    static const QString legacyImportFailurePrefix;
+    static const QString loginItemFailurePrefix;
+
+    // Sets every property to its starting value, reading the user defaults and creating the
+    // session store and the engine's services. Nothing is read from workspaces.json until
+    // startUp().
+    AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const WorkspaceLauncher> launcher,
+             AppModelServices services = {}, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // The process's one model in application mode; none until the shell sets it.
+    static AppModel* shared();
+    static void setShared(AppModel* model);
+
+    // The rest of start-up, in order: recover the time log, load workspaces.json (with the id
+    // rewrite and the Tovik 1 import), the first-run check, the autosave, the tool's notices and
+    // the watches. Called once.
+    void startUp();
+
+    // Published state.
+    const QList<Workspace>& workspaces() const { return m_workspaces; }
+    void setWorkspaces(const QList<Workspace>& workspaces);
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    int selectionIndex() const { return m_selectionIndex; }
+    void setSelectionIndex(int index);
+    QString lastFailure() const { return m_lastFailure; }
+    bool hasLastFailure() const { return !m_lastFailure.isNull(); }
+    void setLastFailure(const QString& failure);
+    void clearLastFailure() { setLastFailure(QString()); }
+    bool isMenuPresented() const { return m_isMenuPresented; }
+    void setIsMenuPresented(bool presented);
+    const QHash<QUuid, QStringList>& openStatus() const { return m_openStatus; }
+    void setOpenStatus(const QHash<QUuid, QStringList>& status);
+    bool canSeeWindows() const { return m_canSeeWindows; }
+    void setCanSeeWindows(bool canSee);
+    const QHash<QUuid, GitStatus>& gitStatuses() const { return m_gitStatuses; }
+    void setGitStatuses(const QHash<QUuid, GitStatus>& statuses);
+    bool showsRunning() const { return m_showsRunning; }
+    void setShowsRunning(bool shows);
+    bool showsActions() const { return m_showsActions; }
+    void setShowsActions(bool shows);
+    bool centersOnShortcut() const { return m_centersOnShortcut; }
+    void setCentersOnShortcut(bool centers);
+    bool showsHistory() const { return m_showsHistory; }
+    void setShowsHistory(bool shows);
+    const SessionLog& sessionLog() const { return m_sessionLog; }
+    void setSessionLog(const SessionLog& log);
+    const QList<ListeningProcess>& listeningProcesses() const { return m_listeningProcesses; }
+    void setListeningProcesses(const QList<ListeningProcess>& processes);
+    bool showsAllListeners() const { return m_showsAllListeners; }
+    void setShowsAllListeners(bool shows);
+    LauncherLayout launcherLayout() const { return m_launcherLayout; }
+    void setLauncherLayout(LauncherLayout layout);
+    bool showsAllWorkspaces() const { return m_showsAllWorkspaces; }
+    void setShowsAllWorkspaces(bool shows);
+    const std::optional<RunProgress>& runProgress() const { return m_runProgress; }
+    QVariant runProgressValue() const;
+    void setRunProgress(const std::optional<RunProgress>& progress);
+    const QSet<QUuid>& unverifiedOpen() const { return m_unverifiedOpen; }
+    void setUnverifiedOpen(const QSet<QUuid>& ids);
+    QSizeF panelSize() const { return m_panelSize; }
+    void setPanelSize(const QSizeF& size);
+    int focusRequest() const { return m_focusRequest; }
+    void setFocusRequest(int request);
+    const QHash<QUuid, RunProgress>& lastRuns() const { return m_lastRuns; }
+    void setLastRuns(const QHash<QUuid, RunProgress>& runs);
+    const std::optional<QUuid>& editingWorkspaceID() const { return m_editingWorkspaceID; }
+    void setEditingWorkspaceID(const std::optional<QUuid>& id);
+    QString editingWorkspaceIDText() const;
+    void setEditingWorkspaceIDText(const QString& text);
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(SettingsTab tab);
+    const std::optional<ImportReport>& importReport() const { return m_importReport; }
+    QVariant importReportValue() const;
+    bool showsWelcome() const { return m_showsWelcome; }
+    const std::optional<PortConflict>& portConflict() const { return m_portConflict; }
+    QVariant portConflictValue() const;
+    void setPortConflict(const std::optional<PortConflict>& conflict);
+    const QHash<QString, bool>& webPorts() const { return m_webPorts; }
+    void setWebPorts(const QHash<QString, bool>& ports);
+    KeyCombo hotKeyCombo() const { return m_hotKeyCombo; }
+    void setHotKeyCombo(const KeyCombo& combo);
+    const QHash<QUuid, QString>& workspaceHotKeyProblems() const { return m_workspaceHotKeyProblems; }
+    void setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems);
+    const std::optional<Workspace>& pendingClose() const { return m_pendingClose; }
+    QString pendingCloseName() const { return m_pendingClose ? m_pendingClose->name : QString(); }
+    void setPendingClose(const std::optional<Workspace>& workspace);
+    QString voiceTranscript() const { return m_voiceTranscript; }
+    void setVoiceTranscript(const QString& transcript);
+
+    WorkspaceListModel* workspaceList() const { return m_workspaceList; }
+    WorkspaceListModel* visibleList() const { return m_visibleList; }
+    WorkspaceListModel* openList() const { return m_openList; }
+
+    // Unpublished state the later operations keep.
+    bool openedFromHotKey() const { return m_openedFromHotKey; }
+    void setOpenedFromHotKey(bool fromHotKey) { m_openedFromHotKey = fromHotKey; }
+    const QHash<QUuid, QDateTime>& launchedThisSession() const { return m_launchedThisSession; }
+    void setLaunchedThisSession(const QHash<QUuid, QDateTime>& launched) { m_launchedThisSession = launched; }
+    // Workspace UUID text to seconds since 1970 of its last launch; orders the open workspaces.
+    const QHash<QString, double>& lastLaunched() const { return m_lastLaunched; }
+    void setLastLaunched(const QHash<QString, double>& lastLaunched);
+    QDateTime lastGitRefresh;
+    QDateTime lastSessionSave;
+    bool trackingPaused = false;
+    QHash<QString, QDateTime> webProbeTimes;
+    bool hotKeyHeld = false;
+
+    // The services the model owns for its whole life.
+    WorkspaceStore& store() const { return *m_store; }
+    const WorkspaceLauncher& launcher() const { return *m_launcher; }
+    SessionStore& sessionStore() const { return *m_sessionStore; }
+    const PortScanner& portScanner() const { return m_portScanner; }
+    const WorkspaceCloser& closer() const { return m_closer; }
+    const WorkspaceStatusDetector& statusDetector() const { return m_statusDetector; }
+    const WindowLayout& layout() const { return m_layout; }
+    AppModelServices& services() { return m_services; }
+
+    // Starts the panel refresh loop again, ending the one that runs.
+    void startStatusRefresh();
+    bool isStatusRefreshRunning() const { return m_statusRefresh != nullptr; }
+
+    // Keeping workspaces.json and the list in step.
+    bool canSave() const { return m_canSave; }
+    const std::optional<QByteArray>& syncedData() const { return m_syncedData; }
+    void loadWorkspaces();
+    void checkFirstRun(bool fileExisted);
+    void save();
+    void startWatching();
+    void watchFile();
+    void scheduleReload();
+    void reloadFromDisk();
+    void importLegacyProjects();
+    // launchAtLogin: none leaves the login item as it is.
+    void dismissWelcome(std::optional<bool> launchAtLogin = std::nullopt);
+    Q_INVOKABLE void dismissWelcomeChoosing(bool launchAtLogin) { dismissWelcome(launchAtLogin); }
+    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
+    Q_INVOKABLE bool isLaunchAtLoginEnabled() const;
+
+    // The launcher's rows and selection.
+    QList<Workspace> visibleWorkspaces() const;
+    QList<Workspace> openWorkspaces() const;
+    QList<Workspace> closedWorkspaces() const;
+    std::optional<Workspace> selectedWorkspace() const;
+    bool isLaunchedMoreRecently(const Workspace& a, const Workspace& b) const;
+    Q_INVOKABLE void moveSelection(int step);
+
+    // Editing the list.
+    void addWorkspace(const std::optional<FileUrl>& folder = std::nullopt,
+                      const std::optional<WorkspaceTemplate>& workspaceTemplate = std::nullopt);
+    void deleteWorkspace(const QUuid& id);
+    // An editor bound to the workspace with this id; none when no workspace has it.
+    std::unique_ptr<WorkspaceEditor> binding(const QUuid& id);
+
+    // Position of the first workspace with the id; -1 when none has it.
+    qsizetype indexOfWorkspace(const QUuid& id) const;
+
+Q_SIGNALS:
+    void workspacesChanged();
+    void queryChanged();
+    void selectionIndexChanged();
+    void lastFailureChanged();
+    void isMenuPresentedChanged();
+    void openStatusChanged();
+    void canSeeWindowsChanged();
+    void gitStatusesChanged();
+    void showsRunningChanged();
+    void showsActionsChanged();
+    void centersOnShortcutChanged();
+    void showsHistoryChanged();
+    void sessionLogChanged();
+    void listeningProcessesChanged();
+    void showsAllListenersChanged();
+    void launcherLayoutChanged();
+    void showsAllWorkspacesChanged();
+    void runProgressChanged();
+    void unverifiedOpenChanged();
+    void panelSizeChanged();
+    void focusRequestChanged();
+    void lastRunsChanged();
+    void editingWorkspaceIDChanged();
+    void settingsTabChanged();
+    void importReportChanged();
+    void showsWelcomeChanged();
+    void portConflictChanged();
+    void webPortsChanged();
+    void hotKeyComboChanged();
+    void workspaceHotKeyProblemsChanged();
+    void pendingCloseChanged();
+    void voiceTranscriptChanged();
+    // The login item may have changed though no property did; views showing it read it again.
+    void loginItemChanged();
+
+private:
+    void setShowsWelcome(bool shows);
+    void setImportReport(const std::optional<ImportReport>& report);
+    void deliverAutosave();
+    void refreshLists();
+
+    std::shared_ptr<WorkspaceStore> m_store;
+    std::shared_ptr<const WorkspaceLauncher> m_launcher;
+    AppModelServices m_services;
+    std::unique_ptr<SessionStore> m_sessionStore;
+    PortScanner m_portScanner;
+    WorkspaceCloser m_closer;
+    WorkspaceStatusDetector m_statusDetector;
+    WindowLayout m_layout;
+
+    QList<Workspace> m_workspaces;
+    QString m_query;
+    int m_selectionIndex = 0;
+    QString m_lastFailure;
+    bool m_isMenuPresented = false;
+    QHash<QUuid, QStringList> m_openStatus;
+    bool m_canSeeWindows = true;
+    QHash<QUuid, GitStatus> m_gitStatuses;
+    std::unique_ptr<QObject> m_statusRefresh;
+    bool m_showsRunning = false;
+    bool m_showsActions = false;
+    bool m_centersOnShortcut = false;
+    bool m_openedFromHotKey = false;
+    bool m_showsHistory = false;
+    SessionLog m_sessionLog;
+    QList<ListeningProcess> m_listeningProcesses;
+    bool m_showsAllListeners = false;
+    QHash<QUuid, QDateTime> m_launchedThisSession;
+    QHash<QString, double> m_lastLaunched;
+    LauncherLayout m_launcherLayout = LauncherLayout::full;
+    bool m_showsAllWorkspaces = false;
+    std::optional<RunProgress> m_runProgress;
+    QSet<QUuid> m_unverifiedOpen;
+    QSizeF m_panelSize{0, 0};
+    int m_focusRequest = 0;
+    QHash<QUuid, RunProgress> m_lastRuns;
+    std::optional<QUuid> m_editingWorkspaceID;
+    SettingsTab m_settingsTab = SettingsTab::workspaces;
+    std::optional<ImportReport> m_importReport;
+    bool m_showsWelcome = false;
+    std::optional<PortConflict> m_portConflict;
+    QHash<QString, bool> m_webPorts;
+    KeyCombo m_hotKeyCombo;
+    QHash<QUuid, QString> m_workspaceHotKeyProblems;
+    std::optional<Workspace> m_pendingClose;
+    QString m_voiceTranscript;
+
+    // File sync.
+    bool m_canSave = true;
+    std::optional<QByteArray> m_syncedData;
+    // Armed by start-up so the list it loads is not saved back.
+    bool m_autosaveArmed = false;
+    QTimer m_autosave;
+    // The list a reload just put in place: a delivery of exactly that list has nothing to save.
+    std::optional<QList<Workspace>> m_skipsAutosaveOf;
+    QTimer m_pendingReload;
+    QFileSystemWatcher* m_folderWatch = nullptr;
+    QFileSystemWatcher* m_fileWatch = nullptr;
+
+    WorkspaceListModel* m_workspaceList = nullptr;
+    WorkspaceListModel* m_visibleList = nullptr;
+    WorkspaceListModel* m_openList = nullptr;
+};
+
+} // namespace tovik
