@@ -45,6 +45,10 @@ std::optional<AppModel::LauncherLayout> AppModel::launcherLayoutFromRaw(const QS
     return std::nullopt;
 }
 
+KeyCombo AppModel::loadHotKeyCombo() {
+    return UserDefaults::readHotKey(UserDefaults::value(UserDefaults::hotKeyKey));
+}
+
 AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const WorkspaceLauncher> launcher,
                    AppModelServices services, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_launcher(std::move(launcher)),
@@ -55,7 +59,7 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     m_launcherLayout = UserDefaults::readsAsSlimLayout(UserDefaults::value(UserDefaults::launcherLayoutKey))
                            ? LauncherLayout::slim
                            : LauncherLayout::full;
-    m_hotKeyCombo = UserDefaults::readHotKey(UserDefaults::value(UserDefaults::hotKeyKey));
+    m_hotKeyCombo = loadHotKeyCombo();
 
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(400);
@@ -63,7 +67,7 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     m_pendingReload.setSingleShot(true);
     m_pendingReload.setInterval(300);
     connect(&m_pendingReload, &QTimer::timeout, this, [this] {
-        if (m_fileWatch && m_fileWatch->files().isEmpty())
+        if (!m_fileWatch || m_fileWatch->files().isEmpty())
             watchFile();
         reloadFromDisk();
     });
@@ -146,27 +150,30 @@ void AppModel::setSelectionIndex(int index) {
 }
 
 void AppModel::setLastFailure(const QString& failure) {
-    if (m_lastFailure.isNull() == failure.isNull() && m_lastFailure == failure)
+    // An empty text would show an empty banner: it is no failure.
+    const QString text = failure.isEmpty() ? QString() : failure;
+    if (m_lastFailure.isNull() == text.isNull() && m_lastFailure == text)
         return;
-    m_lastFailure = failure;
+    m_lastFailure = text;
     Q_EMIT lastFailureChanged();
 }
 
 void AppModel::setIsMenuPresented(bool presented) {
     const bool changed = assign(m_isMenuPresented, presented);
-    if (changed)
-        Q_EMIT isMenuPresentedChanged();
     // Every write acts, also one of the current value: showing the panel again restarts its loop.
     if (presented) {
         startStatusRefresh();
-        return;
+    } else {
+        setPendingClose(std::nullopt);
+        setShowsAllWorkspaces(false);
+        setShowsRunning(false);
+        setShowsHistory(false);
+        setShowsActions(false);
+        m_statusRefresh.reset();
     }
-    setPendingClose(std::nullopt);
-    setShowsAllWorkspaces(false);
-    setShowsRunning(false);
-    setShowsHistory(false);
-    setShowsActions(false);
-    m_statusRefresh.reset();
+    // Told last, so whoever follows the panel sees its reset state.
+    if (changed)
+        Q_EMIT isMenuPresentedChanged();
 }
 
 void AppModel::startStatusRefresh() {
@@ -193,10 +200,11 @@ void AppModel::setGitStatuses(const QHash<QUuid, GitStatus>& statuses) {
 }
 
 void AppModel::setShowsRunning(bool shows) {
-    if (assign(m_showsRunning, shows))
-        Q_EMIT showsRunningChanged();
+    const bool changed = assign(m_showsRunning, shows);
     if (shows)
         setShowsHistory(false);
+    if (changed)
+        Q_EMIT showsRunningChanged();
 }
 
 void AppModel::setShowsActions(bool shows) {
@@ -212,10 +220,11 @@ void AppModel::setCentersOnShortcut(bool centers) {
 }
 
 void AppModel::setShowsHistory(bool shows) {
-    if (assign(m_showsHistory, shows))
-        Q_EMIT showsHistoryChanged();
+    const bool changed = assign(m_showsHistory, shows);
     if (shows)
         setShowsRunning(false);
+    if (changed)
+        Q_EMIT showsHistoryChanged();
 }
 
 void AppModel::setSessionLog(const SessionLog& log) {
@@ -339,6 +348,13 @@ void AppModel::setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems)
 void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {
     if (assign(m_pendingClose, workspace))
         Q_EMIT pendingCloseChanged();
+}
+
+QVariant AppModel::pendingCloseValue() const {
+    if (!m_pendingClose)
+        return {};
+    return QVariantMap{{QStringLiteral("workspaceId"), uuidText(m_pendingClose->id)},
+                       {QStringLiteral("name"), m_pendingClose->name}};
 }
 
 void AppModel::setVoiceTranscript(const QString& transcript) {
