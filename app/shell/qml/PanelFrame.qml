@@ -8,7 +8,6 @@ Item {
     property bool rounded: false
     property color background: "black"
     property url contentSource
-    readonly property Item content: loader.item
 
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
