@@ -7,6 +7,8 @@
 #include "app/model/AppModel.h"
 #include "app/model/UserDefaults.h"
 #include "core/engine/WindowCloser.h"
+#include "core/engine/closer_desktop.h"
+#include "helpers/ports_listener_client.h"
 #include "platform/desktop/notifications/NotificationsFake.h"
 #include "tests/app/model/ModelTestSupport.h"
 
@@ -25,31 +27,20 @@ struct ModelEvents {
     QStringList order;
 };
 
+// Long enough for any run here; a hung launch fails its test instead of the whole program.
+inline constexpr int runTimeout = 20000;
+
 inline Step runStep(const QString& script, const std::optional<FileUrl>& cwd = std::nullopt,
                     bool enabled = true) {
-    Step step;
-    step.id = QUuid::createUuid();
-    step.enabled = enabled;
-    step.kind = kind::RunCommand{script, cwd};
-    return step;
+    return makeStep(kind::RunCommand{script, cwd}, std::nullopt, enabled);
 }
 
-inline Step waitForPort(qint64 port, bool enabled = true, double timeout = 10) {
-    Step step;
-    step.id = QUuid::createUuid();
-    step.enabled = enabled;
-    step.kind = kind::WaitFor{Condition{Condition::Port{port}}, timeout};
-    return step;
+inline Step waitForPort(qint64 port, bool enabled = true) {
+    return makeStep(kind::WaitFor{Condition{Condition::Port{port}}, 10}, std::nullopt, enabled);
 }
 
-inline Workspace workspaceOf(const QString& name, QList<Step> steps,
-                             std::optional<QString> closeCommand = {}) {
-    Workspace workspace;
-    workspace.id = QUuid::createUuid();
-    workspace.name = name;
-    workspace.steps = std::move(steps);
-    workspace.closeCommand = std::move(closeCommand);
-    return workspace;
+inline bool hasEnded(PortsListener& listener) {
+    return listener.process().state() == QProcess::NotRunning || listener.process().waitForFinished(100);
 }
 
 // "done", "done: detail", "skipped", "failed: message", "didNotRun: reason", "pending".

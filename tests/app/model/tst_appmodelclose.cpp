@@ -1,5 +1,4 @@
 #include "core/common/Uuid.h"
-#include "helpers/ports_listener_client.h"
 #include "tests/app/model/model_runs.h"
 
 #include <QSignalSpy>
@@ -7,21 +6,13 @@
 
 using namespace tovik;
 using test::fileLines;
+using test::hasEnded;
+using test::makeWorkspace;
 using test::ModelRuns;
 using test::PortsListener;
 using test::runStep;
+using test::runTimeout;
 using test::waitForPort;
-using test::workspaceOf;
-
-namespace {
-
-constexpr int runTimeout = 20000;
-
-bool hasEnded(PortsListener& listener) {
-    return listener.process().state() == QProcess::NotRunning || listener.process().waitForFinished(100);
-}
-
-} // namespace
 
 class TestAppModelClose : public QObject {
     Q_OBJECT
@@ -39,8 +30,8 @@ private Q_SLOTS:
         QVERIFY(listener.start({"--v4", "--name", "server"}, m_runs->folder("elsewhere").localPath()));
         const FileUrl site = m_runs->folder("site");
         const Workspace workspace =
-            workspaceOf("Site", {runStep("echo up", site), waitForPort(listener.ports.first())},
-                        "pwd -P > teardown-marker");
+            makeWorkspace("Site", {runStep("echo up", site), waitForPort(listener.ports.first())},
+                          "pwd -P > teardown-marker");
         auto model = m_runs->makeModel({workspace});
         model->setLaunchedThisSession({{workspace.id, QDateTime::currentDateTime()}});
         model->setIsMenuPresented(true);
@@ -77,8 +68,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, body);
         const Workspace workspace =
-            workspaceOf("Site", {runStep("echo up", m_runs->folder("site"))},
-                        closeCommand.isEmpty() ? std::nullopt : std::optional<QString>(closeCommand));
+            makeWorkspace("Site", {runStep("echo up", m_runs->folder("site"))},
+                          closeCommand.isEmpty() ? std::nullopt : std::optional<QString>(closeCommand));
         auto model = m_runs->makeModel({workspace});
         model->close(workspace);
         QTRY_COMPARE_WITH_TIMEOUT(m_runs->notifications().size(), 1, runTimeout);
@@ -96,10 +87,10 @@ private Q_SLOTS:
             return QStringLiteral("echo %1 >> '%2'").arg(name, order) + then;
         };
         const Workspace a =
-            workspaceOf("A", {runStep("true", m_runs->folder("a"))}, teardown("A", "; exit 5"));
-        const Workspace b = workspaceOf("B", {runStep("true", m_runs->folder("b"))}, teardown("B"));
-        const Workspace d = workspaceOf("D", {runStep("true", m_runs->folder("d"))}, teardown("D"));
-        const Workspace target = workspaceOf(
+            makeWorkspace("A", {runStep("true", m_runs->folder("a"))}, teardown("A", "; exit 5"));
+        const Workspace b = makeWorkspace("B", {runStep("true", m_runs->folder("b"))}, teardown("B"));
+        const Workspace d = makeWorkspace("D", {runStep("true", m_runs->folder("d"))}, teardown("D"));
+        const Workspace target = makeWorkspace(
             "Target", {runStep("touch switched-in", m_runs->folder("target"))}, teardown("Target"));
         auto model = m_runs->makeModel({a, b, d, target});
         model->setLastLaunched({{uuidText(a.id), 100},
@@ -126,7 +117,7 @@ private Q_SLOTS:
     }
 
     void switchWithNothingElseOpenRefreshesAndLaunches() {
-        const Workspace target = workspaceOf("Target", {runStep("echo in", m_runs->folder("target"))});
+        const Workspace target = makeWorkspace("Target", {runStep("echo in", m_runs->folder("target"))});
         auto model = m_runs->makeModel({target});
         model->switchTo(target);
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(target.id), runTimeout);
@@ -141,9 +132,9 @@ private Q_SLOTS:
         const FileUrl old = m_runs->folder("old");
         PortsListener server;
         QVERIFY(server.start({"--v4", "--name", "server"}, old.localPath()));
-        const Workspace previous = workspaceOf("Old", {runStep("true", old)});
-        const Workspace target = workspaceOf("Target", {runStep("echo in", m_runs->folder("target")),
-                                                        waitForPort(server.ports.first(), false)});
+        const Workspace previous = makeWorkspace("Old", {runStep("true", old)});
+        const Workspace target = makeWorkspace("Target", {runStep("echo in", m_runs->folder("target")),
+                                                          waitForPort(server.ports.first(), false)});
         auto model = m_runs->makeModel({previous, target});
         model->setOpenStatus({{previous.id, {"Old"}}});
         QSignalSpy questions(model.get(), &AppModel::portConflictChanged);

@@ -1,5 +1,4 @@
 #include "core/common/Uuid.h"
-#include "helpers/ports_listener_client.h"
 #include "tests/app/model/model_runs.h"
 
 #include <QElapsedTimer>
@@ -9,21 +8,16 @@
 using namespace tovik;
 using test::describe;
 using test::fileLines;
+using test::hasEnded;
+using test::makeWorkspace;
 using test::ModelRuns;
 using test::PortsListener;
 using test::runStep;
+using test::runTimeout;
 using test::ScopedEnv;
 using test::waitForPort;
-using test::workspaceOf;
 
 namespace {
-
-// Long enough for any command here; a hung launch fails the test instead of the whole run.
-constexpr int runTimeout = 20000;
-
-bool hasEnded(PortsListener& listener) {
-    return listener.process().state() == QProcess::NotRunning || listener.process().waitForFinished(100);
-}
 
 // What stands in the launcher: the layers still on, in a fixed order.
 QStringList layers(const AppModel& model) {
@@ -95,7 +89,7 @@ private Q_SLOTS:
             steps.append(runStep(enabled ? script : script.mid(1), site, enabled));
             startingRows.append(enabled ? "pending" : "skipped");
         }
-        const Workspace workspace = workspaceOf("Site", steps);
+        const Workspace workspace = makeWorkspace("Site", steps);
         auto model = m_runs->makeModel({workspace});
         model->setIsMenuPresented(true);
         model->setQuery("si");
@@ -126,7 +120,7 @@ private Q_SLOTS:
     // Every outcome reaches the progress on its own, in step order, before the run is finished.
     void progressRowsFillInOrder() {
         const Workspace workspace =
-            workspaceOf("Site", {runStep("echo a"), runStep("sleep 0.2; echo b"), runStep("echo c")});
+            makeWorkspace("Site", {runStep("echo a"), runStep("sleep 0.2; echo b"), runStep("echo c")});
         auto model = m_runs->makeModel({workspace});
         QStringList seen;
         connect(model.get(), &AppModel::runProgressChanged, this, [&seen, &model] {
@@ -145,8 +139,8 @@ private Q_SLOTS:
 
     // The first run ends while the second still runs: neither touches the other's progress.
     void overlappingLaunchesKeepTheirOwnProgress() {
-        const Workspace first = workspaceOf("First", {runStep("sleep 0.3; echo first")});
-        const Workspace second = workspaceOf("Second", {runStep("sleep 1.5; echo second")});
+        const Workspace first = makeWorkspace("First", {runStep("sleep 0.3; echo first")});
+        const Workspace second = makeWorkspace("Second", {runStep("sleep 1.5; echo second")});
         auto model = m_runs->makeModel({first, second});
         model->launch(first);
         model->launch(second);
@@ -169,8 +163,8 @@ private Q_SLOTS:
     }
 
     void aLaunchWithinThreeSecondsOfTheLastEndKeepsItsProgress() {
-        const Workspace first = workspaceOf("First", {runStep("echo first")});
-        const Workspace second = workspaceOf("Second", {runStep("sleep 1; echo second")});
+        const Workspace first = makeWorkspace("First", {runStep("echo first")});
+        const Workspace second = makeWorkspace("Second", {runStep("sleep 1; echo second")});
         auto model = m_runs->makeModel({first, second});
         model->launch(first);
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(first.id), runTimeout);
@@ -192,7 +186,7 @@ private Q_SLOTS:
         ScopedEnv noAccess(WindowCloser::simulateNoAccessVariable, QByteArray("1"));
         Step step = runStep("echo one");
         step.windowFrame = WindowFrame{10, 20, 300, 200};
-        const Workspace workspace = workspaceOf("Site", {step});
+        const Workspace workspace = makeWorkspace("Site", {step});
         auto model = m_runs->makeModel({workspace});
         model->launch(workspace);
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(workspace.id), runTimeout);
@@ -220,8 +214,8 @@ private Q_SLOTS:
         // show a folder's windows.
         app.kind =
             kind::OpenApp{ApplicationRef::bundleIdentifier("test.not.installed"), m_runs->folder("site"), {}};
-        const Workspace commands = workspaceOf("Commands", {runStep("echo one")});
-        const Workspace windows = workspaceOf("Windows", {app});
+        const Workspace commands = makeWorkspace("Commands", {runStep("echo one")});
+        const Workspace windows = makeWorkspace("Windows", {app});
         auto model = m_runs->makeModel({commands, windows});
 
         QStringList bodies;
@@ -250,8 +244,8 @@ private Q_SLOTS:
         QFETCH(bool, asks);
         PortsListener listener;
         QVERIFY(listener.start({"--v4", "--name", "server"}, m_runs->folder(listenerFolder).localPath()));
-        const Workspace workspace = workspaceOf("Web", {runStep("echo launched", m_runs->folder("site")),
-                                                        waitForPort(listener.ports.first(), false)});
+        const Workspace workspace = makeWorkspace("Web", {runStep("echo launched", m_runs->folder("site")),
+                                                          waitForPort(listener.ports.first(), false)});
         auto model = m_runs->makeModel({workspace});
         model->setShowsRunning(true);
 
@@ -283,8 +277,8 @@ private Q_SLOTS:
         PortsListener listener;
         QVERIFY(listener.start({"--v4", "--ignore-term", "--name", "stubborn"},
                                m_runs->folder("elsewhere").localPath()));
-        const Workspace workspace = workspaceOf("Web", {runStep("echo launched", m_runs->folder("site")),
-                                                        waitForPort(listener.ports.first(), false)});
+        const Workspace workspace = makeWorkspace("Web", {runStep("echo launched", m_runs->folder("site")),
+                                                          waitForPort(listener.ports.first(), false)});
         auto model = m_runs->makeModel({workspace});
         std::optional<bool> endedBeforeRescan;
         m_runs->onScan = [&] { endedBeforeRescan = hasEnded(listener); };
@@ -320,9 +314,9 @@ private Q_SLOTS:
     void returnAnswersOnlyThePortQuestion() {
         PortsListener listener;
         QVERIFY(listener.start({"--v4", "--name", "server"}, m_runs->folder("elsewhere").localPath()));
-        const Workspace web = workspaceOf(
+        const Workspace web = makeWorkspace(
             "Web", {runStep("echo web", m_runs->folder("site")), waitForPort(listener.ports.first(), false)});
-        const Workspace other = workspaceOf("Other", {runStep("touch other-ran", m_runs->folder("other"))});
+        const Workspace other = makeWorkspace("Other", {runStep("touch other-ran", m_runs->folder("other"))});
         auto model = m_runs->makeModel({web, other});
         model->launchCheckingPorts(web);
         QTRY_VERIFY_WITH_TIMEOUT(model->portConflict().has_value(), runTimeout);
@@ -344,7 +338,7 @@ private Q_SLOTS:
     }
 
     void returnOnAnOpenWorkspaceLaunchesNothing() {
-        const Workspace site = workspaceOf("Site", {runStep("touch ran", m_runs->folder("site"))});
+        const Workspace site = makeWorkspace("Site", {runStep("touch ran", m_runs->folder("site"))});
         auto model = m_runs->makeModel({site});
         model->setOpenStatus({{site.id, {"Terminal"}}});
         model->setIsMenuPresented(true);
@@ -386,7 +380,7 @@ private Q_SLOTS:
     void escape() {
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        const Workspace site = workspaceOf("Site", {});
+        const Workspace site = makeWorkspace("Site", {});
         auto model = m_runs->makeModel({site});
         model->setIsMenuPresented(before.contains("panel"));
         if (before.contains("welcome"))

@@ -1,4 +1,3 @@
-#include "core/engine/closer_desktop.h"
 #include "core/model/WorkspaceExport.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "tests/app/model/model_runs.h"
@@ -8,10 +7,10 @@
 using namespace tovik;
 using platform::FakeFileDialogs;
 using test::AppInstance;
+using test::makeWorkspace;
 using test::ModelRuns;
 using test::runStep;
 using test::ScopedEnv;
-using test::workspaceOf;
 
 namespace {
 
@@ -75,7 +74,7 @@ private Q_SLOTS:
 
     // The file written by an export reads back in as a new workspace under a free name.
     void exportThenImport() {
-        const Workspace site = workspaceOf("  Site\t", {runStep("npm run dev", m_runs->folder("site"))});
+        const Workspace site = makeWorkspace("  Site\t", {runStep("npm run dev", m_runs->folder("site"))});
         auto model = makeModel({site});
         const QString file = m_runs->path("exports/Site.tovik");
         m_dialogs->answers.append(file);
@@ -99,7 +98,7 @@ private Q_SLOTS:
     }
 
     void exportThatIsCancelledOrFails() {
-        const Workspace site = workspaceOf("Site", {});
+        const Workspace site = makeWorkspace("Site", {});
         auto model = makeModel({site});
         model->exportWorkspace(site.id);
         QCOMPARE(m_dialogs->requests.size(), 1);
@@ -138,7 +137,7 @@ private Q_SLOTS:
         const QString path = m_runs->path("imports/" + fileName);
         if (!bytes.isEmpty())
             writeFile(path, bytes);
-        const Workspace site = workspaceOf("Site", {});
+        const Workspace site = makeWorkspace("Site", {});
         auto model = makeModel({site});
 
         model->importWorkspace(path);
@@ -149,8 +148,8 @@ private Q_SLOTS:
     }
 
     void duplicateInsertsACopyAfterTheOriginal() {
-        const Workspace site = workspaceOf(" Site ", {runStep("echo one")});
-        const Workspace other = workspaceOf("Other", {});
+        const Workspace site = makeWorkspace(" Site ", {runStep("echo one")});
+        const Workspace other = makeWorkspace("Other", {});
         auto model = makeModel({site, other});
 
         model->duplicate(site.id);
@@ -173,7 +172,7 @@ private Q_SLOTS:
     void layoutsWithoutWindowAccess() {
         ScopedEnv noAccess(WindowCloser::simulateNoAccessVariable, QByteArray("1"));
         const Workspace site =
-            workspaceOf("Site", {withFrame(runStep("echo one"), {1, 2, 3, 4}), runStep("echo two")});
+            makeWorkspace("Site", {withFrame(runStep("echo one"), {1, 2, 3, 4}), runStep("echo two")});
         auto model = makeModel({site});
 
         model->saveLayout(site.id);
@@ -197,7 +196,7 @@ private Q_SLOTS:
         Step app;
         app.id = QUuid::createUuid();
         app.kind = kind::OpenApp{ApplicationRef::bundleIdentifier("test.layout"), std::nullopt, {}};
-        const Workspace site = workspaceOf("Site", {app, withFrame(runStep("echo one"), {7, 8, 9, 10})});
+        const Workspace site = makeWorkspace("Site", {app, withFrame(runStep("echo one"), {7, 8, 9, 10})});
         auto model = makeModel({site});
 
         model->saveLayout(site.id);
