@@ -21,6 +21,8 @@ Rectangle {
         property int symbolSize: 14
 
         hoverEnabled: true
+        // The keyboard stays in the search field.
+        focusPolicy: Qt.NoFocus // qmllint disable type property
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
         ToolTip.visible: hovered

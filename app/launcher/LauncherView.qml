@@ -142,6 +142,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     small: true
+                    focusPolicy: Qt.NoFocus // qmllint disable type property
                     help: launcher.listToggleHelp
                     onClicked: launcher.toggleAllWorkspaces()
                     contentItem: Row {

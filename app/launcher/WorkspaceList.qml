@@ -45,7 +45,7 @@ ListView {
     // The linter of Qt 6.4 cannot see the root id from inside a delegate with required properties
     // and reports "list" as unqualified; it resolves at run time.
     // qmllint disable unqualified
-    delegate: Column {
+    delegate: Item {
         id: entry
 
         required property int index
@@ -60,51 +60,13 @@ ListView {
 
         objectName: "row" + index
         width: list.width - list.leftMargin - list.rightMargin
-        spacing: 1
+        height: rowColumn.height
 
-        Text {
-            objectName: "header"
-            visible: entry.header !== ""
-            leftPadding: 8
-            rightPadding: 8
-            topPadding: 6
-            bottomPadding: 3
-            text: entry.header.toUpperCase()
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
-            color: Look.tertiaryText
-        }
-
-        WorkspaceRow {
-            visible: !list.dockRows
-            width: entry.width
-            workspaceId: entry.workspaceId
-            name: entry.name
-            symbol: entry.symbol
-            workspaceColor: entry.color
-            isOpen: entry.isOpen
-            isSelected: entry.index === list.controller.selectionIndex
-            hint: list.hint
-        }
-
-        DockRow {
-            visible: list.dockRows
-            width: entry.width
-            workspaceId: entry.workspaceId
-            name: entry.name
-            symbol: entry.symbol
-            workspaceColor: entry.color
-            isOpen: entry.isOpen
-            isSelected: entry.index === list.controller.selectionIndex
-            onOpen: list.controller.openRow(entry.index)
-            onSwitchTo: list.controller.switchToWorkspace(entry.workspaceId)
-        }
-
+        // Under the row, so the buttons of a dock row keep their own clicks.
         MouseArea {
-            y: entry.height - 34
+            anchors.bottom: parent.bottom
             width: entry.width
             height: 34
-            z: -1
             acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable type property
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
@@ -115,6 +77,51 @@ ListView {
             onDoubleClicked: mouse => {
                 if (mouse.button === Qt.LeftButton)
                     list.controller.openRow(entry.index);
+            }
+        }
+
+        Column {
+            id: rowColumn
+
+            width: entry.width
+            spacing: 1
+
+            Text {
+                objectName: "header"
+                visible: entry.header !== ""
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 6
+                bottomPadding: 3
+                text: entry.header.toUpperCase()
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: Look.tertiaryText
+            }
+
+            WorkspaceRow {
+                visible: !list.dockRows
+                width: entry.width
+                workspaceId: entry.workspaceId
+                name: entry.name
+                symbol: entry.symbol
+                workspaceColor: entry.color
+                isOpen: entry.isOpen
+                isSelected: entry.index === list.controller.selectionIndex
+                hint: list.hint
+            }
+
+            DockRow {
+                visible: list.dockRows
+                width: entry.width
+                workspaceId: entry.workspaceId
+                name: entry.name
+                symbol: entry.symbol
+                workspaceColor: entry.color
+                isOpen: entry.isOpen
+                isSelected: entry.index === list.controller.selectionIndex
+                onOpen: list.controller.openRow(entry.index)
+                onSwitchTo: list.controller.switchToWorkspace(entry.workspaceId)
             }
         }
     }
