@@ -114,7 +114,7 @@ const QList<std::pair<QString, QString>>& viewTexts() {
          QStringLiteral("Choose a project folder; Tovik picks a template from what's in it")},
         {QStringLiteral("startBlank"), QStringLiteral("Start blank")},
         {QStringLiteral("agentHint"),
-         QStringLiteral("Or ask your AI agent to set one up: it can start with <tt>tovik agent-guide</tt>.")},
+         QStringLiteral("Or ask your AI agent to set one up: it can start with <code>tovik agent-guide</code>.")},
         {QStringLiteral("noMatches"), noMatchesTitle()},
         {QStringLiteral("noMatchingAction"), noMatchingAction()},
         {QStringLiteral("accessibilityHint"),

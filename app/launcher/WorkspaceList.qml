@@ -25,7 +25,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     model: controller.rows
     ScrollBar.vertical: ScrollBar {
-        policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height ? ScrollBar.AlwaysOn
+                                                                                   : ScrollBar.AlwaysOff
     }
 
     readonly property int selection: controller.selectionIndex
@@ -57,6 +58,10 @@ ListView {
 
         readonly property string header: list.sectionHeaders
                                          ? list.controller.sectionHeader(index, list.controller.openRowCount) : ""
+
+        // The rows give "" for a workspace without a symbol or colour of its own.
+        readonly property var storedSymbol: symbol === "" ? null : symbol
+        readonly property var storedColor: color === "" ? null : color
 
         objectName: "row" + index
         width: list.width - list.leftMargin - list.rightMargin
@@ -104,8 +109,8 @@ ListView {
                 width: entry.width
                 workspaceId: entry.workspaceId
                 name: entry.name
-                symbol: entry.symbol
-                workspaceColor: entry.color
+                symbol: entry.storedSymbol
+                workspaceColor: entry.storedColor
                 isOpen: entry.isOpen
                 isSelected: entry.index === list.controller.selectionIndex
                 hint: list.hint
@@ -116,8 +121,8 @@ ListView {
                 width: entry.width
                 workspaceId: entry.workspaceId
                 name: entry.name
-                symbol: entry.symbol
-                workspaceColor: entry.color
+                symbol: entry.storedSymbol
+                workspaceColor: entry.storedColor
                 isOpen: entry.isOpen
                 isSelected: entry.index === list.controller.selectionIndex
                 onOpen: list.controller.openRow(entry.index)

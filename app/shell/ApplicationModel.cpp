@@ -11,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The launcher's views are linked in statically.
+Q_IMPORT_QML_PLUGIN(TovikPlugin)
 
 namespace tovik {
 
@@ -58,7 +62,7 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
 }
 
 QUrl applicationLauncherView() {
-    return QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml"));
+    return QUrl(QStringLiteral("qrc:/Tovik/LauncherView.qml"));
 }
 
 } // namespace tovik
