@@ -81,6 +81,18 @@ void LauncherViewTest::typingFiltersTheList() {
     f.type(QStringLiteral("zz"));
     QVERIFY(shown(f.item(QStringLiteral("noMatches"))));
     QVERIFY(!shown(f.item(QStringLiteral("slimRows"))));
+
+    // Hold-to-talk: the field says it listens, and the text it hears is the query.
+    for (int i = 0; i < 5; ++i)
+        f.key(Qt::Key_Backspace);
+    QCOMPARE(f.item(QStringLiteral("placeholder"))->property("text").toString(),
+             QStringLiteral("Search workspaces"));
+    f.model->setVoiceTranscript(QStringLiteral(""));
+    QCOMPARE(f.item(QStringLiteral("placeholder"))->property("text").toString(),
+             QStringLiteral("Listening…"));
+    QCOMPARE(f.item(QStringLiteral("searchSymbol"))->property("color").value<QColor>(), Look().red());
+    f.model->setQuery(QStringLiteral("docs"));
+    QCOMPARE(f.item(QStringLiteral("searchField"))->property("text").toString(), QStringLiteral("docs"));
 }
 
 void LauncherViewTest::arrowsMoveTheSelectionAndTheListFollows() {
