@@ -1,18 +1,13 @@
 #include "app/launcher/LauncherRules.h"
 
+#include "core/common/Text.h"
+
 #include <QtMath>
 
 namespace tovik::launcher {
 
 QString trimmedQuery(const QString& query) {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(query.at(begin)))
-        ++begin;
-    while (end > begin && blank(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin);
+    return text::trimmed(query);
 }
 
 bool hasQuery(const QString& query) {
@@ -199,10 +194,10 @@ QList<MenuItem> workspaceContextMenu(bool isOpen) {
 }
 
 QList<int> filterActions(const QList<Action>& actions, const QString& filter) {
-    const QString needle = trimmedQuery(filter).toLower();
+    const QString needle = text::lowercased(trimmedQuery(filter));
     QList<int> shown;
     for (int i = 0; i < actions.size(); ++i)
-        if (needle.isEmpty() || actions.at(i).title.toLower().contains(needle))
+        if (needle.isEmpty() || text::lowercased(actions.at(i).title).contains(needle))
             shown.append(i);
     return shown;
 }
