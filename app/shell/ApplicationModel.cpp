@@ -17,6 +17,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The launcher's views are linked in statically.
+Q_IMPORT_QML_PLUGIN(TovikPlugin)
 
 namespace tovik {
 
@@ -110,7 +114,7 @@ std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& shellModel, QQm
 }
 
 QUrl applicationLauncherView() {
-    return QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml"));
+    return QUrl(QStringLiteral("qrc:/Tovik/LauncherView.qml"));
 }
 
 } // namespace tovik

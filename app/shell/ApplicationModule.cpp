@@ -96,6 +96,8 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     platform::QuitOnSignals quitOnSignals;
     std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
     QQmlApplicationEngine engine;
+    // The views' module lies in the resources, where Qt 6.4 does not look by itself.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     AppShell shell(*model, engine, applicationLauncherView());
     shell.start();
     const std::unique_ptr<SettingsWindow> settings = createSettingsWindow(*model, engine);

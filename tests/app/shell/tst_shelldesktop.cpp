@@ -63,7 +63,14 @@ std::optional<QRect> windowOfSize(const QSize& size) {
     return std::nullopt;
 }
 
-const QSize panelSize(360, 320);
+// The launcher panel: as wide as its slim layout, whatever height its content asks for.
+std::optional<QRect> launcherPanel() {
+    for (const QRect& frame : visibleWindows()) {
+        if (frame.width() == 560)
+            return frame;
+    }
+    return std::nullopt;
+}
 const QSize trayIconSize(22, 22);
 
 } // namespace
@@ -76,7 +83,7 @@ class ShellDesktopTest : public QObject {
     QProcess m_app;
 
     bool waitForPanel(bool shown) {
-        return QTest::qWaitFor([&] { return windowOfSize(panelSize).has_value() == shown; }, 10000);
+        return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 10000);
     }
 
     void click(const QPoint& point, int button) {
@@ -129,14 +136,14 @@ private Q_SLOTS:
     void trayIconAppearsInTheTray() {
         QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 10000),
                  "no tray icon was embedded");
-        QVERIFY(!windowOfSize(panelSize));
+        QVERIFY(!launcherPanel());
     }
 
     void clickShowsThePanelUnderTheIconAndClickingAgainHidesIt() {
         const QRect icon = *windowOfSize(trayIconSize);
         click(icon.center(), 1);
         QVERIFY(waitForPanel(true));
-        const QRect panel = *windowOfSize(panelSize);
+        const QRect panel = *launcherPanel();
         // 6 px under the icon; the icon sits at the right end, so the right edge is 8 px inside.
         QCOMPARE(panel.top(), icon.bottom() + 1 + 6);
         QCOMPARE(panel.right() + 1, 1280 - 8);
@@ -152,7 +159,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         click(icon.center(), 3);
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 10000));
-        QVERIFY(!windowOfSize(panelSize));
+        QVERIFY(!launcherPanel());
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 10000));
     }
