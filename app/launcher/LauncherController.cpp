@@ -523,7 +523,7 @@ void LauncherController::reveal(const Workspace& workspace) {
     m_model->setIsMenuPresented(false);
     // The file manager may be started for the call and take a while to answer.
     BackgroundJob::spawn(m_model,
-                         [path = *path](const auto&) { platform::Applications::shared().reveal(path); });
+                         [path = *path](const auto&) { platform::Applications::shared()->reveal(path); });
 }
 
 void LauncherController::copyPath(const Workspace& workspace) {
