@@ -2,23 +2,12 @@
 
 #include "app/model/AppModel.h"
 #include "core/common/FileUrl.h"
-#include "core/model/WorkspaceExport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
 namespace tovik {
 
 namespace {
-
-template <typename Operation, typename... Arguments>
-void call(const Operation& operation, const Arguments&... arguments) {
-    if (operation)
-        operation(arguments...);
-}
 
 bool runInProgress(const AppModel& model) {
     return model.runProgress() && !model.runProgress()->isFinished;
@@ -80,35 +69,11 @@ bool AppModelShell::hasPendingClose() const {
 }
 
 void AppModelShell::confirmPendingClose() {
-    const std::optional<Workspace> pending = m_model.pendingClose();
-    if (!pending)
-        return;
-    m_model.setPendingClose(std::nullopt);
-    m_model.setIsMenuPresented(false);
-    close(*pending);
+    m_model.confirmPendingClose();
 }
 
-// One layer of the launcher's state per press, the innermost first.
 void AppModelShell::handleEscape() {
-    if (m_model.pendingClose()) {
-        m_model.setPendingClose(std::nullopt);
-        m_model.setIsMenuPresented(false);
-    } else if (m_model.portConflict()) {
-        m_model.setPortConflict(std::nullopt);
-    } else if (m_model.showsWelcome()) {
-        m_model.dismissWelcome();
-    } else if (m_model.showsActions()) {
-        m_model.setShowsActions(false);
-    } else if (m_model.showsRunning() || m_model.showsHistory()) {
-        m_model.setShowsRunning(false);
-        m_model.setShowsHistory(false);
-    } else if (!m_model.query().isEmpty() || m_model.showsAllWorkspaces()) {
-        m_model.setQuery(QString());
-        m_model.setShowsAllWorkspaces(false);
-        m_model.setSelectionIndex(0);
-    } else {
-        m_model.setIsMenuPresented(false);
-    }
+    m_model.handleEscape();
 }
 
 bool AppModelShell::isRunInProgress() const {
@@ -128,19 +93,19 @@ void AppModelShell::setLastFailure(const QString& failure) {
 }
 
 void AppModelShell::launch(const Workspace& workspace) {
-    call(operations.launch, workspace);
+    m_model.launch(workspace);
 }
 
 void AppModelShell::launchCheckingPorts(const Workspace& workspace) {
-    call(operations.launchCheckingPorts, workspace);
+    m_model.launchCheckingPorts(workspace);
 }
 
 void AppModelShell::switchTo(const Workspace& workspace) {
-    call(operations.switchTo, workspace);
+    m_model.switchTo(workspace);
 }
 
 void AppModelShell::close(const Workspace& workspace) {
-    call(operations.close, workspace);
+    m_model.close(workspace);
 }
 
 void AppModelShell::addWorkspace(const QString& folder) {
@@ -148,40 +113,16 @@ void AppModelShell::addWorkspace(const QString& folder) {
 }
 
 void AppModelShell::notifyAdded(const Workspace& workspace) {
-    call(operations.notifyAdded, workspace);
+    m_model.notifier().notifyAdded(workspace);
 }
 
 void AppModelShell::importWorkspace(const QString& filePath) {
-    QStringList names;
-    for (const Workspace& workspace : m_model.workspaces())
-        names.append(workspace.name);
-    QString reason;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        try {
-            const Workspace imported =
-                WorkspaceExport::importWorkspace(file.readAll(), names, QDir::homePath());
-            QList<Workspace> workspaces = m_model.workspaces();
-            workspaces.append(imported);
-            m_model.setWorkspaces(workspaces);
-            m_model.setEditingWorkspaceID(imported.id);
-            notifyAdded(imported);
-            return;
-        } catch (const WorkspaceExport::ImportError& error) {
-            reason = error.message();
-        } catch (const std::exception& error) {
-            reason = QString::fromUtf8(error.what());
-        }
-    }
-    m_model.setLastFailure(QStringLiteral("Couldn't import ") + QFileInfo(filePath).fileName() +
-                           QStringLiteral(": ") + reason);
-    m_model.setIsMenuPresented(true);
+    m_model.importWorkspace(filePath);
 }
 
 void AppModelShell::startServices() {
-    call(operations.startServices);
+    if (backgroundServices)
+        backgroundServices();
 }
 
 } // namespace tovik

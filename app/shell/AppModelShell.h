@@ -46,17 +46,9 @@ public:
     void importWorkspace(const QString& filePath) override;
     void startServices() override;
 
-    // The operations of the launcher, the close engine and the notifications, which the
-    // application hands in as they exist; one left empty does nothing.
-    struct Operations {
-        std::function<void(const Workspace&)> launch;
-        std::function<void(const Workspace&)> launchCheckingPorts;
-        std::function<void(const Workspace&)> switchTo;
-        std::function<void(const Workspace&)> close;
-        std::function<void(const Workspace&)> notifyAdded;
-        std::function<void()> startServices;
-    };
-    Operations operations;
+    // The desktop's background work, which needs the buses the application runs on; empty in a
+    // shell without them.
+    std::function<void()> backgroundServices;
 
 private:
     AppModel& m_model;

@@ -1,7 +1,7 @@
 #include "app/shell/ApplicationModel.h"
 
 #include "app/model/AppModel.h"
-#include "app/model/RunNotifier.h"
+#include "app/model/BackgroundServices.h"
 #include "app/settings/HotKeySwitch.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/AppModelShell.h"
@@ -26,15 +26,13 @@ namespace tovik {
 
 namespace {
 
-// The notification service and the notifier live as long as the model that posts through them.
+// The desktop's services the model and the Settings window share, living as long as the model.
 struct DesktopServices final : QObject {
     explicit DesktopServices(const QDBusConnection& bus, QObject* parent)
-        : QObject(parent), notifications(new platform::LinuxNotifications(bus, this)),
-          notifier(*notifications),
+        : QObject(parent), notifications(std::make_shared<platform::LinuxNotifications>(bus)),
           loginItem(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()) {}
 
-    platform::LinuxNotifications* notifications;
-    RunNotifier notifier;
+    std::shared_ptr<platform::LinuxNotifications> notifications;
     platform::LinuxLoginItem loginItem;
 };
 
@@ -75,20 +73,21 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
     };
     // Global shortcuts are key grabs on the X server; without one every registration is refused.
     platform::HotKeys::setShared(std::make_shared<platform::X11HotKeys>());
+    BackgroundServices::install(modelServices, bus);
     auto* model = new AppModel(std::make_shared<WorkspaceStore>(),
                                std::make_shared<const WorkspaceLauncher>(), modelServices);
     AppModel::setShared(model);
+    model->setNotifications(services->notifications);
     model->startUp();
 
     auto shell = std::make_unique<AppModelShell>(*model, [](const KeyCombo& combo) {
         return platform::GlobalHotKey::Combo{combo.keyCode, combo.modifiers}.displayString();
     });
-    shell->operations.startServices = [model] {
+    // Global shortcuts first, then the background work: the time log, keep-awake, the refresh.
+    shell->backgroundServices = [model, bus] {
         model->registerHotKey();
         model->registerWorkspaceHotKeys();
-    };
-    shell->operations.notifyAdded = [services](const Workspace& workspace) {
-        services->notifier.notifyAdded(workspace);
+        BackgroundServices::start(*model, bus, QDBusConnection::systemBus());
     };
     // The application model and the desktop services go with the shell's model, which outlives
     // every view and the panel.

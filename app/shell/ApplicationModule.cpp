@@ -1,5 +1,7 @@
 // The application's entry, run by the executable in place of main when it is not the tool.
 
+#include "app/model/AppModel.h"
+#include "app/model/DesktopActions.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/ApplicationMain.h"
@@ -95,6 +97,7 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does.
     platform::QuitOnSignals quitOnSignals;
     std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
+    service.serve(*new DesktopActions(*AppModel::shared(), model.get()));
     QQmlApplicationEngine engine;
     // The views' module lies in the resources, where Qt 6.4 does not look by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationService.h"
 
+#include "app/model/DesktopActions.h"
 #include "platform/bus/ApplicationBus.h"
 
 #include <QDBusConnectionInterface>
@@ -36,7 +37,9 @@ ApplicationService::Claim ApplicationService::claim() {
         return Claim::NoBus;
     // The object is in place before the name is taken, so the first call a waiting sender makes
     // after the name appears finds it.
-    if (!m_connection.registerObject(QLatin1String(bus::objectPath), this, QDBusConnection::ExportAllSlots))
+    // Adaptors are looked up per call, so the workspaces' interface can join once the model exists.
+    if (!m_connection.registerObject(QLatin1String(bus::objectPath), this,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAdaptors))
         return Claim::AlreadyOwned;
     // Taking the name without queueing decides between two processes started at once.
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
@@ -74,8 +77,17 @@ void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
     Q_EMIT openRequested(uris);
 }
 
-void ApplicationService::ActivateAction(const QString&, const QVariantList&, const QVariantMap&) {
-    // The application offers no named actions; the call is part of the interface.
+void ApplicationService::serve(DesktopActions& actions) {
+    m_actions = &actions;
+    new WorkspacesAdaptor(this, actions, m_connection);
+}
+
+void ApplicationService::ActivateAction(const QString& actionName, const QVariantList& parameter,
+                                        const QVariantMap&) {
+    // A shell that serves no model has no actions to run.
+    if (!m_actions || !calledFromDBus())
+        return;
+    WorkspacesAdaptor::sendFailure(m_actions->activateAction(actionName, parameter), message(), connection());
 }
 
 } // namespace tovik

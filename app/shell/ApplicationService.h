@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace tovik {
 
+class DesktopActions;
+
 // The application's one instance on the session bus: the first process owns the application's
 // name and serves org.freedesktop.Application; a later start hands what it was asked to open to
 // that one and ends.
-class ApplicationService final : public QObject {
+class ApplicationService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
@@ -26,6 +30,9 @@ public:
     ~ApplicationService() override;
 
     Claim claim();
+
+    // Named actions and the workspaces' interface answer through these actions from now on.
+    void serve(DesktopActions& actions);
 
     // Hands the items to the owner (Open), or with none asks it to show itself (Activate). False
     // when nobody took them.
@@ -44,6 +51,7 @@ Q_SIGNALS:
 private:
     QDBusConnection m_connection;
     bool m_owns = false;
+    QPointer<DesktopActions> m_actions;
 };
 
 } // namespace tovik

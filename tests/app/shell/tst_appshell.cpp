@@ -10,6 +10,7 @@
 #include "core/common/FileUrl.h"
 #include "core/engine/WorkspaceLauncher.h"
 #include "core/model/WorkspaceStore.h"
+#include "platform/desktop/notifications/NotificationsFake.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,21 +42,7 @@ struct Fixture {
         shellModel = std::make_unique<AppModelShell>(*model, [](const KeyCombo& combo) {
             return QStringLiteral("key %1/%2").arg(combo.keyCode).arg(combo.modifiers);
         });
-        shellModel->operations.launch = [this](const Workspace& w) {
-            calls.append(QStringLiteral("launch ") + w.name);
-        };
-        shellModel->operations.launchCheckingPorts = [this](const Workspace& w) {
-            calls.append(QStringLiteral("launch checking ports ") + w.name);
-        };
-        shellModel->operations.switchTo = [this](const Workspace& w) {
-            calls.append(QStringLiteral("switch ") + w.name);
-        };
-        shellModel->operations.close = [this](const Workspace& w) {
-            calls.append(QStringLiteral("close ") + w.name);
-        };
-        shellModel->operations.notifyAdded = [this](const Workspace& w) {
-            calls.append(QStringLiteral("added ") + w.name);
-        };
+        model->setNotifications(notifications);
         shell = std::make_unique<AppShell>(*shellModel, engine,
                                            QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml")));
         shell->start();
@@ -76,7 +64,8 @@ struct Fixture {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppModelShell> shellModel;
     std::unique_ptr<AppShell> shell;
-    QStringList calls;
+    std::shared_ptr<platform::FakeNotifications> notifications =
+        std::make_shared<platform::FakeNotifications>();
 };
 
 Workspace workspaceNamed(const QString& name) {
@@ -84,6 +73,19 @@ Workspace workspaceNamed(const QString& name) {
     w.id = QUuid::createUuid();
     w.name = name;
     return w;
+}
+
+Step makeStep(const StepKind& stepKind) {
+    Step step;
+    step.id = QUuid::createUuid();
+    step.enabled = true;
+    step.kind = stepKind;
+    return step;
+}
+
+int lineCount(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
 bool showAndActivate(Fixture& fixture) {
@@ -137,15 +139,20 @@ private Q_SLOTS:
     void returnConfirmsOnlyAPendingClose() {
         Fixture fixture;
         QVERIFY(showAndActivate(fixture));
+        const Workspace site = workspaceNamed(QStringLiteral("Site"));
+        fixture.model->setWorkspaces({site});
+        fixture.model->recordLaunch(site.id);
         QTest::keyClick(&fixture.panel(), Qt::Key_Return);
         QVERIFY(fixture.model->isMenuPresented());
-        QVERIFY(fixture.calls.isEmpty());
+        QTest::qWait(200);
+        QVERIFY(fixture.model->launchedSet().contains(site.id));
 
-        fixture.model->setPendingClose(workspaceNamed(QStringLiteral("Site")));
+        fixture.model->setPendingClose(site);
         QTest::keyClick(&fixture.panel(), Qt::Key_Enter);
-        QCOMPARE(fixture.calls, QStringList{QStringLiteral("close Site")});
         QVERIFY(!fixture.model->pendingClose());
         QVERIFY(!fixture.model->isMenuPresented());
+        // The close engine ran: the workspace no longer counts as launched.
+        QTRY_VERIFY(!fixture.model->launchedSet().contains(site.id));
     }
 
     void growingWhileShownAnimatesDownwardKeepingTopAndCentre() {
@@ -274,23 +281,35 @@ private Q_SLOTS:
 
     void linksActOnTheModel() {
         Fixture fixture;
+        const QString marker = fixture.folder.filePath(QStringLiteral("web-ran"));
         Workspace web = workspaceNamed(QStringLiteral("Web"));
+        web.steps.append(makeStep(
+            kind::RunCommand{QStringLiteral("echo ran >> '") + marker + QStringLiteral("'"), std::nullopt}));
+        // A port another process already holds: the launch asks before it starts anything.
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost));
         Workspace api = workspaceNamed(QStringLiteral("Api"));
-        Step wait;
-        wait.id = QUuid::createUuid();
-        wait.enabled = true;
-        wait.kind = kind::WaitFor{Condition{Condition::Port{3000}}, 30.0};
-        api.steps.append(wait);
+        api.steps.append(makeStep(kind::WaitFor{Condition{Condition::Port{holder.serverPort()}}, 30.0}));
         fixture.model->setWorkspaces({web, api});
+        fixture.model->setIsMenuPresented(true);
 
-        fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/web"),
-                                  QStringLiteral("dozadazazevav://launch/api"),
-                                  QStringLiteral("dozadazazevav://switch?name=web"),
-                                  QStringLiteral("dozadazazevav://close?id=") + uuidTextOf(api)});
-        QCOMPARE(fixture.calls,
-                 (QStringList{QStringLiteral("launch Web"), QStringLiteral("launch checking ports Api"),
-                              QStringLiteral("switch Web"), QStringLiteral("close Api")}));
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/web")});
         QVERIFY(!fixture.model->isMenuPresented());
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(marker), 1, 20'000);
+        QVERIFY(fixture.model->launchedSet().contains(web.id));
+
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://close?id=") + uuidTextOf(web)});
+        QTRY_VERIFY(!fixture.model->launchedSet().contains(web.id));
+
+        // Switching launches the workspace again once the others are closed.
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://switch?name=web")});
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(marker), 2, 20'000);
+
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/api")});
+        QTRY_VERIFY(fixture.model->portConflict().has_value());
+        QCOMPARE(fixture.model->portConflict()->workspace.id, api.id);
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(!fixture.model->launchedSet().contains(api.id));
 
         fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/nothing")});
         QCOMPARE(fixture.model->lastFailure(), QStringLiteral("No workspace matches \u201Cnothing\u201D."));
@@ -305,7 +324,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.model->workspaces().size(), 1);
         const Workspace added = fixture.model->workspaces().first();
         QCOMPARE(fixture.model->editingWorkspaceID(), std::optional<QUuid>(added.id));
-        QCOMPARE(fixture.calls, QStringList{QStringLiteral("added ") + added.name});
+        QCOMPARE(fixture.notifications->posted.size(), 1);
+        QCOMPARE(fixture.notifications->posted.first().title, QStringLiteral("Added ") + added.name);
         QVERIFY(!fixture.model->isMenuPresented());
     }
 

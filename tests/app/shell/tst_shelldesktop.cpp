@@ -1,11 +1,15 @@
 // The real application under the test desktop (X server, window manager, XEmbed tray, session
 // bus), driven with xdotool as a person would: the tray icon, the panel, the menu, dismissal, the
-// second start and opening an exported workspace from the desktop.
+// second start, opening an exported workspace from the desktop, and links, desktop actions and
+// the command-line tool reaching the application's model.
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -71,6 +75,7 @@ std::optional<QRect> launcherPanel() {
     }
     return std::nullopt;
 }
+const QString markerWorkspaceId = QStringLiteral("5B0C7E6A-1F3D-4E8B-9A2C-6D4F8E1B3A57");
 const QSize trayIconSize(22, 22);
 
 } // namespace
@@ -81,6 +86,28 @@ class ShellDesktopTest : public QObject {
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_app;
+
+    QString markerPath() const { return m_home.filePath(QStringLiteral("marker")); }
+
+    // The times the workspace ran, once the count reaches `runs` or after a wait.
+    bool waitForRuns(int runs) {
+        return QTest::qWaitFor(
+            [&] {
+                QFile marker(markerPath());
+                return marker.open(QIODevice::ReadOnly) && marker.readAll().count('\n') == runs;
+            },
+            20'000);
+    }
+
+    Result gdbusCall(const QString& method, const QStringList& arguments) {
+        return run(QStringLiteral("gdbus"),
+                   QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                               QStringLiteral("com.dorvane.dozadazazevav"), QStringLiteral("--object-path"),
+                               QStringLiteral("/com/dorvane/dozadazazevav"), QStringLiteral("--method"),
+                               method} +
+                       arguments,
+                   m_environment);
+    }
 
     bool waitForPanel(bool shown) {
         return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 10000);
@@ -107,11 +134,20 @@ private Q_SLOTS:
                              m_home.filePath(QStringLiteral(".local/share")));
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
         m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
-        // Not a first run: the panel opens only when asked.
+        // Not a first run: the panel opens only when asked. The one workspace leaves a line in
+        // its marker file each time it runs.
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("data"))));
         QFile list(m_home.filePath(QStringLiteral("data/workspaces.json")));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[]");
+        const QJsonObject step{
+            {QStringLiteral("kind"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("runCommand")},
+                         {QStringLiteral("script"),
+                          QStringLiteral("echo ran >> '") + markerPath() + QStringLiteral("'")}}}};
+        const QJsonObject workspace{{QStringLiteral("id"), markerWorkspaceId},
+                                    {QStringLiteral("name"), QStringLiteral("Marker")},
+                                    {QStringLiteral("steps"), QJsonArray{step}}};
+        list.write(QJsonDocument(QJsonArray{workspace}).toJson());
         list.close();
 
         m_app.setProcessEnvironment(m_environment);
@@ -225,6 +261,43 @@ private Q_SLOTS:
                      },
                      10'000),
                  "the workspace was not imported");
+    }
+
+    void launchLinkRunsTheWorkspace() {
+        const Result second =
+            run(test::appExecutable(), {QStringLiteral("dozadazazevav://launch/") + markerWorkspaceId},
+                m_environment);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(waitForRuns(1), "the linked workspace did not run");
+    }
+
+    void desktopActionsReachTheModel() {
+        const Result launched =
+            gdbusCall(QStringLiteral("org.freedesktop.Application.ActivateAction"),
+                      {QStringLiteral("launch-workspace"), QStringLiteral("[<'%1'>]").arg(markerWorkspaceId),
+                       QStringLiteral("{}")});
+        QVERIFY2(launched.exitCode == 0, qPrintable(launched.output));
+        QVERIFY2(waitForRuns(2), "the action's workspace did not run");
+
+        const QString unknown = QStringLiteral("0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
+        const Result missing = gdbusCall(QStringLiteral("org.freedesktop.Application.ActivateAction"),
+                                         {QStringLiteral("close-workspace"),
+                                          QStringLiteral("[<'%1'>]").arg(unknown), QStringLiteral("{}")});
+        QVERIFY(missing.exitCode != 0);
+        QVERIFY2(missing.output.contains(QStringLiteral("Tovik Launcher has no workspace called ") + unknown),
+                 qPrintable(missing.output));
+
+        const Result listed = gdbusCall(QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List"), {});
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
+        QVERIFY2(listed.output.contains(QStringLiteral("'Marker'")), qPrintable(listed.output));
+    }
+
+    void toolStatusIsAnsweredByTheApplication() {
+        const Result status = run(QDir(test::appBinDir()).filePath(QStringLiteral("tovik")),
+                                  {QStringLiteral("status")}, m_environment);
+        QCOMPARE(status.exitCode, 0);
+        QVERIFY(!status.output.isEmpty());
+        QVERIFY2(!status.output.contains(QStringLiteral("isn't running")), qPrintable(status.output));
     }
 };
 
