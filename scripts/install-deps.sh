@@ -10,7 +10,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins \
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtqml-models \
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qttest \
-  libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info \
+  libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info xdg-utils \
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-res0-dev libxcb-randr0-dev \
   libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data \
   libpulse-dev pulseaudio pulseaudio-utils libplist-dev libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox \

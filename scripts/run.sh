@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, registers the application for the current user (its
-# desktop entry, the dozadazazevav: links and the .tovik files) and starts it.
+# desktop entry, the dozadazazevav: links and the .tovik files, its icon and its session bus
+# service) and starts the tray application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

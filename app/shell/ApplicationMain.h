@@ -2,7 +2,14 @@
 
 namespace tovik {
 
+// The file name of the application module, installed beside the executable.
+inline constexpr const char* applicationModuleName = "libdozadazazevav-app.so";
+// The module's one entry: int entry(int argc, char** argv), run in place of main.
+inline constexpr const char* applicationEntryName = "tovik_application_main";
+
 // Starts the application (tray item, launcher panel and Settings window) and runs its event loop.
+// The application lives in a module loaded only here, so that the command-line tool, the same
+// executable, never maps a GUI library.
 int runApplication(int argc, char** argv);
 
 } // namespace tovik

@@ -1,0 +1,35 @@
+import QtQuick
+import Tovik
+
+// Why fewer workspaces may show as open; nothing on this desktop can grant window access, so
+// only the explanation is shown.
+Item {
+    id: hint
+
+    required property LauncherController controller
+
+    visible: controller.showsAccessibilityHint
+    implicitHeight: visible ? label.implicitHeight + 20 : 0
+
+    Row {
+        id: label
+
+        anchors.centerIn: parent
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Look.glyph("lock.open")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(12)
+            color: Look.secondaryText
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: hint.controller.texts.accessibilityHint
+            font.pixelSize: 12
+            color: Look.secondaryText
+        }
+    }
+}

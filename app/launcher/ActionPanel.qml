@@ -1,0 +1,182 @@
+import QtQuick
+import Tovik
+
+// The searchable list of what can be done to the selected workspace. It starts with an empty
+// filter and the first row selected each time it is shown; the controller performs the chosen
+// action after closing the panel.
+Column {
+    id: panel
+
+    required property LauncherController controller
+    property string query: ""
+    property int selection: 0
+
+    readonly property var workspace: controller.selected
+    readonly property var actions: controller.actions
+    readonly property var shown: {
+        panel.actions; // rebuilt with the list
+        return panel.controller.filteredActions(panel.query);
+    }
+
+    function perform(index) {
+        panel.selection = index;
+        panel.controller.performShown(panel.query, index);
+    }
+
+    onQueryChanged: selection = 0
+    Component.onCompleted: filter.forceActiveFocus()
+
+    Item {
+        width: panel.width
+        height: 44
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 8
+
+            WorkspaceIconTile {
+                anchors.verticalCenter: parent.verticalCenter
+                workspaceId: panel.workspace ? panel.workspace.workspaceId : ""
+                workspaceColor: panel.workspace ? panel.workspace.color : null
+                symbol: panel.workspace ? panel.workspace.symbol : null
+                size: 18
+            }
+
+            TextInput {
+                id: filter
+
+                objectName: "actionFilter"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 18 - escHint.width - 2 * parent.spacing
+                font.pixelSize: 13
+                color: Look.primaryText
+                selectionColor: Look.accent
+                clip: true
+                onTextEdited: panel.query = text
+                Keys.onPressed: event => {
+                    const next = panel.controller.actionKey(event.key, event.modifiers, panel.query,
+                                                            panel.selection);
+                    event.accepted = next !== -1;
+                    if (next >= 0)
+                        panel.selection = next;
+                }
+
+                Text {
+                    objectName: "actionPrompt"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: filter.text.length === 0
+                    text: panel.controller.actionPrompt(panel.workspace ? panel.workspace.name : "")
+                    font: filter.font
+                    color: Look.tertiaryText
+                    elide: Text.ElideRight
+                    width: filter.width
+                }
+            }
+
+            KeyHint {
+                id: escHint
+
+                anchors.verticalCenter: parent.verticalCenter
+                keys: "⎋"
+            }
+        }
+    }
+
+    Rectangle {
+        width: panel.width
+        height: 1
+        color: Look.separator
+    }
+
+    Column {
+        objectName: "actionRows"
+        width: panel.width
+        topPadding: 6
+        bottomPadding: 6
+        spacing: 1
+
+        // The linter of Qt 6.4 cannot see the root id from inside a delegate with required
+        // properties and reports "panel" as unqualified; it resolves at run time.
+        // qmllint disable unqualified
+        Repeater {
+            model: panel.shown
+
+            delegate: Rectangle {
+                id: actionRow
+
+                required property int index
+                required property var modelData
+                readonly property var action: panel.actions[modelData]
+                readonly property bool isSelected: index === panel.selection
+
+                objectName: "action_" + action.title
+                x: 6
+                width: panel.width - 12
+                height: 30
+                radius: 7
+                color: isSelected ? Look.accent : "transparent"
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    spacing: 10
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        horizontalAlignment: Text.AlignHCenter
+                        text: Look.glyph(actionRow.action.symbol)
+                        font.family: Look.symbolFont
+                        font.pixelSize: Look.symbolPixelSize(13)
+                        color: actionRow.isSelected ? "white"
+                             : actionRow.action.destructive ? Look.red : Look.secondaryText
+                    }
+
+                    Text {
+                        objectName: "title"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 18 - keyHint.width - 2 * parent.spacing
+                        text: actionRow.action.title
+                        font.pixelSize: 13
+                        color: actionRow.isSelected ? "white"
+                             : actionRow.action.destructive ? Look.red : Look.primaryText
+                        elide: Text.ElideRight
+                    }
+
+                    KeyHint {
+                        id: keyHint
+
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: typeof actionRow.action.keys === "string"
+                        keys: visible ? actionRow.action.keys : ""
+                    }
+                }
+
+                HoverHandler {
+                    onHoveredChanged: if (hovered)
+                        panel.selection = actionRow.index
+                }
+
+                TapHandler {
+                    onTapped: panel.perform(actionRow.index)
+                }
+            }
+        }
+    }
+
+    // qmllint enable unqualified
+    Text {
+        objectName: "noMatchingAction"
+        visible: panel.shown.length === 0
+        width: panel.width
+        topPadding: 12
+        bottomPadding: 12
+        horizontalAlignment: Text.AlignHCenter
+        text: panel.controller.texts.noMatchingAction
+        font.pixelSize: 13
+        color: Look.secondaryText
+    }
+}

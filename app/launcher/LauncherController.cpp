@@ -1,0 +1,621 @@
+#include "app/launcher/LauncherController.h"
+
+#include "app/launcher/FolderChooser.h"
+#include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
+#include "core/common/Uuid.h"
+#include "core/engine/PortScanner.h"
+#include "core/model/WorkspaceQueries.h"
+#include "platform/applications/Applications.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QtMath>
+
+namespace tovik {
+
+using namespace launcher;
+
+namespace {
+
+LauncherController::Environment& environment() {
+    static LauncherController::Environment shared;
+    return shared;
+}
+
+bool hasWindowLayout(const Workspace& workspace) {
+    for (const Step& step : workspace.steps)
+        if (step.windowFrame)
+            return true;
+    return false;
+}
+
+std::optional<QString> folderPath(const Workspace& workspace) {
+    const std::optional<FileUrl> url = folder(workspace);
+    if (!url || !url->isFileUrl())
+        return std::nullopt;
+    return url->localPath();
+}
+
+QVariantMap actionValue(const Action& action) {
+    return {{QStringLiteral("title"), action.title},
+            {QStringLiteral("symbol"), action.symbol},
+            {QStringLiteral("keys"), action.keys ? QVariant(*action.keys) : QVariant()},
+            {QStringLiteral("destructive"), action.isDestructive}};
+}
+
+} // namespace
+
+void LauncherController::setEnvironment(Environment value) {
+    environment() = std::move(value);
+}
+
+LauncherController::LauncherController(QObject* parent) : QObject(parent) {
+    setModel(AppModel::shared());
+}
+
+void LauncherController::setModel(AppModel* model) {
+    if (m_model == model)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        const auto told = [this] { Q_EMIT changed(); };
+        for (auto signal : {&AppModel::workspacesChanged, &AppModel::queryChanged, &AppModel::selectionIndexChanged,
+                            &AppModel::openStatusChanged, &AppModel::launcherLayoutChanged,
+                            &AppModel::showsAllWorkspacesChanged, &AppModel::showsRunningChanged,
+                            &AppModel::showsHistoryChanged, &AppModel::showsWelcomeChanged,
+                            &AppModel::portConflictChanged, &AppModel::pendingCloseChanged,
+                            &AppModel::lastFailureChanged, &AppModel::voiceTranscriptChanged,
+                            &AppModel::canSeeWindowsChanged})
+            m_connections.append(connect(model, signal, this, told));
+        m_connections.append(connect(model, &AppModel::showsActionsChanged, this, [this] {
+            Q_EMIT changed();
+            if (!m_model->showsActions())
+                Q_EMIT focusSearch();
+        }));
+        m_connections.append(
+            connect(model, &AppModel::focusRequestChanged, this, &LauncherController::focusSearch));
+        m_connections.append(connect(model, &AppModel::isMenuPresentedChanged, this, [this] {
+            if (m_model->isMenuPresented())
+                Q_EMIT focusSearch();
+        }));
+    }
+    Q_EMIT modelChanged();
+    Q_EMIT changed();
+}
+
+QObject* LauncherController::modelObject() const {
+    return m_model;
+}
+
+void LauncherController::setModelObject(QObject* model) {
+    setModel(qobject_cast<AppModel*>(model));
+}
+
+QObject* LauncherController::rows() const {
+    return m_model ? m_model->visibleList() : nullptr;
+}
+
+QString LauncherController::query() const {
+    return m_model ? m_model->query() : QString();
+}
+
+void LauncherController::setQuery(const QString& query) {
+    if (m_model)
+        m_model->setQuery(query);
+}
+
+int LauncherController::selectionIndex() const {
+    return m_model ? m_model->selectionIndex() : 0;
+}
+
+void LauncherController::setSelectionIndex(int index) {
+    if (m_model)
+        m_model->setSelectionIndex(index);
+}
+
+bool LauncherController::showsActions() const {
+    return m_model && m_model->showsActions();
+}
+
+bool LauncherController::showsAllWorkspaces() const {
+    return m_model && m_model->showsAllWorkspaces();
+}
+
+bool LauncherController::showsRunning() const {
+    return m_model && m_model->showsRunning();
+}
+
+bool LauncherController::showsHistory() const {
+    return m_model && m_model->showsHistory();
+}
+
+bool LauncherController::showsAccessibilityHint() const {
+    return m_model && !m_model->canSeeWindows() && !m_model->showsWelcome();
+}
+
+int LauncherController::workspaceCount() const {
+    return m_model ? int(m_model->workspaces().size()) : 0;
+}
+
+int LauncherController::openCount() const {
+    return m_model ? int(m_model->openWorkspaces().size()) : 0;
+}
+
+int LauncherController::visibleCount() const {
+    return m_model ? m_model->visibleList()->rowCount() : 0;
+}
+
+bool LauncherController::usesFullLayout() const {
+    return m_model &&
+           launcher::usesFullLayout(m_model->launcherLayout() == AppModel::LauncherLayout::full, workspaceCount());
+}
+
+bool LauncherController::hasQuery() const {
+    return launcher::hasQuery(query());
+}
+
+bool LauncherController::isWide() const {
+    return launcher::isWide(showsRunning(), showsHistory(), usesFullLayout(), openCount());
+}
+
+bool LauncherController::showsProjectList() const {
+    return launcher::showsProjectList(usesFullLayout(), openCount(), showsAllWorkspaces(), hasQuery(),
+                                      showsActions());
+}
+
+int LauncherController::screen() const {
+    ScreenState state;
+    // Until the welcome strip is part of the launcher, the first run shows the launcher itself.
+    state.showsWelcome = m_model && m_model->showsWelcome() && !welcomeView().isEmpty();
+    state.showsRunning = showsRunning();
+    state.showsHistory = showsHistory();
+    state.fullLayout = usesFullLayout();
+    state.openCount = openCount();
+    return int(launcher::screen(state));
+}
+
+int LauncherController::slimBody() const {
+    return int(launcher::slimBody(showsActions(), m_model && m_model->selectedWorkspace().has_value(),
+                                  workspaceCount(), hasQuery(), showsAllWorkspaces()));
+}
+
+int LauncherController::panelWidth() const {
+    return launcher::panelWidth(usesFullLayout());
+}
+
+int LauncherController::minimumHeight() const {
+    if (!m_model)
+        return 0;
+    return launcher::minimumHeight(m_model->portConflict().has_value(), m_model->pendingClose().has_value(),
+                                   m_model->hasLastFailure());
+}
+
+int LauncherController::panelHeight(double measuredColumnHeight) const {
+    return launcher::panelHeight(measuredColumnHeight, minimumHeight());
+}
+
+void LauncherController::reportSize(double width, double height) {
+    if (m_model && width > 0 && height > 0)
+        m_model->setPanelSize(QSizeF(qCeil(width), qCeil(height)));
+}
+
+int LauncherController::openRowCount() const {
+    if (!m_model)
+        return 0;
+    QList<bool> open;
+    const auto& entries = m_model->visibleList()->entries();
+    open.reserve(entries.size());
+    for (const auto& entry : entries) {
+        open.append(entry.open.has_value());
+        if (!entry.open)
+            break; // only the leading open rows count
+    }
+    return launcher::openRowCount(open, hasQuery());
+}
+
+QString LauncherController::sectionHeader(int index, int openRowCount) const {
+    // Only the full layout's list has headers.
+    return usesFullLayout() ? launcher::sectionHeader(index, openRowCount) : QString();
+}
+
+bool LauncherController::isListening() const {
+    return m_model && !m_model->voiceTranscript().isNull();
+}
+
+QString LauncherController::placeholder() const {
+    return searchPlaceholder(isListening(), openCount() > 0);
+}
+
+bool LauncherController::showsListToggle() const {
+    return launcher::showsListToggle(workspaceCount(), hasQuery());
+}
+
+QString LauncherController::listToggleTitle() const {
+    return launcher::listToggleTitle(showsAllWorkspaces(), workspaceCount());
+}
+
+QString LauncherController::listToggleSymbol() const {
+    return launcher::listToggleSymbol(showsAllWorkspaces());
+}
+
+QString LauncherController::listToggleHelp() const {
+    return launcher::listToggleHelp(showsAllWorkspaces());
+}
+
+QString LauncherController::noMatchesMessage() const {
+    return launcher::noMatchesMessage(query());
+}
+
+QVariant LauncherController::selected() const {
+    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    if (!workspace)
+        return {};
+    return QVariantMap{{QStringLiteral("workspaceId"), uuidText(workspace->id)},
+                       {QStringLiteral("name"), workspace->name},
+                       {QStringLiteral("symbol"), workspace->symbol ? QVariant(*workspace->symbol) : QVariant()},
+                       {QStringLiteral("color"), workspace->color ? QVariant(*workspace->color) : QVariant()},
+                       {QStringLiteral("isOpen"), isOpen(*workspace)},
+                       {QStringLiteral("stepCount"), int(workspace->steps.size())}};
+}
+
+QVariantList LauncherController::actions() const {
+    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    QVariantList values;
+    if (!workspace)
+        return values;
+    const QList<Action> list =
+        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace));
+    for (const Action& action : list)
+        values.append(actionValue(action));
+    return values;
+}
+
+QVariant LauncherController::texts() const {
+    QVariantMap map;
+    for (const auto& [name, text] : viewTexts())
+        map.insert(name, text);
+    return map;
+}
+
+QVariantList LauncherController::footerItems() const {
+    QVariantList items;
+    for (const FooterItem& item : {workspacesTab(), serversTab(), historyTab(), settingsButton(), quitButton()})
+        items.append(QVariantMap{{QStringLiteral("symbol"), item.symbol},
+                                 {QStringLiteral("title"), item.title},
+                                 {QStringLiteral("help"), item.help}});
+    return items;
+}
+
+QVariantList LauncherController::filteredActions(const QString& filter) const {
+    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    QVariantList shown;
+    if (!workspace)
+        return shown;
+    const QList<int> indices = filterActions(
+        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace)),
+        filter);
+    for (int index : indices)
+        shown.append(index);
+    return shown;
+}
+
+bool LauncherController::isOpen(const Workspace& workspace) const {
+    return m_model && m_model->openStatus().contains(workspace.id);
+}
+
+std::optional<Workspace> LauncherController::workspaceWithId(const QString& workspaceId) const {
+    const std::optional<QUuid> id = parseUuid(workspaceId);
+    if (!m_model || !id)
+        return std::nullopt;
+    const qsizetype index = m_model->indexOfWorkspace(*id);
+    if (index < 0)
+        return std::nullopt;
+    return m_model->workspaces().at(index);
+}
+
+KeyState LauncherController::keyState() const {
+    KeyState state;
+    state.hasSelection = m_model && m_model->selectedWorkspace().has_value();
+    state.visibleCount = visibleCount();
+    state.portQuestion = m_model && m_model->portConflict().has_value();
+    return state;
+}
+
+bool LauncherController::searchKey(int key, int modifiers) {
+    if (!m_model)
+        return false;
+    const KeyRoute route = routeSearchKey(key, Qt::KeyboardModifiers(modifiers), keyState());
+    switch (route.command) {
+    case KeyCommand::notHandled:
+        return false;
+    case KeyCommand::usedUp:
+        break;
+    case KeyCommand::showActions:
+        m_model->setShowsActions(true);
+        break;
+    case KeyCommand::activateRow:
+        m_model->setSelectionIndex(route.row);
+        m_model->activateSelection();
+        break;
+    case KeyCommand::moveUp:
+        m_model->moveSelection(-1);
+        break;
+    case KeyCommand::moveDown:
+        m_model->moveSelection(1);
+        break;
+    case KeyCommand::switchToSelected:
+        if (const std::optional<Workspace> workspace = m_model->selectedWorkspace())
+            m_model->switchTo(*workspace);
+        break;
+    case KeyCommand::activateSelection:
+        m_model->activateSelection();
+        break;
+    case KeyCommand::answerPortQuestion:
+        m_model->resolvePortConflict(true);
+        break;
+    case KeyCommand::escape:
+        m_model->handleEscape();
+        break;
+    case KeyCommand::quit:
+        quit();
+        break;
+    }
+    return true;
+}
+
+int LauncherController::actionKey(int key, int modifiers, const QString& filter, int selection) {
+    if (!m_model)
+        return -1;
+    const ActionKey route = routeActionKey(key, Qt::KeyboardModifiers(modifiers));
+    switch (route) {
+    case ActionKey::notHandled:
+        return -1;
+    case ActionKey::up:
+    case ActionKey::down:
+        return wrapSelection(selection, route == ActionKey::up ? -1 : 1, int(filteredActions(filter).size()));
+    case ActionKey::perform:
+        performShown(filter, selection);
+        break;
+    case ActionKey::escape:
+        m_model->handleEscape();
+        break;
+    case ActionKey::quit:
+        quit();
+        break;
+    }
+    return selection;
+}
+
+void LauncherController::performShown(const QString& filter, int index) {
+    const QVariantList shown = filteredActions(filter);
+    // A selection left past the end by a shrunken list does nothing.
+    if (index < 0 || index >= shown.size())
+        return;
+    const QVariantList all = actions();
+    performAction(all.at(shown.at(index).toInt()).toMap().value(QStringLiteral("title")).toString());
+}
+
+void LauncherController::dismissActions() {
+    if (!m_model)
+        return;
+    m_model->setShowsActions(false);
+    Q_EMIT focusSearch();
+}
+
+void LauncherController::performAction(const QString& title) {
+    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    if (!workspace)
+        return;
+    const QList<Action> list =
+        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace));
+    for (const Action& action : list) {
+        if (action.title == title) {
+            // Closed first: the action sees the launcher without its panel.
+            dismissActions();
+            perform(action.kind, *workspace);
+            return;
+        }
+    }
+}
+
+QVariantList LauncherController::contextMenu(const QString& workspaceId) const {
+    const std::optional<Workspace> workspace = workspaceWithId(workspaceId);
+    QVariantList items;
+    if (!workspace)
+        return items;
+    const QList<MenuItem> menu = workspaceContextMenu(isOpen(*workspace));
+    for (const MenuItem& item : menu)
+        items.append(QVariantMap{{QStringLiteral("title"), item.title},
+                                 {QStringLiteral("kind"), int(item.kind)},
+                                 {QStringLiteral("help"), item.help},
+                                 {QStringLiteral("dividerBefore"), item.dividerBefore}});
+    return items;
+}
+
+void LauncherController::performMenuItem(const QString& workspaceId, int kind) {
+    if (const std::optional<Workspace> workspace = workspaceWithId(workspaceId))
+        perform(ActionKind(kind), *workspace);
+}
+
+void LauncherController::perform(ActionKind kind, const Workspace& workspace) {
+    if (!m_model)
+        return;
+    switch (kind) {
+    case ActionKind::bringToFront:
+        bringToFront(workspace);
+        break;
+    case ActionKind::launch:
+        launchOrAsk(workspace);
+        break;
+    case ActionKind::switchTo:
+        m_model->switchTo(workspace);
+        break;
+    case ActionKind::saveLayout:
+        m_model->saveLayout(workspace.id);
+        break;
+    case ActionKind::clearLayout:
+        m_model->clearLayout(workspace.id);
+        break;
+    case ActionKind::reveal:
+        reveal(workspace);
+        break;
+    case ActionKind::copyPath:
+        copyPath(workspace);
+        break;
+    case ActionKind::edit:
+        openEditor(uuidText(workspace.id));
+        break;
+    case ActionKind::duplicate:
+        m_model->duplicate(workspace.id);
+        openEditor(m_model->editingWorkspaceIDText());
+        break;
+    case ActionKind::exportFile:
+        m_model->setIsMenuPresented(false);
+        m_model->exportWorkspace(workspace.id);
+        break;
+    case ActionKind::close:
+        m_model->close(workspace);
+        break;
+    }
+}
+
+void LauncherController::launchOrAsk(const Workspace& workspace) {
+    if (waitPorts(workspace).isEmpty())
+        m_model->launch(workspace);
+    else
+        m_model->launchCheckingPorts(workspace);
+}
+
+void LauncherController::bringToFront(const Workspace& workspace) {
+    m_model->setIsMenuPresented(false);
+    // Raising windows waits on the window manager and the process table.
+    BackgroundJob::spawn(m_model, [detector = m_model->statusDetector(), workspace,
+                                   workspaces = m_model->workspaces(),
+                                   launched = m_model->launchedSet()](const auto&) {
+        detector.bringToFront(workspace, workspaces, launched);
+    });
+}
+
+void LauncherController::reveal(const Workspace& workspace) {
+    const std::optional<QString> path = folderPath(workspace);
+    if (!path)
+        return;
+    m_model->setIsMenuPresented(false);
+    // The file manager may be started for the call and take a while to answer.
+    BackgroundJob::spawn(m_model, [path = *path](const auto&) { platform::Applications::shared().reveal(path); });
+}
+
+void LauncherController::copyPath(const Workspace& workspace) {
+    const std::optional<QString> path = folderPath(workspace);
+    if (!path)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(*path);
+}
+
+void LauncherController::selectRow(int index) {
+    if (!m_model)
+        return;
+    m_model->setSelectionIndex(index);
+    Q_EMIT focusSearch();
+}
+
+void LauncherController::openRow(int index) {
+    if (!m_model)
+        return;
+    m_model->setSelectionIndex(index);
+    m_model->activateSelection();
+}
+
+void LauncherController::resetList() {
+    if (!m_model)
+        return;
+    m_model->setQuery(QString());
+    m_model->setShowsAllWorkspaces(false);
+    m_model->setSelectionIndex(0);
+}
+
+void LauncherController::toggleAllWorkspaces() {
+    if (!m_model)
+        return;
+    if (m_model->showsAllWorkspaces()) {
+        resetList();
+    } else {
+        m_model->setShowsAllWorkspaces(true);
+        m_model->setSelectionIndex(0);
+    }
+    Q_EMIT focusSearch();
+}
+
+void LauncherController::openEditor(const QString& workspaceId) {
+    if (!m_model)
+        return;
+    if (const std::optional<QUuid> id = parseUuid(workspaceId))
+        m_model->setEditingWorkspaceID(*id);
+    m_model->setSettingsTab(AppModel::SettingsTab::workspaces);
+    m_model->setIsMenuPresented(false);
+    if (environment().openSettings)
+        environment().openSettings();
+}
+
+void LauncherController::editSelected() {
+    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    openEditor(workspace ? uuidText(workspace->id) : QString());
+}
+
+void LauncherController::openSettings() {
+    if (!m_model)
+        return;
+    m_model->setSettingsTab(AppModel::SettingsTab::general);
+    m_model->setIsMenuPresented(false);
+    if (environment().openSettings)
+        environment().openSettings();
+}
+
+void LauncherController::toggleServers() {
+    if (m_model)
+        m_model->setShowsRunning(!m_model->showsRunning());
+}
+
+void LauncherController::toggleHistory() {
+    if (m_model)
+        m_model->setShowsHistory(!m_model->showsHistory());
+}
+
+void LauncherController::quit() {
+    if (environment().quit)
+        environment().quit();
+    else
+        QCoreApplication::quit();
+}
+
+void LauncherController::newFromFolder() {
+    if (!m_model || !environment().folderDialog)
+        return;
+    const std::optional<FileUrl> chosen = chooseFolder(*environment().folderDialog, std::nullopt);
+    if (!chosen)
+        return;
+    m_model->addWorkspace(*chosen);
+    openEditor(m_model->editingWorkspaceIDText());
+}
+
+void LauncherController::startBlank() {
+    if (!m_model)
+        return;
+    m_model->addWorkspace();
+    openEditor(m_model->editingWorkspaceIDText());
+}
+
+QUrl LauncherController::supplied(const QString& name) const {
+    const QString path = QStringLiteral(":/Tovik/") + name + QStringLiteral(".qml");
+    return QFile::exists(path) ? QUrl(QStringLiteral("qrc") + path) : QUrl();
+}
+
+} // namespace tovik

@@ -1,0 +1,77 @@
+import QtQuick
+import Tovik
+
+// The search row: a magnifier (a pulsing red microphone while hold-to-talk listens) and the text
+// field bound to the launcher's query. Every key goes to the controller first.
+Item {
+    id: search
+
+    required property LauncherController controller
+    property bool compact: false
+
+    function focusField() {
+        field.forceActiveFocus();
+    }
+
+    implicitHeight: 44
+    implicitWidth: 200
+
+    Row {
+        anchors.fill: parent
+        spacing: 6
+
+        Text {
+            id: icon
+
+            objectName: "searchSymbol"
+            anchors.verticalCenter: parent.verticalCenter
+            text: Look.glyph(search.controller.isListening ? "mic.fill" : "magnifyingglass")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(search.compact ? 13 : 14)
+            color: search.controller.isListening ? Look.red : Look.secondaryText
+
+            SequentialAnimation on opacity {
+                running: search.controller.isListening
+                loops: Animation.Infinite
+                onRunningChanged: if (!running)
+                    icon.opacity = 1
+                NumberAnimation {
+                    to: 0.35
+                    duration: 600
+                }
+                NumberAnimation {
+                    to: 1
+                    duration: 600
+                }
+            }
+        }
+
+        TextInput {
+            id: field
+
+            objectName: "searchField"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - icon.width - parent.spacing
+            text: search.controller.query
+            font.pixelSize: search.compact ? 13 : 14
+            color: Look.primaryText
+            selectionColor: Look.accent
+            selectedTextColor: "white"
+            clip: true
+            focus: true
+            onTextEdited: search.controller.query = text
+            Keys.onPressed: event => {
+                event.accepted = search.controller.searchKey(event.key, event.modifiers);
+            }
+
+            Text {
+                objectName: "placeholder"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: field.text.length === 0
+                text: search.controller.placeholder
+                font: field.font
+                color: Look.tertiaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/shell/ShellModel.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace tovik {
+
+class AppModel;
+struct KeyCombo;
+
+// The shell's view of the application's AppModel.
+class AppModelShell final : public ShellModel {
+    Q_OBJECT
+
+public:
+    // How the tray's tooltip writes a launcher shortcut.
+    using ComboText = std::function<QString(const KeyCombo&)>;
+
+    AppModelShell(AppModel& model, ComboText comboText, QObject* parent = nullptr);
+
+    bool isMenuPresented() const override;
+    void setMenuPresented(bool presented) override;
+    bool openedFromHotKey() const override;
+    void setOpenedFromHotKey(bool fromHotKey) override;
+    bool centersOnShortcut() const override;
+    bool showsWelcome() const override;
+    QSize panelSize() const override;
+    void requestFocus() override;
+    bool hasPendingClose() const override;
+    void confirmPendingClose() override;
+    void handleEscape() override;
+    bool isRunInProgress() const override;
+    QString hotKeyText() const override;
+
+    QList<Workspace> workspaces() const override;
+    void setLastFailure(const QString& failure) override;
+    void launch(const Workspace& workspace) override;
+    void launchCheckingPorts(const Workspace& workspace) override;
+    void switchTo(const Workspace& workspace) override;
+    void close(const Workspace& workspace) override;
+    void addWorkspace(const QString& folder) override;
+    void notifyAdded(const Workspace& workspace) override;
+    void importWorkspace(const QString& filePath) override;
+    void startServices() override;
+
+    // The operations of the launcher, the close engine and the notifications, which the
+    // application hands in as they exist; one left empty does nothing.
+    struct Operations {
+        std::function<void(const Workspace&)> launch;
+        std::function<void(const Workspace&)> launchCheckingPorts;
+        std::function<void(const Workspace&)> switchTo;
+        std::function<void(const Workspace&)> close;
+        std::function<void(const Workspace&)> notifyAdded;
+        std::function<void()> startServices;
+    };
+    Operations operations;
+
+private:
+    AppModel& m_model;
+    ComboText m_comboText;
+    bool m_runInProgress = false;
+};
+
+} // namespace tovik

@@ -1,0 +1,143 @@
+#include "app/shell/PanelWindow.h"
+
+#include "app/launcher/WorkspaceColor.h"
+#include "app/shell/PanelPlacement.h"
+#include "app/shell/ShellModel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSurfaceFormat>
+
+#include <xcb/xcb.h>
+
+namespace tovik {
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// XCB_ATOM_NONE when the server does not know the name.
+xcb_atom_t existingAtom(xcb_connection_t* connection, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+} // namespace
+
+void PanelWindow::skipTaskbarAndPager() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t state = existingAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t states[] = {existingAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 existingAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE)
+        return;
+    // Qt adds its own states to these when it maps the window.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state,
+                        XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(connection);
+}
+
+bool PanelWindow::isCompositing() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    // The compositing manager owns the selection of the default screen.
+    const xcb_atom_t selection = existingAtom(connection, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return owned;
+}
+
+PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& contentSource) : m_model(model) {
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setTitle(QStringLiteral("Tovik Launcher"));
+    const bool rounded = isCompositing();
+    if (rounded) {
+        QSurfaceFormat surface = format();
+        surface.setAlphaBufferSize(8);
+        setFormat(surface);
+        setColor(Qt::transparent);
+    } else {
+        setColor(Palette::panelBackground());
+    }
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tovik/shell/PanelFrame.qml")));
+    m_frame =
+        component.createWithInitialProperties({{QStringLiteral("rounded"), rounded},
+                                               {QStringLiteral("background"), Palette::panelBackground()},
+                                               {QStringLiteral("contentSource"), contentSource}});
+    if (auto* item = qobject_cast<QQuickItem*>(m_frame)) {
+        item->setParentItem(contentItem());
+        item->setParent(this);
+        item->setSize(contentItem()->size());
+        connect(contentItem(), &QQuickItem::widthChanged, item,
+                [this, item] { item->setWidth(contentItem()->width()); });
+        connect(contentItem(), &QQuickItem::heightChanged, item,
+                [this, item] { item->setHeight(contentItem()->height()); });
+        item->setFocus(true);
+    } else {
+        qWarning("Tovik Launcher: the panel's frame did not load: %s", qPrintable(component.errorString()));
+    }
+    resize(PanelPlacement::initialSize);
+
+    m_resize.setDuration(resizeAnimationMs);
+    m_resize.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_resize, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setGeometry(value.toRect()); });
+}
+
+PanelWindow::~PanelWindow() = default;
+
+void PanelWindow::placeAt(const QRect& frame) {
+    m_resize.stop();
+    setGeometry(frame);
+}
+
+void PanelWindow::resizeTo(const QRect& frame) {
+    if (!isVisible()) {
+        placeAt(frame);
+        return;
+    }
+    m_resize.stop();
+    m_resize.setStartValue(geometry());
+    m_resize.setEndValue(frame);
+    m_resize.start();
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_model.handleEscape();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_model.hasPendingClose()) {
+            m_model.confirmPendingClose();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QQuickWindow::keyPressEvent(event);
+}
+
+} // namespace tovik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariantAnimation>
+
+class QQmlEngine;
+
+namespace tovik {
+
+class ShellModel;
+
+// The one launcher panel: a frameless window above the others that the taskbar and pager skip.
+// It is created once and only shown and hidden afterwards. Escape and a confirming Return reach
+// the model here, before the launcher's views see them.
+class PanelWindow final : public QQuickWindow {
+    Q_OBJECT
+
+public:
+    // How long a resize of the visible panel takes.
+    static constexpr int resizeAnimationMs = 220;
+
+    PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& contentSource);
+    ~PanelWindow() override;
+
+    // Moves to the frame at once, ending a resize under way.
+    void placeAt(const QRect& frame);
+    // Changes the frame, animated while the panel is visible.
+    void resizeTo(const QRect& frame);
+
+    QObject* frameItem() const { return m_frame; }
+
+    // Keeps the panel out of the taskbar and the pager; needed before every showing, because the
+    // window manager drops the window's states when it is hidden.
+    void skipTaskbarAndPager();
+
+    // Whether a compositing manager runs, so that rounded corners can be transparent.
+    static bool isCompositing();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ShellModel& m_model;
+    QObject* m_frame = nullptr;
+    QVariantAnimation m_resize;
+};
+
+} // namespace tovik

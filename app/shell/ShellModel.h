@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/model/Workspace.h"
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+namespace tovik {
+
+// The part of the application model the shell reads and drives: whether the launcher is shown
+// and how, the size the launcher view asks for, the state behind the tray icon, and the
+// operations links and files ask for. Main thread only.
+class ShellModel : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~ShellModel() override = default;
+
+    virtual bool isMenuPresented() const = 0;
+    // Runs the model's change handler after every write.
+    virtual void setMenuPresented(bool presented) = 0;
+    virtual bool openedFromHotKey() const = 0;
+    virtual void setOpenedFromHotKey(bool fromHotKey) = 0;
+    virtual bool centersOnShortcut() const = 0;
+    virtual bool showsWelcome() const = 0;
+    // Zero until the launcher view reports the size it needs.
+    virtual QSize panelSize() const = 0;
+    // Asks the launcher view to move keyboard focus to its search field.
+    virtual void requestFocus() = 0;
+    virtual bool hasPendingClose() const = 0;
+    virtual void confirmPendingClose() = 0;
+    virtual void handleEscape() = 0;
+    virtual bool isRunInProgress() const = 0;
+    // The launcher shortcut as the tray's tooltip writes it ("Meta+Ctrl+Alt+K").
+    virtual QString hotKeyText() const = 0;
+
+    virtual QList<Workspace> workspaces() const = 0;
+    virtual void setLastFailure(const QString& failure) = 0;
+    virtual void launch(const Workspace& workspace) = 0;
+    // The launch that first checks whether other processes hold its wait-for ports.
+    virtual void launchCheckingPorts(const Workspace& workspace) = 0;
+    virtual void switchTo(const Workspace& workspace) = 0;
+    virtual void close(const Workspace& workspace) = 0;
+    // Adds a workspace built from the folder's contents and selects it in the editor.
+    virtual void addWorkspace(const QString& folder) = 0;
+    // The notification that a workspace was added, with its steps.
+    virtual void notifyAdded(const Workspace& workspace) = 0;
+    virtual void importWorkspace(const QString& filePath) = 0;
+
+    // Start-up: the global shortcuts, the time log's observers and the notifications.
+    virtual void startServices() = 0;
+
+Q_SIGNALS:
+    void menuPresentedChanged();
+    void panelSizeChanged();
+    void runInProgressChanged();
+    void hotKeyTextChanged();
+};
+
+} // namespace tovik

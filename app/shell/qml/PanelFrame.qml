@@ -1,0 +1,36 @@
+import QtQuick
+
+// The launcher panel's frame: the dark panel colour behind the launcher view, with rounded
+// corners and a faint border where a compositing manager can show the corners transparent.
+Item {
+    id: frame
+
+    property bool rounded: false
+    property color background: "black"
+    property url contentSource
+
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        color: frame.background
+        radius: frame.rounded ? 12 : 0
+        clip: true
+
+        Loader {
+            id: loader
+            anchors.fill: parent
+            source: frame.contentSource
+            focus: true
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        radius: frame.rounded ? 12 : 0
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+    }
+}

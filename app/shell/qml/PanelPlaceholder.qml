@@ -1,0 +1,14 @@
+import QtQuick
+
+// Stands in for the launcher's views until they are part of the application.
+Item {
+    implicitWidth: 360
+    implicitHeight: 320
+
+    Text {
+        anchors.centerIn: parent
+        text: "Tovik Launcher 2"
+        color: Qt.rgba(1, 1, 1, 0.66)
+        font.pixelSize: 15
+    }
+}

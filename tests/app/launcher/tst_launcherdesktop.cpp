@@ -1,0 +1,154 @@
+// The real application under the test desktop, driven with xdotool as a person would: the
+// launcher panel opens, a few typed letters find a workspace, Return runs its steps, and the panel
+// grows and shrinks with its list while its top edge stays where it is.
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace tovik;
+
+namespace {
+
+QString run(const QStringList& command, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(20'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// The launcher panel: the application's visible window as wide as the slim layout.
+std::optional<QRect> panelFrame() {
+    const QString ids = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString info = run({QStringLiteral("xwininfo"), QStringLiteral("-id"), id.trimmed()});
+        const auto number = [&](const char* label) {
+            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+            return pattern.match(info).captured(1).toInt();
+        };
+        const QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                          number("Height"));
+        if (info.contains(QLatin1String("IsViewable")) && frame.width() == 560)
+            return frame;
+    }
+    return std::nullopt;
+}
+
+void xdotool(const QStringList& arguments) {
+    run(QStringList{QStringLiteral("xdotool")} + arguments);
+}
+
+} // namespace
+
+class LauncherDesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_app;
+
+    QString marker() const { return m_home.filePath(QStringLiteral("backend-ran")); }
+
+    bool waitForHeight(int height, QRect* frame) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> panel = panelFrame();
+                if (panel)
+                    *frame = *panel;
+                return panel && panel->height() == height;
+            },
+            5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+        QVERIFY(m_home.isValid());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+
+        // The slim layout, which grows with its list; two workspaces whose steps leave markers.
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral(".config/dorvane"))));
+        QFile settings(m_home.filePath(QStringLiteral(".config/dorvane/dozadazazevav.conf")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nlauncherLayout=slim\nhasSeenWelcome=true\n");
+        settings.close();
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("data"))));
+        QFile list(m_home.filePath(QStringLiteral("data/workspaces.json")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(QStringLiteral(R"([
+  {"id":"5B1D2C3E-0000-4000-8000-000000000001","name":"Website","steps":[
+    {"id":"5B1D2C3E-0000-4000-8000-0000000000A1","kind":{"type":"runCommand","script":"touch '%1'"}}]},
+  {"id":"5B1D2C3E-0000-4000-8000-000000000002","name":"Backend","steps":[
+    {"id":"5B1D2C3E-0000-4000-8000-0000000000A2","kind":{"type":"runCommand","script":"touch '%2'"}}]}
+])")
+                       .arg(m_home.filePath(QStringLiteral("website-ran")), marker())
+                       .toUtf8());
+        list.close();
+
+        m_app.setProcessEnvironment(m_environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start(test::appExecutable(), {});
+        QVERIFY(m_app.waitForStarted());
+    }
+
+    void cleanupTestCase() {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.terminate();
+        if (!m_app.waitForFinished(5000)) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    void typingAndReturnLaunchTheWorkspace() {
+        // The launcher shortcut is not registered by the application yet; the show link opens
+        // the panel the same way, through the model's presentation.
+        QTest::qWait(1000);
+        QCOMPARE(run({test::appExecutable(), QStringLiteral("dozadazazevav://show")}, m_environment), QString());
+        QRect frame;
+        // The header and the footer alone.
+        QVERIFY2(waitForHeight(44 + 1 + 38, &frame), qPrintable(QStringLiteral("panel: %1x%2").arg(frame.width()).arg(frame.height())));
+        const int top = frame.top();
+
+        // Growing with the list keeps the top edge.
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bac")});
+        QVERIFY2(waitForHeight(44 + 1 + 47 + 1 + 38, &frame), qPrintable(QString::number(frame.height())));
+        QCOMPARE(frame.top(), top);
+
+        // Shrinking back keeps it too.
+        for (int i = 0; i < 3; ++i)
+            xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+        QVERIFY(waitForHeight(44 + 1 + 38, &frame));
+        QCOMPARE(frame.top(), top);
+
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("back")});
+        QVERIFY(waitForHeight(44 + 1 + 47 + 1 + 38, &frame));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 10'000), "the workspace's step ran");
+        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("website-ran"))));
+        QVERIFY2(QTest::qWaitFor([] { return !panelFrame(); }, 5000), "launching hid the panel");
+    }
+};
+
+QTEST_GUILESS_MAIN(LauncherDesktopTest)
+#include "tst_launcherdesktop.moc"

@@ -1,0 +1,493 @@
+// The launcher view wired to a real application model, offscreen: keys reach the model, rows
+// answer clicks, the action panel and the context menu perform their actions, the panel asks for
+// the sizes of its rules, and screenshots of its layouts are saved and checked.
+
+#include "app/launcher/Look.h"
+#include "platform/applications/ApplicationsFake.h"
+#include "tests/app/launcher/launcher_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace tovik;
+using namespace tovik::test;
+
+namespace {
+
+bool shown(QQuickItem* item) {
+    return item && item->isVisible() && item->height() > 0;
+}
+
+QList<Workspace> named(LauncherFixture& fixture, int count) {
+    static const QStringList names{"Website",  "Backend API", "Mobile App", "Design System", "Docs",
+                                   "Research", "Invoices",    "Blog",       "Data Pipeline", "Infra",
+                                   "Podcast",  "Side Project"};
+    QList<Workspace> list;
+    for (int i = 0; i < count; ++i)
+        list.append(fixture.workspace(i < names.size() ? names.at(i) : QStringLiteral("Workspace %1").arg(i + 1)));
+    return list;
+}
+
+// The row's background in the window: the accent when it is the selected row.
+bool carriesAccent(LauncherFixture& fixture, const QImage& image, const QString& rowName) {
+    QQuickItem* row = fixture.item(rowName);
+    return row && containsNear(image, windowRect(row), Look().accent(), 12);
+}
+
+} // namespace
+
+class LauncherViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typingFiltersTheList();
+    void arrowsMoveTheSelectionAndTheListFollows();
+    void returnLaunchesAClosedWorkspace();
+    void returnUnderThePortQuestionAnswersItOnly();
+    void ctrlKOpensTheActionPanelAndEscapeClosesIt();
+    void ctrlDigitOpensThatRow();
+    void actionPanelFiltersWrapsAndClosesBeforePerforming();
+    void copyPathAndRevealUseThePlainPath();
+    void rowClicks();
+    void contextMenuOfOpenAndClosedRows();
+    void panelSizes_data();
+    void panelSizes();
+    void toggleAndHeaders();
+    void footer();
+    void screenshots_data();
+    void screenshots();
+    void screenshotActionPanelAndMenu();
+};
+
+void LauncherViewTest::typingFiltersTheList() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(named(f, 5));
+    QVERIFY(f.load());
+    QVERIFY2(f.focused() && f.focused()->objectName() == QLatin1String("searchField"),
+             "the search field has the keyboard from the start");
+    QVERIFY(!shown(f.item(QStringLiteral("slimRows"))));
+
+    f.type(QStringLiteral("web"));
+    QCOMPARE(f.model->query(), QStringLiteral("web"));
+    QVERIFY(shown(f.item(QStringLiteral("slimRows"))));
+    QCOMPARE(f.controller->visibleCount(), 1);
+    QCOMPARE(f.model->selectedWorkspace()->name, QStringLiteral("Website"));
+
+    f.type(QStringLiteral("zz"));
+    QVERIFY(shown(f.item(QStringLiteral("noMatches"))));
+    QVERIFY(!shown(f.item(QStringLiteral("slimRows"))));
+}
+
+void LauncherViewTest::arrowsMoveTheSelectionAndTheListFollows() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    f.model->setWorkspaces(named(f, 40));
+    QVERIFY(f.load());
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.model->selectionIndex(), 2);
+    f.key(Qt::Key_Up);
+    QCOMPARE(f.model->selectionIndex(), 1);
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_Up);
+    QCOMPARE(f.model->selectionIndex(), 39);
+
+    // The list scrolled just enough: the selected row's bottom edge is at the list's bottom.
+    QQuickItem* list = f.item(QStringLiteral("fullRows"));
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitFor([&] { return f.item(QStringLiteral("row39")) != nullptr; }));
+    const QRectF row = f.item(QStringLiteral("row39"))->mapRectToItem(list, QRectF(0, 0, 1, 34));
+    QVERIFY2(row.top() >= 0 && row.bottom() <= list->height(), "the selected row is in view");
+    const double before = list->property("contentY").toDouble();
+    f.key(Qt::Key_Up);
+    QCOMPARE(list->property("contentY").toDouble(), before); // row 38 is in view already: no movement
+}
+
+void LauncherViewTest::returnLaunchesAClosedWorkspace() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces({f.workspace(QStringLiteral("Website"), QStringLiteral("website-ran")),
+                            f.workspace(QStringLiteral("Backend"), QStringLiteral("backend-ran"))});
+    QVERIFY(f.load());
+    f.type(QStringLiteral("back"));
+    f.key(Qt::Key_Return);
+    QVERIFY2(f.markerWritten(QStringLiteral("backend-ran")), "the selected workspace's step ran");
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("website-ran"))));
+}
+
+void LauncherViewTest::returnUnderThePortQuestionAnswersItOnly() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const Workspace asked = f.workspace(QStringLiteral("Asked"), QStringLiteral("asked-ran"));
+    const Workspace selected = f.workspace(QStringLiteral("Selected"), QStringLiteral("selected-ran"));
+    f.model->setWorkspaces({selected, asked});
+    QVERIFY(f.load());
+    QCOMPARE(f.model->selectedWorkspace()->name, QStringLiteral("Selected"));
+    f.model->setPortConflict(PortConflict{asked, {}});
+    f.fit();
+    QVERIFY(f.view->implicitHeight() >= 200);
+
+    f.key(Qt::Key_Return);
+    QVERIFY2(f.markerWritten(QStringLiteral("asked-ran")), "Return answered the question");
+    QVERIFY(!f.model->portConflict());
+    QTest::qWait(300);
+    QVERIFY2(!QFile::exists(f.path(QStringLiteral("selected-ran"))), "the selection was not opened as well");
+
+    // Alt+Return under the question neither answers it nor switches.
+    f.model->setPortConflict(PortConflict{asked, {}});
+    f.key(Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(f.model->portConflict());
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("selected-ran"))));
+}
+
+void LauncherViewTest::ctrlKOpensTheActionPanelAndEscapeClosesIt() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(named(f, 3));
+    QVERIFY(f.load());
+    f.key(Qt::Key_Down); // past the (no) open workspaces: the list of all
+    QVERIFY(f.model->showsAllWorkspaces());
+
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(f.model->showsActions());
+    QVERIFY(shown(f.item(QStringLiteral("actionPanel"))));
+    QVERIFY(f.focused() && f.focused()->objectName() == QLatin1String("actionFilter"));
+    QVERIFY(!shown(f.item(QStringLiteral("slimRows"))));
+
+    f.key(Qt::Key_Escape);
+    QVERIFY(!f.model->showsActions());
+    QVERIFY(!f.item(QStringLiteral("actionPanel")));
+    QVERIFY2(f.focused() && f.focused()->objectName() == QLatin1String("searchField"),
+             "closing the panel gives the search field the keyboard back");
+
+    // Nothing selected: Ctrl+K goes on and types nothing.
+    f.model->setWorkspaces({});
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(!f.model->showsActions());
+    QCOMPARE(f.model->query(), QString());
+}
+
+void LauncherViewTest::ctrlDigitOpensThatRow() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    f.model->setWorkspaces({f.workspace(QStringLiteral("One"), QStringLiteral("one-ran")),
+                            f.workspace(QStringLiteral("Two"), QStringLiteral("two-ran")),
+                            f.workspace(QStringLiteral("Three"), QStringLiteral("three-ran"))});
+    QVERIFY(f.load());
+    f.key(Qt::Key_5, Qt::ControlModifier);
+    QCOMPARE(f.model->query(), QString()); // used up, not typed
+    QCOMPARE(f.model->selectionIndex(), 0);
+
+    f.key(Qt::Key_2, Qt::ControlModifier);
+    QVERIFY2(f.markerWritten(QStringLiteral("two-ran")), "the second row was launched");
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("one-ran"))));
+}
+
+void LauncherViewTest::actionPanelFiltersWrapsAndClosesBeforePerforming() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const Workspace open = f.workspaceIn(QStringLiteral("Site"), QStringLiteral("site"));
+    f.model->setWorkspaces({open});
+    f.markOpen({open});
+    QVERIFY(f.load());
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    auto* panel = f.item(QStringLiteral("actionPanel"));
+    QVERIFY(shown(panel));
+    QCOMPARE(panel->property("selection").toInt(), 0);
+
+    f.key(Qt::Key_Up);
+    QCOMPARE(panel->property("selection").toInt(), 9); // wrapped to "Close", the last
+    QQuickItem* close = f.item(QStringLiteral("action_Close"));
+    QVERIFY(close);
+    QCOMPARE(close->property("color").value<QColor>(), Look().accent());
+    f.key(Qt::Key_Down);
+    QCOMPARE(panel->property("selection").toInt(), 0);
+
+    f.type(QStringLiteral("layout"));
+    QCOMPARE(panel->property("shown").toList().size(), 1); // "Save Window Layout"
+    f.key(Qt::Key_Down);
+    QCOMPARE(panel->property("selection").toInt(), 0);
+    f.type(QStringLiteral("zz"));
+    QVERIFY(shown(f.item(QStringLiteral("noMatchingAction"))));
+    f.key(Qt::Key_Return); // nothing to perform
+    QVERIFY(f.model->showsActions());
+
+    // Return closes the panel first: the action already sees the launcher without it.
+    for (int i = 0; i < 8; ++i)
+        f.key(Qt::Key_Backspace);
+    f.type(QStringLiteral("dup"));
+    std::optional<bool> actionsShownWhenDuplicated;
+    QObject::connect(f.model.get(), &AppModel::workspacesChanged, f.model.get(),
+                     [&] { actionsShownWhenDuplicated = f.model->showsActions(); });
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.model->workspaces().size(), 2);
+    QCOMPARE(actionsShownWhenDuplicated, std::optional<bool>(false));
+    QCOMPARE(f.model->editingWorkspaceID(), std::optional<QUuid>(f.model->workspaces().at(1).id));
+}
+
+void LauncherViewTest::copyPathAndRevealUseThePlainPath() {
+    LauncherFixture f;
+    auto applications = std::make_shared<platform::FakeApplications>();
+    platform::Applications::setShared(applications);
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const Workspace spaced = f.workspaceIn(QStringLiteral("Spaced"), QStringLiteral("my project"));
+    f.model->setWorkspaces({spaced});
+    QVERIFY(f.load());
+    f.model->setIsMenuPresented(true);
+
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    f.type(QStringLiteral("copy"));
+    f.key(Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), f.path(QStringLiteral("my project")));
+    QVERIFY2(f.model->isMenuPresented(), "copying keeps the panel open");
+
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    f.type(QStringLiteral("reveal"));
+    f.key(Qt::Key_Return);
+    QVERIFY(!f.model->isMenuPresented());
+    QVERIFY(QTest::qWaitFor([&] { return !applications->reveals().isEmpty(); }, 5000));
+    QCOMPARE(applications->reveals(), QStringList{f.path(QStringLiteral("my project"))});
+    platform::Applications::setShared(nullptr);
+}
+
+void LauncherViewTest::rowClicks() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    f.model->setWorkspaces({f.workspace(QStringLiteral("One"), QStringLiteral("one-ran")),
+                            f.workspace(QStringLiteral("Two"), QStringLiteral("two-ran"))});
+    QVERIFY(f.load());
+    QQuickItem* second = f.item(QStringLiteral("row1"));
+    QVERIFY(second);
+    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(second));
+    QCOMPARE(f.model->selectionIndex(), 1);
+    QVERIFY2(f.focused() && f.focused()->objectName() == QLatin1String("searchField"),
+             "typing goes on in the search field after a click");
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("two-ran"))));
+
+    QTest::mouseDClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(second));
+    QVERIFY2(f.markerWritten(QStringLiteral("two-ran")), "a double click opens the row");
+}
+
+void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
+    LauncherFixture f;
+    bool settingsOpened = false;
+    LauncherController::setEnvironment({[&] { settingsOpened = true; }, {}, {}});
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const Workspace open = f.workspace(QStringLiteral("Open One"));
+    const Workspace closed = f.workspace(QStringLiteral("Closed One"));
+    f.model->setWorkspaces({open, closed});
+    f.markOpen({open});
+    QVERIFY(f.load());
+
+    const auto menuTitles = [&] {
+        QStringList titles;
+        QQuickItem* items = f.anywhere(QStringLiteral("menuItems"));
+        if (!items)
+            return titles;
+        for (QQuickItem* child : items->childItems())
+            if (child->objectName().startsWith(QLatin1String("menu_")))
+                titles.append(child->objectName().mid(5));
+        return titles;
+    };
+
+    QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row0"))));
+    QVERIFY(QTest::qWaitFor([&] { return !menuTitles().isEmpty(); }));
+    QCOMPARE(menuTitles(), (QStringList{"Bring to Front", "Save Window Layout", "Launch", "Switch to (Alt+↩)",
+                                        "Close", "Edit…"}));
+    QTest::keyClick(f.shot.window(), Qt::Key_Escape);
+
+    QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row1"))));
+    QVERIFY(QTest::qWaitFor([&] { return menuTitles().size() == 4; }));
+    QCOMPARE(menuTitles(), (QStringList{"Launch", "Switch to (Alt+↩)", "Close", "Edit…"}));
+
+    QQuickItem* edit = f.anywhere(QStringLiteral("menu_Edit…"));
+    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
+    QVERIFY(QTest::qWaitFor([&] { return settingsOpened; }));
+    QCOMPARE(f.model->editingWorkspaceID(), std::optional<QUuid>(closed.id));
+    QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::workspaces);
+    QVERIFY(!f.model->isMenuPresented());
+}
+
+void LauncherViewTest::panelSizes_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<int>("workspaces");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<bool>("showsAll");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QSize>("size");
+    // Slim: a 44 header, lines of 1, the list, a 38 footer.
+    QTest::newRow("slim, header alone") << false << 3 << 0 << false << QString() << QSize(560, 44 + 1 + 38);
+    QTest::newRow("slim, three rows") << false << 3 << 0 << true << QString() << QSize(560, 44 + 1 + 117 + 1 + 38);
+    QTest::newRow("slim, twelve rows scroll") << false << 12 << 0 << true << QString()
+                                              << QSize(560, 44 + 1 + 420 + 1 + 38);
+    QTest::newRow("slim, one open") << false << 3 << 1 << false << QString() << QSize(560, 461 + 1 + 38);
+    QTest::newRow("full") << true << 3 << 0 << false << QString() << QSize(720, 461 + 1 + 38);
+    QTest::newRow("failure: at least 140") << false << 3 << 0 << false << QStringLiteral("Couldn't save: x")
+                                           << QSize(560, 140);
+}
+
+void LauncherViewTest::panelSizes() {
+    QFETCH(bool, full);
+    QFETCH(int, workspaces);
+    QFETCH(int, open);
+    QFETCH(bool, showsAll);
+    QFETCH(QString, failure);
+    QFETCH(QSize, size);
+    LauncherFixture f;
+    f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
+    const QList<Workspace> list = named(f, workspaces);
+    f.model->setWorkspaces(list);
+    f.markOpen(list.mid(0, open));
+    f.model->setShowsAllWorkspaces(showsAll);
+    f.model->setLastFailure(failure);
+    QVERIFY(f.load());
+    QCOMPARE(f.model->panelSize().toSize(), size);
+}
+
+void LauncherViewTest::toggleAndHeaders() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(named(f, 4));
+    QVERIFY(f.load());
+    QQuickItem* toggle = f.item(QStringLiteral("listToggle"));
+    QVERIFY(shown(toggle));
+    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(toggle));
+    QVERIFY(f.model->showsAllWorkspaces());
+    QCOMPARE(f.controller->listToggleTitle(), QStringLiteral("Hide"));
+    QVERIFY(f.focused() && f.focused()->objectName() == QLatin1String("searchField"));
+    f.fit();
+    // Not a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(toggle));
+    QVERIFY(!f.model->showsAllWorkspaces());
+    f.type(QStringLiteral("  "));
+    QVERIFY2(shown(toggle), "spaces are no query");
+    f.type(QStringLiteral("d"));
+    QVERIFY(!toggle->isVisible());
+
+    // The full list: "OPEN" over the open rows, "PROJECTS" over the rest, none while searching.
+    LauncherFixture g;
+    g.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const QList<Workspace> list = named(g, 5);
+    g.model->setWorkspaces(list);
+    g.markOpen({list.at(3), list.at(4)});
+    QVERIFY(g.load());
+    const auto header = [&](int row) {
+        QQuickItem* item = g.shot.item(g.item(QStringLiteral("row%1").arg(row)), QStringLiteral("header"));
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    };
+    QCOMPARE(header(0), QStringLiteral("OPEN"));
+    QCOMPARE(header(1), QString());
+    QCOMPARE(header(2), QStringLiteral("PROJECTS"));
+    g.type(QStringLiteral("i"));
+    QCOMPARE(header(0), QString());
+}
+
+void LauncherViewTest::footer() {
+    LauncherFixture f;
+    bool settingsOpened = false;
+    int quits = 0;
+    LauncherController::setEnvironment({[&] { settingsOpened = true; }, [&] { ++quits; }, {}});
+    f.model->setWorkspaces(named(f, 2));
+    QVERIFY(f.load());
+    f.model->setIsMenuPresented(true);
+    const auto click = [&](const char* name) {
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(f.item(QString::fromLatin1(name))));
+    };
+    click("serversTab");
+    QVERIFY(f.model->showsRunning());
+    click("historyTab");
+    QVERIFY(f.model->showsHistory());
+    QVERIFY(!f.model->showsRunning());
+    click("historyTab");
+    QVERIFY(!f.model->showsHistory());
+
+    click("quitButton");
+    QCOMPARE(quits, 1);
+    f.key(Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quits, 2);
+
+    click("settingsButton");
+    QVERIFY(settingsOpened);
+    QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::general);
+    QVERIFY(!f.model->isMenuPresented());
+}
+
+void LauncherViewTest::screenshots_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<int>("workspaces");
+    QTest::addColumn<int>("open");
+    for (const bool full : {false, true}) {
+        for (const int count : {0, 3, 12}) {
+            for (const int open : {0, 2}) {
+                if (open > count)
+                    continue;
+                const QString name = QStringLiteral("launcher-%1-%2-workspaces-%3-open")
+                                         .arg(full ? QStringLiteral("full") : QStringLiteral("slim"))
+                                         .arg(count)
+                                         .arg(open);
+                QTest::newRow(qPrintable(name)) << full << count << open;
+            }
+        }
+    }
+}
+
+void LauncherViewTest::screenshots() {
+    QFETCH(bool, full);
+    QFETCH(int, workspaces);
+    QFETCH(int, open);
+    LauncherFixture f;
+    f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
+    const QList<Workspace> list = named(f, workspaces);
+    f.model->setWorkspaces(list);
+    f.markOpen(list.mid(workspaces - open));
+    if (!full && workspaces > 0 && open == 0)
+        f.model->setShowsAllWorkspaces(true);
+    f.model->setSelectionIndex(workspaces > 1 ? 1 : 0);
+    QVERIFY(f.load());
+    const QImage image = f.grab();
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+    QCOMPARE(image.width(), full && workspaces > 0 ? 720 : 560);
+    if (workspaces > 0 && (full || open == 0))
+        QVERIFY2(carriesAccent(f, image, QStringLiteral("row1")), "the selected row carries the accent");
+    if (workspaces == 0)
+        QVERIFY(shown(f.item(QStringLiteral("firstProject"))));
+}
+
+void LauncherViewTest::screenshotActionPanelAndMenu() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    const Workspace site = f.workspaceIn(QStringLiteral("Website"), QStringLiteral("site"));
+    QList<Workspace> list = named(f, 3);
+    list.prepend(site);
+    f.model->setWorkspaces(list);
+    QVERIFY(f.load());
+    f.type(QStringLiteral("web"));
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    QImage image = f.grab();
+    QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-action-panel")).isEmpty());
+    QVERIFY(carriesAccent(f, image, QStringLiteral("action_Launch")));
+
+    LauncherFixture g;
+    g.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const QList<Workspace> rows = named(g, 5);
+    g.model->setWorkspaces(rows);
+    g.markOpen({rows.at(0)});
+    QVERIFY(g.load());
+    QTest::mouseClick(g.shot.window(), Qt::RightButton, {}, windowCentre(g.item(QStringLiteral("row0"))));
+    QVERIFY(QTest::qWaitFor([&] { return g.anywhere(QStringLiteral("menu_Launch")) != nullptr; }));
+    QTest::qWait(50);
+    image = g.grab();
+    QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-context-menu")).isEmpty());
+    QVERIFY(containsNear(image, windowRect(g.anywhere(QStringLiteral("menuItems"))), Look().cardBackground(), 4));
+}
+
+QTEST_MAIN(LauncherViewTest)
+#include "tst_launcherview.moc"

@@ -1,0 +1,85 @@
+// How the one executable starts the application: the tool never maps a GUI library, and a
+// missing module or a missing display ends in one line and exit status 1.
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovik;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString output;
+};
+
+Result run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+} // namespace
+
+class ApplicationEntryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toolMapsNoGuiLibrary() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The dynamic loader names every object it maps, also those loaded later by name.
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        const Result result =
+            run(test::appBinDir() + QStringLiteral("/tovik"), {QStringLiteral("version")}, environment);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(result.output.contains(QLatin1String("file=libQt6Core.so")));
+        for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6Quick", "libQt6Qml", "libfontconfig",
+                                    "libGL", "libEGL", "libOpenGL", "libdozadazazevav-app"})
+            QVERIFY2(!result.output.contains(QLatin1String("file=") + QLatin1String(library)), library);
+    }
+
+    void missingModuleIsOneLine() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("dozadazazevav"));
+        QVERIFY(QFile::copy(test::appExecutable(), copy));
+        const Result result = run(copy, {}, QProcessEnvironment::systemEnvironment());
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.output, QStringLiteral("Tovik Launcher: the application module ") + folder.path() +
+                                    QStringLiteral("/libdozadazazevav-app.so is missing.\n"));
+    }
+
+    void noDisplayIsOneLine() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        const Result result = run(test::appExecutable(), {}, environment);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(
+            result.output,
+            QStringLiteral("Tovik Launcher needs a graphical session: no X11 display (DISPLAY) is set.\n"));
+    }
+
+    void unreachableDisplayIsOneLine() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4711"));
+        const Result result = run(test::appExecutable(), {}, environment);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.output, QStringLiteral("Tovik Launcher can't reach the X11 display \":4711\".\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApplicationEntryTest)
+#include "tst_applicationentry.moc"

@@ -1,0 +1,359 @@
+// The shell around a real application model, in this process, on the test desktop's X server
+// with its window manager and tray: presentation, keys, resizing, dismissal, the first run, the
+// tray icon's state and what links do to the model.
+
+#include "app/model/AppModel.h"
+#include "app/shell/AppModelShell.h"
+#include "app/shell/AppShell.h"
+#include "app/shell/PanelWindow.h"
+#include "app/shell/TrayIcon.h"
+#include "core/common/FileUrl.h"
+#include "core/engine/WorkspaceLauncher.h"
+#include "core/model/WorkspaceStore.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovik;
+
+namespace {
+
+// One application model with its shell, on a data folder of its own.
+struct Fixture {
+    explicit Fixture(bool firstRun = false) {
+        QVERIFY(folder.isValid());
+        if (!firstRun) {
+            QFile list(folder.filePath(QStringLiteral("workspaces.json")));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write("[]");
+        }
+        model = std::make_unique<AppModel>(std::make_shared<WorkspaceStore>(FileUrl::fromLocalPath(
+                                               folder.filePath("workspaces.json"), false)),
+                                           std::make_shared<const WorkspaceLauncher>());
+        model->checkFirstRun(!firstRun);
+        shellModel = std::make_unique<AppModelShell>(*model, [](const KeyCombo& combo) {
+            return QStringLiteral("key %1/%2").arg(combo.keyCode).arg(combo.modifiers);
+        });
+        shellModel->operations.launch = [this](const Workspace& w) {
+            calls.append(QStringLiteral("launch ") + w.name);
+        };
+        shellModel->operations.launchCheckingPorts = [this](const Workspace& w) {
+            calls.append(QStringLiteral("launch checking ports ") + w.name);
+        };
+        shellModel->operations.switchTo = [this](const Workspace& w) {
+            calls.append(QStringLiteral("switch ") + w.name);
+        };
+        shellModel->operations.close = [this](const Workspace& w) {
+            calls.append(QStringLiteral("close ") + w.name);
+        };
+        shellModel->operations.notifyAdded = [this](const Workspace& w) {
+            calls.append(QStringLiteral("added ") + w.name);
+        };
+        shell = std::make_unique<AppShell>(*shellModel, engine,
+                                           QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml")));
+        shell->start();
+    }
+
+    ~Fixture() {
+        shell.reset();
+        shellModel.reset();
+        model.reset();
+        // The window manager hands the focus on after a window goes; that must not land in the
+        // next test's panel.
+        QTest::qWait(250);
+    }
+
+    PanelWindow& panel() const { return *shell->panel(); }
+
+    QTemporaryDir folder;
+    QQmlEngine engine;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppModelShell> shellModel;
+    std::unique_ptr<AppShell> shell;
+    QStringList calls;
+};
+
+Workspace workspaceNamed(const QString& name) {
+    Workspace w;
+    w.id = QUuid::createUuid();
+    w.name = name;
+    return w;
+}
+
+bool showAndActivate(Fixture& fixture) {
+    fixture.model->setIsMenuPresented(true);
+    return QTest::qWaitForWindowActive(&fixture.panel());
+}
+
+} // namespace
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+    }
+
+    void panelFollowsThePresentationAndIsCreatedOnce() {
+        Fixture fixture;
+        PanelWindow* panel = fixture.shell->panel();
+        QVERIFY(!panel->isVisible());
+        QVERIFY(panel->flags().testFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(showAndActivate(fixture));
+            fixture.model->setIsMenuPresented(false);
+            QTRY_VERIFY(!panel->isVisible());
+        }
+        QCOMPARE(fixture.shell->panel(), panel);
+    }
+
+    void activationRequestsFocus() {
+        Fixture fixture;
+        const int before = fixture.model->focusRequest();
+        QVERIFY(showAndActivate(fixture));
+        QTRY_VERIFY(fixture.model->focusRequest() > before);
+    }
+
+    void escapeBacksOutOneLayerThenCloses() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        fixture.model->setQuery(QStringLiteral("web"));
+        QTest::keyClick(&fixture.panel(), Qt::Key_Escape);
+        QCOMPARE(fixture.model->query(), QString());
+        QVERIFY(fixture.model->isMenuPresented());
+        QTest::keyClick(&fixture.panel(), Qt::Key_Escape);
+        QVERIFY(!fixture.model->isMenuPresented());
+        QTRY_VERIFY(!fixture.panel().isVisible());
+    }
+
+    void returnConfirmsOnlyAPendingClose() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        QTest::keyClick(&fixture.panel(), Qt::Key_Return);
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(fixture.calls.isEmpty());
+
+        fixture.model->setPendingClose(workspaceNamed(QStringLiteral("Site")));
+        QTest::keyClick(&fixture.panel(), Qt::Key_Enter);
+        QCOMPARE(fixture.calls, QStringList{QStringLiteral("close Site")});
+        QVERIFY(!fixture.model->pendingClose());
+        QVERIFY(!fixture.model->isMenuPresented());
+    }
+
+    void growingWhileShownAnimatesDownwardKeepingTopAndCentre() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        const QRect before = fixture.panel().geometry();
+        QElapsedTimer clock;
+        clock.start();
+        fixture.model->setPanelSize(QSizeF(360, 499.2));
+        QTest::qWait(90);
+        const QRect during = fixture.panel().geometry();
+        QVERIFY2(
+            clock.elapsed() > PanelWindow::resizeAnimationMs ||
+                (during.height() > 320 && during.height() < 500),
+            qPrintable(QStringLiteral("height %1 after %2 ms").arg(during.height()).arg(clock.elapsed())));
+        QTRY_COMPARE(fixture.panel().geometry(), QRect(before.topLeft(), QSize(360, 500)));
+    }
+
+    void resizingWhileHiddenIsImmediate() {
+        Fixture fixture;
+        fixture.model->setPanelSize(QSizeF(400, 200));
+        QCOMPARE(fixture.panel().size(), QSize(400, 200));
+        fixture.model->setPanelSize(QSizeF(0, 300));
+        QCOMPARE(fixture.panel().size(), QSize(400, 200));
+    }
+
+    void losingActivationDismisses() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        QWindow other;
+        other.resize(200, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(!fixture.model->isMenuPresented());
+        QTRY_VERIFY(!fixture.panel().isVisible());
+    }
+
+    void welcomeStripKeepsThePanelOpen() {
+        Fixture fixture(true);
+        QVERIFY(fixture.model->showsWelcome());
+        QTRY_VERIFY(fixture.model->isMenuPresented());
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.panel()));
+        QWindow other;
+        other.resize(200, 100);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(200);
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(fixture.panel().isVisible());
+    }
+
+    void firstRunOpensByItselfAfterADelay() {
+        QElapsedTimer clock;
+        clock.start();
+        Fixture fixture(true);
+        QVERIFY(!fixture.model->isMenuPresented());
+        QTRY_VERIFY(fixture.model->isMenuPresented());
+        QVERIFY(clock.elapsed() >= AppShell::firstRunDelayMs);
+        QVERIFY(!fixture.model->openedFromHotKey());
+    }
+
+    void notFirstRunStaysHidden() {
+        Fixture fixture;
+        QTest::qWait(AppShell::firstRunDelayMs + 300);
+        QVERIFY(!fixture.model->isMenuPresented());
+    }
+
+    void shortcutCentresButReopeningGoesUnderTheTray() {
+        Fixture fixture;
+        fixture.model->setCentersOnShortcut(true);
+        fixture.model->setOpenedFromHotKey(true);
+        fixture.model->setIsMenuPresented(true);
+        QTRY_VERIFY(fixture.panel().isVisible());
+        const QRect screen = fixture.panel().screen()->availableGeometry();
+        QCOMPARE(fixture.panel().y(), screen.y() + qRound(screen.height() * 0.2));
+        QCOMPARE(fixture.panel().x() + 180, screen.x() + screen.width() / 2);
+
+        fixture.model->setIsMenuPresented(false);
+        QTRY_VERIFY(!fixture.panel().isVisible());
+        fixture.shell->reopen();
+        QTRY_VERIFY(fixture.panel().isVisible());
+        QVERIFY(!fixture.model->openedFromHotKey());
+        const QRect icon = fixture.shell->trayIcon()->geometry();
+        QVERIFY2(icon.isValid(), "the test desktop's tray tells where the icon is");
+        QCOMPARE(fixture.panel().y(), icon.bottom() + 1 + 6);
+    }
+
+    void toolTipFollowsTheShortcut() {
+        Fixture fixture;
+        fixture.model->setHotKeyCombo(KeyCombo{40, 0x1900});
+        QCOMPARE(fixture.shell->trayIcon()->toolTip(), QStringLiteral("Tovik Launcher 2 (key 40/6400)"));
+        fixture.model->setHotKeyCombo(KeyCombo{0, 0x100});
+        QCOMPARE(fixture.shell->trayIcon()->toolTip(), QStringLiteral("Tovik Launcher 2 (key 0/256)"));
+    }
+
+    void trayIconDimsWhileARunIsInProgress() {
+        Fixture fixture;
+        QVERIFY(!fixture.shell->trayIcon()->isDimmed());
+        RunProgress progress;
+        progress.workspaceName = QStringLiteral("Site");
+        fixture.model->setRunProgress(progress);
+        QVERIFY(fixture.shell->trayIcon()->isDimmed());
+        progress.isFinished = true;
+        fixture.model->setRunProgress(progress);
+        // Finished: full strength again though the progress stays on show.
+        QVERIFY(!fixture.shell->trayIcon()->isDimmed());
+        fixture.model->setRunProgress(std::nullopt);
+        QVERIFY(!fixture.shell->trayIcon()->isDimmed());
+    }
+
+    void dimmedSymbolIsTheSymbolAtReducedOpacity() {
+        const QImage full = TrayIcon::symbol(1.0).pixmap(22).toImage();
+        const QImage dimmed = TrayIcon::symbol(0.45).pixmap(22).toImage();
+        int maxAlphaFull = 0;
+        int maxAlphaDimmed = 0;
+        for (int y = 0; y < 22; ++y) {
+            for (int x = 0; x < 22; ++x) {
+                maxAlphaFull = std::max(maxAlphaFull, qAlpha(full.pixel(x, y)));
+                maxAlphaDimmed = std::max(maxAlphaDimmed, qAlpha(dimmed.pixel(x, y)));
+            }
+        }
+        QCOMPARE(maxAlphaFull, 255);
+        QVERIFY(qAbs(maxAlphaDimmed - qRound(255 * 0.45)) <= 2);
+    }
+
+    void linksActOnTheModel() {
+        Fixture fixture;
+        Workspace web = workspaceNamed(QStringLiteral("Web"));
+        Workspace api = workspaceNamed(QStringLiteral("Api"));
+        Step wait;
+        wait.id = QUuid::createUuid();
+        wait.enabled = true;
+        wait.kind = kind::WaitFor{Condition{Condition::Port{3000}}, 30.0};
+        api.steps.append(wait);
+        fixture.model->setWorkspaces({web, api});
+
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/web"),
+                                  QStringLiteral("dozadazazevav://launch/api"),
+                                  QStringLiteral("dozadazazevav://switch?name=web"),
+                                  QStringLiteral("dozadazazevav://close?id=") + uuidTextOf(api)});
+        QCOMPARE(fixture.calls,
+                 (QStringList{QStringLiteral("launch Web"), QStringLiteral("launch checking ports Api"),
+                              QStringLiteral("switch Web"), QStringLiteral("close Api")}));
+        QVERIFY(!fixture.model->isMenuPresented());
+
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://launch/nothing")});
+        QCOMPARE(fixture.model->lastFailure(), QStringLiteral("No workspace matches \u201Cnothing\u201D."));
+        QVERIFY(fixture.model->isMenuPresented());
+    }
+
+    void addLinkAddsAndAnnouncesWithoutShowing() {
+        Fixture fixture;
+        QTemporaryDir project;
+        QVERIFY(project.isValid());
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + project.path()});
+        QCOMPARE(fixture.model->workspaces().size(), 1);
+        const Workspace added = fixture.model->workspaces().first();
+        QCOMPARE(fixture.model->editingWorkspaceID(), std::optional<QUuid>(added.id));
+        QCOMPARE(fixture.calls, QStringList{QStringLiteral("added ") + added.name});
+        QVERIFY(!fixture.model->isMenuPresented());
+    }
+
+    void unreadableImportShowsTheLauncherWithTheReason() {
+        Fixture fixture;
+        const QString file = fixture.folder.filePath(QStringLiteral("Broken.TOVIK"));
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a workspace");
+        broken.close();
+        fixture.shell->openItems({QUrl::fromLocalFile(file).toString()});
+        QVERIFY(fixture.model->lastFailure().startsWith(QStringLiteral("Couldn't import Broken.TOVIK: ")));
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(fixture.model->workspaces().isEmpty());
+    }
+
+    void panelScreenshot() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        QTest::qWait(100);
+        const QImage image = fixture.panel().grabWindow();
+        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(360, 320));
+        const QString folder = test::appBinDir() + QStringLiteral("/../tests/screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(image.save(folder + QStringLiteral("/shell-panel.png")));
+        // The panel's colour fills it, and its title is drawn in lighter text.
+        const QColor corner = image.pixelColor(20, 20);
+        QVERIFY(qAbs(corner.red() - 28) <= 3 && qAbs(corner.blue() - 33) <= 3);
+        bool lighter = false;
+        for (int x = 0; x < image.width() && !lighter; ++x)
+            lighter = image.pixelColor(x, image.height() / 2).lightness() > 120;
+        QVERIFY(lighter);
+    }
+
+private:
+    static QString uuidTextOf(const Workspace& workspace) {
+        return workspace.id.toString(QUuid::WithoutBraces).toUpper();
+    }
+};
+
+int main(int argc, char** argv) {
+    // The real desktop's window system when there is one, whatever the test run chose.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    AppShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appshell.moc"

@@ -1,0 +1,222 @@
+// The real application under the test desktop (X server, window manager, XEmbed tray, session
+// bus), driven with xdotool as a person would: the tray icon, the panel, the menu, dismissal, the
+// second start and opening an exported workspace from the desktop.
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovik;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString output;
+};
+
+Result run(const QString& program, const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+           int timeoutMs = 20'000) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QString::fromLocal8Bit(process.readAll())};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+// The visible windows of the application with their frames.
+QList<QRect> visibleWindows() {
+    QList<QRect> frames;
+    const Result ids =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
+    for (const QString& id : ids.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const Result info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id.trimmed()});
+        const auto number = [&](const char* label) {
+            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+            return pattern.match(info.output).captured(1).toInt();
+        };
+        if (info.output.contains(QLatin1String("IsViewable")))
+            frames.append(QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                                number("Width"), number("Height")));
+    }
+    return frames;
+}
+
+std::optional<QRect> windowOfSize(const QSize& size) {
+    for (const QRect& frame : visibleWindows()) {
+        if (frame.size() == size)
+            return frame;
+    }
+    return std::nullopt;
+}
+
+// The launcher panel: as wide as its slim layout, whatever height its content asks for.
+std::optional<QRect> launcherPanel() {
+    for (const QRect& frame : visibleWindows()) {
+        if (frame.width() == 560)
+            return frame;
+    }
+    return std::nullopt;
+}
+const QSize trayIconSize(22, 22);
+
+} // namespace
+
+class ShellDesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_app;
+
+    bool waitForPanel(bool shown) {
+        return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 5000);
+    }
+
+    void click(const QPoint& point, int button) {
+        QCOMPARE(run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                      QStringLiteral("click"), QString::number(button)})
+                     .exitCode,
+                 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+        QVERIFY(m_home.isValid());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        // The person chose no platform: the application picks X11 by itself.
+        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                             m_home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+        // Not a first run: the panel opens only when asked.
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("data"))));
+        QFile list(m_home.filePath(QStringLiteral("data/workspaces.json")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[]");
+        list.close();
+
+        m_app.setProcessEnvironment(m_environment);
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start(test::appExecutable(), {});
+        QVERIFY(m_app.waitForStarted());
+    }
+
+    void cleanupTestCase() {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.terminate();
+        if (!m_app.waitForFinished(5000)) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    void trayIconAppearsInTheTray() {
+        QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 5000),
+                 "no tray icon was embedded");
+        QVERIFY(!launcherPanel());
+    }
+
+    void clickShowsThePanelUnderTheIconAndClickingAgainHidesIt() {
+        const QRect icon = *windowOfSize(trayIconSize);
+        click(icon.center(), 1);
+        QVERIFY(waitForPanel(true));
+        const QRect panel = *launcherPanel();
+        // 6 px under the icon; the icon sits at the right end, so the right edge is 8 px inside.
+        QCOMPARE(panel.top(), icon.bottom() + 1 + 6);
+        QCOMPARE(panel.right() + 1, 1280 - 8);
+
+        QTest::qWait(400);
+        click(icon.center(), 1);
+        QVERIFY(waitForPanel(false));
+    }
+
+    void rightClickShowsTheMenu() {
+        const QRect icon = *windowOfSize(trayIconSize);
+        const qsizetype before = visibleWindows().size();
+        QTest::qWait(400);
+        click(icon.center(), 3);
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 5000));
+        QVERIFY(!launcherPanel());
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 5000));
+    }
+
+    void activatingAnotherWindowHidesThePanel() {
+        QTest::qWait(400);
+        click(windowOfSize(trayIconSize)->center(), 1);
+        QVERIFY(waitForPanel(true));
+
+        QProcess other;
+        other.start(test::helperPath(QStringLiteral("windows_testwindow")),
+                    {QStringLiteral("--title"), QStringLiteral("Another program")});
+        QVERIFY(other.waitForReadyRead(5000));
+        const QString id = QString::fromLatin1(other.readLine()).section(QLatin1Char(' '), 1).trimmed();
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), id});
+        QVERIFY(waitForPanel(false));
+        other.kill();
+        other.waitForFinished();
+    }
+
+    void secondStartHandsItsLinkOverAndEnds() {
+        const Result second =
+            run(test::appExecutable(), {QStringLiteral("dozadazazevav://show")}, m_environment);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(waitForPanel(true));
+        QCOMPARE(m_app.state(), QProcess::Running);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(waitForPanel(false));
+    }
+
+    void openingAnExportedWorkspaceFromTheDesktopImportsIt() {
+        // The entry and the file type as the run command installs them for a person.
+        QCOMPARE(run(QStringLiteral("bash"),
+                     {test::sourcePath(QStringLiteral("scripts/register-desktop-entry.sh")),
+                      test::appExecutable()},
+                     m_environment)
+                     .exitCode,
+                 0);
+        const QString file = m_home.filePath(QStringLiteral("Shared Site.tovik"));
+        QFile exported(file);
+        QVERIFY(exported.open(QIODevice::WriteOnly));
+        exported.write(
+            R"({"exportedFromHome":"/home/me","format":"tovik-workspace","version":1,)"
+            R"("workspace":{"id":"8D4C1E1A-2B59-4C2A-9E57-2A0E8F1B6C3D","name":"Shared Site","steps":[]}})");
+        exported.close();
+
+        QProcessEnvironment desktop = m_environment;
+        // A desktop whose file opener is GIO's, as GNOME's and most others are.
+        desktop.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        const Result opened = run(QStringLiteral("xdg-open"), {file}, desktop);
+        QVERIFY2(opened.exitCode == 0, qPrintable(opened.output));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QFile list(m_home.filePath(QStringLiteral("data/workspaces.json")));
+                         return list.open(QIODevice::ReadOnly) && list.readAll().contains("Shared Site");
+                     },
+                     10'000),
+                 "the workspace was not imported");
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellDesktopTest)
+#include "tst_shelldesktop.moc"

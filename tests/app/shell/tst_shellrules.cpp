@@ -1,0 +1,138 @@
+#include "app/shell/ApplicationsFolder.h"
+#include "app/shell/DisplayCheck.h"
+#include "app/shell/TrayIcon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovik;
+
+Q_DECLARE_METATYPE(tovik::DisplayCheck::Choice)
+Q_DECLARE_METATYPE(tovik::TrayClick::Action)
+
+class ShellRulesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void neverMovesItself() { QVERIFY(!ApplicationsFolder::moveToApplicationsIfNeeded()); }
+
+    void applicationsFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("in /Applications") << "/Applications/Tovik Launcher.app" << true;
+        QTest::newRow("in the home's Applications") << "{home}/Applications/Tovik Launcher.app" << true;
+        QTest::newRow("the folder itself, no slash") << "/Applications" << false;
+        QTest::newRow("a name that only begins alike") << "/ApplicationsOld/Tovik Launcher.app" << false;
+        QTest::newRow("another home's Applications")
+            << "/home/other/Applications/Tovik Launcher.app" << false;
+        QTest::newRow("elsewhere") << "/usr/bin/dozadazazevav" << false;
+        QTest::newRow("letter case counts") << "/applications/Tovik Launcher.app" << false;
+        QTest::newRow("a link into the home's Applications") << "{home}/Desktop/link.app" << true;
+        QTest::newRow("a link out of it") << "{home}/Applications/outside.app" << false;
+    }
+
+    void applicationsFolder() {
+        QFETCH(QString, path);
+        QFETCH(bool, expected);
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QDir folder(home.path());
+        QVERIFY(folder.mkpath(QStringLiteral("Applications/real.app")));
+        QVERIFY(folder.mkpath(QStringLiteral("Desktop")));
+        QVERIFY(folder.mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("Applications/real.app")),
+                            home.filePath(QStringLiteral("Desktop/link.app"))));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")),
+                            home.filePath(QStringLiteral("Applications/outside.app"))));
+        const QString canonicalHome = QDir(home.path()).canonicalPath();
+        path.replace(QLatin1String("{home}"), canonicalHome);
+        QCOMPARE(ApplicationsFolder::isInApplicationsFolder(path, canonicalHome), expected);
+    }
+
+    void displayChoice_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("waylandPlugin");
+        QTest::addColumn<DisplayCheck::Choice>("expected");
+
+        using C = DisplayCheck::Choice;
+        QTest::newRow("X11") << ":0"
+                             << ""
+                             << "" << false << C::Xcb;
+        QTest::newRow("Wayland with XWayland uses X11") << ":0"
+                                                        << "wayland-0"
+                                                        << "" << true << C::Xcb;
+        QTest::newRow("the person's platform stays") << ":0"
+                                                     << "wayland-0"
+                                                     << "wayland" << true << C::PersonsChoice;
+        QTest::newRow("offscreen chosen without a display") << ""
+                                                            << ""
+                                                            << "offscreen" << false << C::PersonsChoice;
+        QTest::newRow("Wayland only") << ""
+                                      << "wayland-0"
+                                      << "" << true << C::Wayland;
+        QTest::newRow("Wayland only, Qt cannot talk it") << ""
+                                                         << "wayland-0"
+                                                         << "" << false << C::NoDisplay;
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "" << true << C::NoDisplay;
+    }
+
+    void displayChoice() {
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QFETCH(QString, platform);
+        QFETCH(bool, waylandPlugin);
+        QFETCH(DisplayCheck::Choice, expected);
+        QCOMPARE(DisplayCheck::choose({display, wayland, platform, waylandPlugin}), expected);
+    }
+
+    void trayClick_data() {
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+        QTest::addColumn<bool>("menuModifier");
+        QTest::addColumn<bool>("presented");
+        QTest::addColumn<qint64>("sinceDismissal");
+        QTest::addColumn<TrayClick::Action>("expected");
+
+        using A = TrayClick::Action;
+        const auto left = QSystemTrayIcon::Trigger;
+        QTest::newRow("click opens") << left << false << false << qint64(-1) << A::Toggle;
+        QTest::newRow("click closes") << left << false << true << qint64(-1) << A::Toggle;
+        QTest::newRow("right click shows the menu")
+            << QSystemTrayIcon::Context << false << false << qint64(-1) << A::ShowMenu;
+        QTest::newRow("right click while open shows the menu")
+            << QSystemTrayIcon::Context << false << true << qint64(-1) << A::ShowMenu;
+        QTest::newRow("click with the menu key shows the menu")
+            << left << true << true << qint64(-1) << A::ShowMenu;
+        QTest::newRow("click right after a dismissal is ignored")
+            << left << false << false << qint64(120) << A::Ignore;
+        QTest::newRow("click just under 0.3 s is ignored")
+            << left << false << false << qint64(299) << A::Ignore;
+        QTest::newRow("click 0.3 s after a dismissal opens")
+            << left << false << false << qint64(300) << A::Toggle;
+        QTest::newRow("closing is never ignored") << left << false << true << qint64(10) << A::Toggle;
+    }
+
+    void trayClick() {
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
+        QFETCH(bool, menuModifier);
+        QFETCH(bool, presented);
+        QFETCH(qint64, sinceDismissal);
+        QFETCH(TrayClick::Action, expected);
+        QCOMPARE(TrayClick::decide(reason, menuModifier, presented, sinceDismissal), expected);
+    }
+
+    void toolTip() {
+        QCOMPARE(TrayIcon::toolTipText(QStringLiteral("Meta+Ctrl+Alt+K")),
+                 QStringLiteral("Tovik Launcher 2 (Meta+Ctrl+Alt+K)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellRulesTest)
+#include "tst_shellrules.moc"
