@@ -32,10 +32,13 @@
 #include <optional>
 
 class QFileSystemWatcher;
+class QJsonObject;
 
 namespace tovik::platform {
 class FileDialogs;
+class KeepAwake;
 class Notifications;
+class SessionEvents;
 } // namespace tovik::platform
 
 namespace tovik {
@@ -359,6 +362,86 @@ public:
 
     // ---- end of launching and closing ----
 
+    // ---- In the background: open status, ports and probes, git, time log, keep-awake and
+    // the command-line tool's notices ----
+
+    // The bus member names of the tool's two notices.
+    static const QString didLaunchName;
+    static const QString statusRequestName;
+    // The status file the tool reads, in the data folder.
+    static QString statusFilePath();
+
+    // The time every rule here reads (tick, probes, git); tests put a clock of their own in.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock);
+    QDateTime now() const;
+
+    // Brings open status, listeners, probes, window access, the time log and keep-awake up to
+    // date. `done` runs on the main thread when all of it is applied, only while the model
+    // exists. Refreshes may overlap; the last to finish its detection writes the final state.
+    void refreshStatus(std::function<void()> done = {});
+    // Rescans the listening processes, then probes their due ports.
+    void scanListeners(std::function<void()> done = {});
+    // Probes the ports of the processes that are due, all at once.
+    void refreshListeners(const QList<ListeningProcess>& processes, std::function<void()> done = {});
+    // The key a port's probe result is kept under: "pid:port".
+    static QString probeKey(qint32 pid, qint64 port);
+    // Seconds since a key was last probed after which it may be probed again, and the time a
+    // probe may take.
+    static constexpr double probeInterval = 30.0;
+    static constexpr double probeTimeout = 1.5;
+    // Git status is recomputed at most this often, from the panel's loop.
+    static constexpr double gitRefreshInterval = 15.0;
+    // The panel's and the hidden panel's refresh cadences.
+    static constexpr int panelRefreshMilliseconds = 3000;
+    static constexpr int backgroundRefreshMilliseconds = 60000;
+    // Ports probed so far (each start of a probe); tests and the benchmark read it.
+    quint64 probesStarted() const { return m_probesStarted; }
+
+    QList<ListeningProcess> visibleListeners() const;
+    struct ListenerGroup {
+        std::optional<Workspace> workspace;
+        QList<ListeningProcess> processes;
+        bool operator==(const ListenerGroup&) const = default;
+    };
+    QList<ListenerGroup> listenerGroups() const;
+    void refreshGitStatusesIfDue(std::function<void()> done = {});
+    // The panel's loop: a refresh, the git refresh when due, 3 s of rest, again; it ends when
+    // the returned object is destroyed.
+    static std::unique_ptr<QObject> startPanelRefreshLoop(AppModel& model);
+
+    // The time log.
+    static constexpr double sessionSaveInterval = 55.0;
+    void trackingTick();
+    void saveSessionLog();
+    void pauseTracking();
+    void resumeTracking();
+    // Keep-awake for the open workspaces that ask for it.
+    void updateSleepAssertion();
+    static QString keepAwakeReason(const QStringList& names);
+    void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake);
+    const std::optional<quint32>& sleepAssertion() const { return m_sleepAssertion; }
+    // The hidden panel's minute loop, the pause on sleep, lock, a lost seat and quitting, and
+    // the resume on wake, unlock and a regained seat. Called once, when launching finished.
+    void startBackgroundTracking(platform::SessionEvents* events);
+    bool isBackgroundTrackingRunning() const { return m_backgroundTracking != nullptr; }
+    std::optional<SessionLog::Recent> recentSession(const QUuid& id) const;
+    std::optional<QDateTime> openSessionStart(const QUuid& id) const;
+    std::optional<double> todayDuration(const QUuid& id) const;
+    static const QString timeLogFileName;
+    static const QString exportFailurePrefix;
+    Q_INVOKABLE void exportTimeLog();
+
+    // The tool's notices. A didLaunch argument that is not a UUID is ignored.
+    void handleDidLaunch(const QVariant& object);
+    void noteExternalLaunch(const QUuid& id);
+    void handleStatusRequest();
+    // Refreshes, then writes status.json atomically; `done` runs after the write (or its failure).
+    void writeStatusFile(std::function<void()> done = {});
+    QJsonObject statusEntry(const Workspace& workspace) const;
+
+    // ---- end of the background ----
+
 Q_SIGNALS:
     void workspacesChanged();
     void queryChanged();
@@ -479,6 +562,22 @@ private:
     std::shared_ptr<platform::Notifications> m_notifications;
     std::unique_ptr<RunNotifier> m_notifier;
     std::shared_ptr<platform::FileDialogs> m_fileDialogs;
+
+    // ---- In the background ----
+    struct Detection;
+    void applyDetection(const Detection& detection);
+    void runBackgroundPass();
+    struct SessionWriter;
+    SessionWriter& sessionWriter();
+    void saveSessionLogInBackground();
+
+    Clock m_clock;
+    quint64 m_probesStarted = 0;
+    std::shared_ptr<platform::KeepAwake> m_keepAwake;
+    std::optional<quint32> m_sleepAssertion;
+    QTimer* m_backgroundTracking = nullptr;
+    std::shared_ptr<SessionWriter> m_sessionWriter;
+    quint64 m_sessionGeneration = 0;
 };
 
 } // namespace tovik
