@@ -540,6 +540,13 @@ void WelcomeController::gotIt() {
 
 // ---- OpenTabsController ----
 
+OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent) {
+    // With the list hidden the rows are the open workspaces, so arrows and Ctrl+digit move tabs.
+    if (model())
+        connect(model(), &AppModel::selectionIndexChanged, this,
+                [this] { followSelection(model()->selectionIndex()); });
+}
+
 QString OpenTabsController::activeId() const {
     if (!model())
         return {};

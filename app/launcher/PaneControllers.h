@@ -19,6 +19,7 @@ namespace tovik {
 // given another), a `changed` signal on any change of it, and the clock their time texts use.
 class PaneController : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
 
 public:
@@ -40,7 +41,7 @@ private:
 };
 
 // The detail pane of one workspace.
-class DetailController final : public PaneController {
+class DetailController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -77,7 +78,7 @@ private:
 };
 
 // The four banners over the bottom of the panel.
-class BannerController final : public PaneController {
+class BannerController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -108,7 +109,7 @@ private:
 };
 
 // The last seven days of tracked time.
-class HistoryController final : public PaneController {
+class HistoryController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -126,7 +127,7 @@ public:
 };
 
 // The first-run card.
-class WelcomeController final : public PaneController {
+class WelcomeController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -151,7 +152,7 @@ private:
 };
 
 // The slim layout's view of the open workspaces: its tabs and the project list's button.
-class OpenTabsController final : public PaneController {
+class OpenTabsController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -166,7 +167,7 @@ class OpenTabsController final : public PaneController {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
 public:
-    using PaneController::PaneController;
+    explicit OpenTabsController(QObject* parent = nullptr);
     QVariantList tabs() const;
     QString activeId() const;
     bool listShown() const;

@@ -9,7 +9,7 @@ namespace tovik {
 
 // The servers page: its own scan every 3 s while it is shown (off the GUI thread), the groups,
 // and stopping one process or a group.
-class RunningController final : public PaneController {
+class RunningController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
