@@ -65,13 +65,13 @@ void LauncherController::setModel(AppModel* model) {
     m_model = model;
     if (model) {
         const auto told = [this] { Q_EMIT changed(); };
-        for (auto signal : {&AppModel::workspacesChanged, &AppModel::queryChanged, &AppModel::selectionIndexChanged,
-                            &AppModel::openStatusChanged, &AppModel::launcherLayoutChanged,
-                            &AppModel::showsAllWorkspacesChanged, &AppModel::showsRunningChanged,
-                            &AppModel::showsHistoryChanged, &AppModel::showsWelcomeChanged,
-                            &AppModel::portConflictChanged, &AppModel::pendingCloseChanged,
-                            &AppModel::lastFailureChanged, &AppModel::voiceTranscriptChanged,
-                            &AppModel::canSeeWindowsChanged})
+        for (auto signal :
+             {&AppModel::workspacesChanged, &AppModel::queryChanged, &AppModel::selectionIndexChanged,
+              &AppModel::openStatusChanged, &AppModel::launcherLayoutChanged,
+              &AppModel::showsAllWorkspacesChanged, &AppModel::showsRunningChanged,
+              &AppModel::showsHistoryChanged, &AppModel::showsWelcomeChanged, &AppModel::portConflictChanged,
+              &AppModel::pendingCloseChanged, &AppModel::lastFailureChanged,
+              &AppModel::voiceTranscriptChanged, &AppModel::canSeeWindowsChanged})
             m_connections.append(connect(model, signal, this, told));
         m_connections.append(connect(model, &AppModel::showsActionsChanged, this, [this] {
             Q_EMIT changed();
@@ -144,7 +144,7 @@ int LauncherController::workspaceCount() const {
 }
 
 int LauncherController::openCount() const {
-    return m_model ? int(m_model->openWorkspaces().size()) : 0;
+    return m_model ? m_model->openList()->rowCount() : 0;
 }
 
 int LauncherController::visibleCount() const {
@@ -152,8 +152,8 @@ int LauncherController::visibleCount() const {
 }
 
 bool LauncherController::usesFullLayout() const {
-    return m_model &&
-           launcher::usesFullLayout(m_model->launcherLayout() == AppModel::LauncherLayout::full, workspaceCount());
+    return m_model && launcher::usesFullLayout(m_model->launcherLayout() == AppModel::LauncherLayout::full,
+                                               workspaceCount());
 }
 
 bool LauncherController::hasQuery() const {
@@ -181,8 +181,8 @@ int LauncherController::screen() const {
 }
 
 int LauncherController::slimBody() const {
-    return int(launcher::slimBody(showsActions(), m_model && m_model->selectedWorkspace().has_value(),
-                                  workspaceCount(), hasQuery(), showsAllWorkspaces()));
+    return int(launcher::slimBody(showsActions(), selectedRow().has_value(), workspaceCount(), hasQuery(),
+                                  showsAllWorkspaces()));
 }
 
 int LauncherController::panelWidth() const {
@@ -253,19 +253,20 @@ QString LauncherController::noMatchesMessage() const {
 }
 
 QVariant LauncherController::selected() const {
-    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    const std::optional<Workspace> workspace = selectedRow();
     if (!workspace)
         return {};
-    return QVariantMap{{QStringLiteral("workspaceId"), uuidText(workspace->id)},
-                       {QStringLiteral("name"), workspace->name},
-                       {QStringLiteral("symbol"), workspace->symbol ? QVariant(*workspace->symbol) : QVariant()},
-                       {QStringLiteral("color"), workspace->color ? QVariant(*workspace->color) : QVariant()},
-                       {QStringLiteral("isOpen"), isOpen(*workspace)},
-                       {QStringLiteral("stepCount"), int(workspace->steps.size())}};
+    return QVariantMap{
+        {QStringLiteral("workspaceId"), uuidText(workspace->id)},
+        {QStringLiteral("name"), workspace->name},
+        {QStringLiteral("symbol"), workspace->symbol ? QVariant(*workspace->symbol) : QVariant()},
+        {QStringLiteral("color"), workspace->color ? QVariant(*workspace->color) : QVariant()},
+        {QStringLiteral("isOpen"), isOpen(*workspace)},
+        {QStringLiteral("stepCount"), int(workspace->steps.size())}};
 }
 
 QVariantList LauncherController::actions() const {
-    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    const std::optional<Workspace> workspace = selectedRow();
     QVariantList values;
     if (!workspace)
         return values;
@@ -285,7 +286,8 @@ QVariant LauncherController::texts() const {
 
 QVariantList LauncherController::footerItems() const {
     QVariantList items;
-    for (const FooterItem& item : {workspacesTab(), serversTab(), historyTab(), settingsButton(), quitButton()})
+    for (const FooterItem& item :
+         {workspacesTab(), serversTab(), historyTab(), settingsButton(), quitButton()})
         items.append(QVariantMap{{QStringLiteral("symbol"), item.symbol},
                                  {QStringLiteral("title"), item.title},
                                  {QStringLiteral("help"), item.help}});
@@ -293,7 +295,7 @@ QVariantList LauncherController::footerItems() const {
 }
 
 QVariantList LauncherController::filteredActions(const QString& filter) const {
-    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    const std::optional<Workspace> workspace = selectedRow();
     QVariantList shown;
     if (!workspace)
         return shown;
@@ -303,6 +305,18 @@ QVariantList LauncherController::filteredActions(const QString& filter) const {
     for (int index : indices)
         shown.append(index);
     return shown;
+}
+
+std::optional<Workspace> LauncherController::selectedRow() const {
+    // The rows the list shows, as the model last ranked them: ranking again for every property
+    // that follows the selection would cost a frame on each keystroke with many workspaces.
+    if (!m_model)
+        return std::nullopt;
+    const auto& rows = m_model->visibleList()->entries();
+    if (rows.isEmpty())
+        return std::nullopt;
+    const int index = m_model->selectionIndex();
+    return index >= 0 && index < rows.size() ? rows.at(index).workspace : rows.first().workspace;
 }
 
 bool LauncherController::isOpen(const Workspace& workspace) const {
@@ -321,7 +335,7 @@ std::optional<Workspace> LauncherController::workspaceWithId(const QString& work
 
 KeyState LauncherController::keyState() const {
     KeyState state;
-    state.hasSelection = m_model && m_model->selectedWorkspace().has_value();
+    state.hasSelection = selectedRow().has_value();
     state.visibleCount = visibleCount();
     state.portQuestion = m_model && m_model->portConflict().has_value();
     return state;
@@ -409,7 +423,7 @@ void LauncherController::dismissActions() {
 }
 
 void LauncherController::performAction(const QString& title) {
-    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    const std::optional<Workspace> workspace = selectedRow();
     if (!workspace)
         return;
     const QList<Action> list =
@@ -495,11 +509,11 @@ void LauncherController::launchOrAsk(const Workspace& workspace) {
 void LauncherController::bringToFront(const Workspace& workspace) {
     m_model->setIsMenuPresented(false);
     // Raising windows waits on the window manager and the process table.
-    BackgroundJob::spawn(m_model, [detector = m_model->statusDetector(), workspace,
-                                   workspaces = m_model->workspaces(),
-                                   launched = m_model->launchedSet()](const auto&) {
-        detector.bringToFront(workspace, workspaces, launched);
-    });
+    BackgroundJob::spawn(m_model,
+                         [detector = m_model->statusDetector(), workspace, workspaces = m_model->workspaces(),
+                          launched = m_model->launchedSet()](const auto&) {
+                             detector.bringToFront(workspace, workspaces, launched);
+                         });
 }
 
 void LauncherController::reveal(const Workspace& workspace) {
@@ -508,7 +522,8 @@ void LauncherController::reveal(const Workspace& workspace) {
         return;
     m_model->setIsMenuPresented(false);
     // The file manager may be started for the call and take a while to answer.
-    BackgroundJob::spawn(m_model, [path = *path](const auto&) { platform::Applications::shared().reveal(path); });
+    BackgroundJob::spawn(m_model,
+                         [path = *path](const auto&) { platform::Applications::shared().reveal(path); });
 }
 
 void LauncherController::copyPath(const Workspace& workspace) {
@@ -566,7 +581,7 @@ void LauncherController::openEditor(const QString& workspaceId) {
 }
 
 void LauncherController::editSelected() {
-    const std::optional<Workspace> workspace = m_model ? m_model->selectedWorkspace() : std::nullopt;
+    const std::optional<Workspace> workspace = selectedRow();
     openEditor(workspace ? uuidText(workspace->id) : QString());
 }
 

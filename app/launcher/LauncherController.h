@@ -128,7 +128,9 @@ public:
     QVariantList actions() const;
     QVariant texts() const;
     QVariantList footerItems() const;
-    Q_INVOKABLE QString actionPrompt(const QString& workspaceName) const { return launcher::actionPrompt(workspaceName); }
+    Q_INVOKABLE QString actionPrompt(const QString& workspaceName) const {
+        return launcher::actionPrompt(workspaceName);
+    }
     QUrl welcomeView() const { return supplied(QStringLiteral("WelcomeStrip")); }
     QUrl runningView() const { return supplied(QStringLiteral("RunningView")); }
     QUrl historyView() const { return supplied(QStringLiteral("HistoryView")); }
@@ -192,6 +194,8 @@ Q_SIGNALS:
 private:
     QUrl supplied(const QString& name) const;
     std::optional<Workspace> workspaceWithId(const QString& workspaceId) const;
+    // The model's selected workspace, read from the rows it last listed.
+    std::optional<Workspace> selectedRow() const;
     bool isOpen(const Workspace& workspace) const;
     launcher::KeyState keyState() const;
     void launchOrAsk(const Workspace& workspace);

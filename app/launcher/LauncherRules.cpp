@@ -1,18 +1,13 @@
 #include "app/launcher/LauncherRules.h"
 
+#include "core/common/Text.h"
+
 #include <QtMath>
 
 namespace tovik::launcher {
 
 QString trimmedQuery(const QString& query) {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(query.at(begin)))
-        ++begin;
-    while (end > begin && blank(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin);
+    return text::trimmed(query);
 }
 
 bool hasQuery(const QString& query) {
@@ -92,7 +87,8 @@ QString listToggleSymbol(bool showsAllWorkspaces) {
 }
 
 QString listToggleHelp(bool showsAllWorkspaces) {
-    return showsAllWorkspaces ? QStringLiteral("Hide the projects (⎋)") : QStringLiteral("Show every project (↓)");
+    return showsAllWorkspaces ? QStringLiteral("Hide the projects (⎋)")
+                              : QStringLiteral("Show every project (↓)");
 }
 
 QString noMatchesTitle() {
@@ -114,7 +110,8 @@ const QList<std::pair<QString, QString>>& viewTexts() {
          QStringLiteral("Choose a project folder; Tovik picks a template from what's in it")},
         {QStringLiteral("startBlank"), QStringLiteral("Start blank")},
         {QStringLiteral("agentHint"),
-         QStringLiteral("Or ask your AI agent to set one up: it can start with <code>tovik agent-guide</code>.")},
+         QStringLiteral(
+             "Or ask your AI agent to set one up: it can start with <code>tovik agent-guide</code>.")},
         {QStringLiteral("noMatches"), noMatchesTitle()},
         {QStringLiteral("noMatchingAction"), noMatchingAction()},
         {QStringLiteral("accessibilityHint"),
@@ -150,26 +147,27 @@ QList<Action> workspaceMenu(bool isOpen, bool hasFolder, bool hasWindowLayout) {
     const QString enter = QStringLiteral("↵");
     QList<Action> actions;
     if (isOpen)
-        actions.append({QStringLiteral("Bring to Front"), QStringLiteral("macwindow.on.rectangle"), enter, false,
-                        ActionKind::bringToFront});
-    actions.append({isOpen ? QStringLiteral("Launch Again") : QStringLiteral("Launch"), QStringLiteral("play.fill"),
-                    isOpen ? std::nullopt : std::optional<QString>(enter), false, ActionKind::launch});
-    actions.append({QStringLiteral("Switch To"), QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Alt+↵"),
-                    false, ActionKind::switchTo});
+        actions.append({QStringLiteral("Bring to Front"), QStringLiteral("macwindow.on.rectangle"), enter,
+                        false, ActionKind::bringToFront});
+    actions.append({isOpen ? QStringLiteral("Launch Again") : QStringLiteral("Launch"),
+                    QStringLiteral("play.fill"), isOpen ? std::nullopt : std::optional<QString>(enter), false,
+                    ActionKind::launch});
+    actions.append({QStringLiteral("Switch To"), QStringLiteral("arrow.left.arrow.right"),
+                    QStringLiteral("Alt+↵"), false, ActionKind::switchTo});
     if (isOpen)
-        actions.append({QStringLiteral("Save Window Layout"), QStringLiteral("rectangle.split.2x1"), std::nullopt,
-                        false, ActionKind::saveLayout});
+        actions.append({QStringLiteral("Save Window Layout"), QStringLiteral("rectangle.split.2x1"),
+                        std::nullopt, false, ActionKind::saveLayout});
     if (hasWindowLayout)
-        actions.append({QStringLiteral("Clear Window Layout"), QStringLiteral("rectangle.dashed"), std::nullopt,
-                        false, ActionKind::clearLayout});
+        actions.append({QStringLiteral("Clear Window Layout"), QStringLiteral("rectangle.dashed"),
+                        std::nullopt, false, ActionKind::clearLayout});
     if (hasFolder) {
-        actions.append({QStringLiteral("Reveal in File Manager"), QStringLiteral("folder"), std::nullopt, false,
-                        ActionKind::reveal});
-        actions.append(
-            {QStringLiteral("Copy Path"), QStringLiteral("doc.on.doc"), std::nullopt, false, ActionKind::copyPath});
+        actions.append({QStringLiteral("Reveal in File Manager"), QStringLiteral("folder"), std::nullopt,
+                        false, ActionKind::reveal});
+        actions.append({QStringLiteral("Copy Path"), QStringLiteral("doc.on.doc"), std::nullopt, false,
+                        ActionKind::copyPath});
     }
-    actions.append(
-        {QStringLiteral("Edit…"), QStringLiteral("square.and.pencil"), std::nullopt, false, ActionKind::edit});
+    actions.append({QStringLiteral("Edit…"), QStringLiteral("square.and.pencil"), std::nullopt, false,
+                    ActionKind::edit});
     actions.append({QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), std::nullopt, false,
                     ActionKind::duplicate});
     actions.append({QStringLiteral("Export…"), QStringLiteral("square.and.arrow.up"), std::nullopt, false,
@@ -196,10 +194,10 @@ QList<MenuItem> workspaceContextMenu(bool isOpen) {
 }
 
 QList<int> filterActions(const QList<Action>& actions, const QString& filter) {
-    const QString needle = trimmedQuery(filter).toLower();
+    const QString needle = text::lowercased(trimmedQuery(filter));
     QList<int> shown;
     for (int i = 0; i < actions.size(); ++i)
-        if (needle.isEmpty() || actions.at(i).title.toLower().contains(needle))
+        if (needle.isEmpty() || text::lowercased(actions.at(i).title).contains(needle))
             shown.append(i);
     return shown;
 }
@@ -244,7 +242,8 @@ KeyRoute routeSearchKey(int key, Qt::KeyboardModifiers modifiers, const KeyState
         if (key >= Qt::Key_1 && key <= Qt::Key_9) {
             const int n = key - Qt::Key_0;
             // A digit beyond the list is used up, so it never types into the field.
-            return n <= state.visibleCount ? KeyRoute{KeyCommand::activateRow, n - 1} : KeyRoute{KeyCommand::usedUp};
+            return n <= state.visibleCount ? KeyRoute{KeyCommand::activateRow, n - 1}
+                                           : KeyRoute{KeyCommand::usedUp};
         }
     }
     if (key == Qt::Key_Up)
@@ -284,7 +283,8 @@ FooterItem workspacesTab() {
 }
 
 FooterItem serversTab() {
-    return {QStringLiteral("server.rack"), QStringLiteral("Servers"), QStringLiteral("Running dev servers and ports")};
+    return {QStringLiteral("server.rack"), QStringLiteral("Servers"),
+            QStringLiteral("Running dev servers and ports")};
 }
 
 FooterItem historyTab() {

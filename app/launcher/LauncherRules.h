@@ -26,7 +26,7 @@ inline constexpr int listPadding = 6;
 inline constexpr int slimListMaxHeight = 420;
 
 bool hasQuery(const QString& query);
-// Spaces and tabs only: a line break is part of the text.
+// Spaces and tabs removed at both ends; a line break is part of the text.
 QString trimmedQuery(const QString& query);
 bool usesFullLayout(bool fullLayoutChosen, int workspaceCount);
 bool isWide(bool showsRunning, bool showsHistory, bool fullLayout, int openCount);

@@ -39,7 +39,8 @@ public:
         if (!marker.isEmpty()) {
             Step step;
             step.id = QUuid::createUuid();
-            step.kind = kind::RunCommand{QStringLiteral("touch '") + path(marker) + QStringLiteral("'"), std::nullopt};
+            step.kind = kind::RunCommand{QStringLiteral("touch '") + path(marker) + QStringLiteral("'"),
+                                         std::nullopt};
             w.steps.append(step);
         }
         return w;

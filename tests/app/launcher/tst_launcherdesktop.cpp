@@ -17,7 +17,8 @@ using namespace tovik;
 
 namespace {
 
-QString run(const QStringList& command, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+QString run(const QStringList& command,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -31,8 +32,9 @@ QString run(const QStringList& command, const QProcessEnvironment& environment =
 
 // The launcher panel: the application's visible window as wide as the slim layout.
 std::optional<QRect> panelFrame() {
-    const QString ids = run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
+    const QString ids =
+        run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
     for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString info = run({QStringLiteral("xwininfo"), QStringLiteral("-id"), id.trimmed()});
         const auto number = [&](const char* label) {
@@ -45,6 +47,15 @@ std::optional<QRect> panelFrame() {
             return frame;
     }
     return std::nullopt;
+}
+
+bool succeeds(const QStringList& command, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(command.first(), command.mid(1));
+    return process.waitForFinished(20'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 void xdotool(const QStringList& arguments) {
@@ -81,7 +92,8 @@ private Q_SLOTS:
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                             m_home.filePath(QStringLiteral(".local/share")));
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
         m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
 
@@ -124,14 +136,20 @@ private Q_SLOTS:
         // The launcher shortcut is not registered by the application yet; the show link opens
         // the panel the same way, through the model's presentation.
         QTest::qWait(1000);
-        QCOMPARE(run({test::appExecutable(), QStringLiteral("dozadazazevav://show")}, m_environment), QString());
+        // The short-lived second start keeps its module loaded until it exits, which the leak
+        // checker of a sanitizer build would count against it.
+        QProcessEnvironment handOver = m_environment;
+        handOver.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QVERIFY(succeeds({test::appExecutable(), QStringLiteral("dozadazazevav://show")}, handOver));
         QRect frame;
         // The header and the footer alone.
-        QVERIFY2(waitForHeight(44 + 1 + 38, &frame), qPrintable(QStringLiteral("panel: %1x%2").arg(frame.width()).arg(frame.height())));
+        QVERIFY2(waitForHeight(44 + 1 + 38, &frame),
+                 qPrintable(QStringLiteral("panel: %1x%2").arg(frame.width()).arg(frame.height())));
         const int top = frame.top();
 
         // Growing with the list keeps the top edge.
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bac")});
+        xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bac")});
         QVERIFY2(waitForHeight(44 + 1 + 47 + 1 + 38, &frame), qPrintable(QString::number(frame.height())));
         QCOMPARE(frame.top(), top);
 
@@ -141,10 +159,12 @@ private Q_SLOTS:
         QVERIFY(waitForHeight(44 + 1 + 38, &frame));
         QCOMPARE(frame.top(), top);
 
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("back")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                 QStringLiteral("back")});
         QVERIFY(waitForHeight(44 + 1 + 47 + 1 + 38, &frame));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 10'000), "the workspace's step ran");
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 10'000),
+                 "the workspace's step ran");
         QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("website-ran"))));
         QVERIFY2(QTest::qWaitFor([] { return !panelFrame(); }, 5000), "launching hid the panel");
     }

@@ -86,12 +86,14 @@ void LauncherRulesTest::panelWidthAndHeight_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::newRow("full layout") << true << 3 << false << false << false << 500.0 << 720 << 500;
-    QTest::newRow("full chosen, no workspaces: slim") << true << 0 << false << false << false << 300.0 << 560
-                                                      << 300;
+    QTest::newRow("full chosen, no workspaces: slim")
+        << true << 0 << false << false << false << 300.0 << 560 << 300;
     QTest::newRow("slim") << false << 3 << false << false << false << 83.0 << 560 << 83;
     QTest::newRow("fraction rounds up") << false << 3 << false << false << false << 83.2 << 560 << 84;
-    QTest::newRow("port question: at least 200") << false << 3 << true << false << false << 83.0 << 560 << 200;
-    QTest::newRow("pending close: at least 200") << false << 3 << false << true << false << 83.0 << 560 << 200;
+    QTest::newRow("port question: at least 200")
+        << false << 3 << true << false << false << 83.0 << 560 << 200;
+    QTest::newRow("pending close: at least 200")
+        << false << 3 << false << true << false << 83.0 << 560 << 200;
     QTest::newRow("failure: at least 140") << false << 3 << false << false << true << 83.0 << 560 << 140;
     QTest::newRow("question and failure: 200") << false << 3 << true << false << true << 83.0 << 560 << 200;
     QTest::newRow("taller than the minimum") << false << 3 << true << false << false << 500.0 << 560 << 500;
@@ -119,10 +121,12 @@ void LauncherRulesTest::screens_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<bool>("wide");
     QTest::newRow("welcome") << true << false << false << true << 2 << int(Screen::welcome) << true;
-    QTest::newRow("running over welcome") << true << true << false << false << 0 << int(Screen::running) << true;
+    QTest::newRow("running over welcome")
+        << true << true << false << false << 0 << int(Screen::running) << true;
     QTest::newRow("history") << false << false << true << false << 0 << int(Screen::history) << true;
     QTest::newRow("full") << false << false << false << true << 0 << int(Screen::fullLayout) << true;
-    QTest::newRow("slim, nothing open") << false << false << false << false << 0 << int(Screen::slimList) << false;
+    QTest::newRow("slim, nothing open")
+        << false << false << false << false << 0 << int(Screen::slimList) << false;
     QTest::newRow("slim, one open") << false << false << false << false << 1 << int(Screen::openWorkspaces)
                                     << true;
 }
@@ -148,15 +152,16 @@ void LauncherRulesTest::slimBody_data() {
     QTest::addColumn<int>("body");
     QTest::addColumn<bool>("toggle");
     QTest::newRow("actions") << true << true << 3 << "" << true << int(SlimBody::actionPanel) << true;
-    QTest::newRow("actions without selection") << true << false << 3 << "x" << false << int(SlimBody::list)
-                                               << false;
-    QTest::newRow("no workspaces") << false << false << 0 << "" << false << int(SlimBody::firstProject) << false;
+    QTest::newRow("actions without selection")
+        << true << false << 3 << "x" << false << int(SlimBody::list) << false;
+    QTest::newRow("no workspaces") << false << false << 0 << "" << false << int(SlimBody::firstProject)
+                                   << false;
     QTest::newRow("query") << false << true << 3 << "we" << false << int(SlimBody::list) << false;
-    QTest::newRow("spaces are no query") << false << true << 3 << " \t " << false << int(SlimBody::nothing)
-                                         << true;
+    QTest::newRow("spaces are no query")
+        << false << true << 3 << " \t " << false << int(SlimBody::nothing) << true;
     QTest::newRow("spaces, all shown") << false << true << 3 << "  " << true << int(SlimBody::list) << true;
-    QTest::newRow("a line break is a query") << false << true << 3 << "\n" << false << int(SlimBody::list)
-                                             << false;
+    QTest::newRow("a line break is a query") << false << true << 3 << "\n"
+                                             << false << int(SlimBody::list) << false;
     QTest::newRow("header alone") << false << true << 3 << "" << false << int(SlimBody::nothing) << true;
 }
 
@@ -178,12 +183,12 @@ void LauncherRulesTest::headers_data() {
     QTest::addColumn<QStringList>("headers");
     QTest::newRow("two open of five") << QList<bool>{true, true, false, false, false} << false
                                       << QStringList{"Open", "", "Projects", "", ""};
-    QTest::newRow("two open of five, searching") << QList<bool>{true, true, false, false, false} << true
-                                                 << QStringList{"", "", "", "", ""};
+    QTest::newRow("two open of five, searching")
+        << QList<bool>{true, true, false, false, false} << true << QStringList{"", "", "", "", ""};
     QTest::newRow("all open") << QList<bool>{true, true, true} << false << QStringList{"Open", "", ""};
     QTest::newRow("none open") << QList<bool>{false, false} << false << QStringList{"", ""};
-    QTest::newRow("only leading rows count") << QList<bool>{true, false, true} << false
-                                             << QStringList{"Open", "Projects", ""};
+    QTest::newRow("only leading rows count")
+        << QList<bool>{true, false, true} << false << QStringList{"Open", "Projects", ""};
     QTest::newRow("empty") << QList<bool>{} << false << QStringList{};
 }
 
@@ -205,22 +210,29 @@ void LauncherRulesTest::actionList_data() {
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("closed, bare") << false << false << false
                                   << QStringList{"Launch", "Switch To", "Edit…", "Duplicate", "Export…"};
-    QTest::newRow("closed with a layout") << false << false << true
-                                          << QStringList{"Launch", "Switch To", "Clear Window Layout", "Edit…",
-                                                         "Duplicate", "Export…"};
+    QTest::newRow("closed with a layout")
+        << false << false << true
+        << QStringList{"Launch", "Switch To", "Clear Window Layout", "Edit…", "Duplicate", "Export…"};
     QTest::newRow("closed with a folder")
         << false << true << false
-        << QStringList{"Launch", "Switch To", "Reveal in File Manager", "Copy Path", "Edit…", "Duplicate",
-                       "Export…"};
+        << QStringList{"Launch",    "Switch To", "Reveal in File Manager", "Copy Path", "Edit…",
+                       "Duplicate", "Export…"};
     QTest::newRow("open, bare") << true << false << false
-                                << QStringList{"Bring to Front", "Launch Again", "Switch To", "Save Window Layout",
-                                               "Edit…", "Duplicate", "Export…", "Close"};
-    QTest::newRow("open with everything")
-        << true << true << true
-        << QStringList{"Bring to Front", "Launch Again",        "Switch To",
-                       "Save Window Layout", "Clear Window Layout", "Reveal in File Manager",
-                       "Copy Path",      "Edit…",               "Duplicate",
-                       "Export…",        "Close"};
+                                << QStringList{
+                                       "Bring to Front", "Launch Again", "Switch To", "Save Window Layout",
+                                       "Edit…",          "Duplicate",    "Export…",   "Close"};
+    QTest::newRow("open with everything") << true << true << true
+                                          << QStringList{"Bring to Front",
+                                                         "Launch Again",
+                                                         "Switch To",
+                                                         "Save Window Layout",
+                                                         "Clear Window Layout",
+                                                         "Reveal in File Manager",
+                                                         "Copy Path",
+                                                         "Edit…",
+                                                         "Duplicate",
+                                                         "Export…",
+                                                         "Close"};
 }
 
 void LauncherRulesTest::actionList() {
@@ -248,9 +260,9 @@ void LauncherRulesTest::actionKeysAndDestructiveFlag() {
 void LauncherRulesTest::contextMenu_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("open") << true
-                          << QStringList{"Bring to Front", "Save Window Layout", "Launch", "Switch to (Alt+↩)",
-                                         "Close", "—Edit…"};
+    QTest::newRow("open") << true << QStringList{"Bring to Front", "Save Window Layout",
+                                                 "Launch",         "Switch to (Alt+↩)",
+                                                 "Close",          "—Edit…"};
     QTest::newRow("closed") << false << QStringList{"Launch", "Switch to (Alt+↩)", "Close", "—Edit…"};
 }
 
@@ -283,8 +295,8 @@ void LauncherRulesTest::actionFilter_data() {
     // Plain containment on the title: the old word for the file manager finds nothing.
     QTest::newRow("no hidden aliases") << "  FIND " << QStringList{};
     QTest::newRow("inside a word") << "out" << QStringList{"Save Window Layout", "Clear Window Layout"};
-    QTest::newRow("order kept") << "la" << QStringList{"Launch Again", "Save Window Layout",
-                                                       "Clear Window Layout"};
+    QTest::newRow("order kept") << "la"
+                                << QStringList{"Launch Again", "Save Window Layout", "Clear Window Layout"};
     QTest::newRow("nothing") << "zzz" << QStringList{};
     QTest::newRow("a line break is not trimmed") << "close\n" << QStringList{};
 }
@@ -331,16 +343,20 @@ void LauncherRulesTest::searchKeys_data() {
     const int alt = Qt::AltModifier;
     const int shift = Qt::ShiftModifier;
     const int meta = Qt::MetaModifier;
-    QTest::newRow("Ctrl+K with a row") << int(Qt::Key_K) << ctrl << three << KeyRoute{KeyCommand::showActions};
+    QTest::newRow("Ctrl+K with a row")
+        << int(Qt::Key_K) << ctrl << three << KeyRoute{KeyCommand::showActions};
     QTest::newRow("Ctrl+Shift+K") << int(Qt::Key_K) << (ctrl | shift) << three
                                   << KeyRoute{KeyCommand::showActions};
-    QTest::newRow("Ctrl+Meta+K") << int(Qt::Key_K) << (ctrl | meta) << three << KeyRoute{KeyCommand::showActions};
+    QTest::newRow("Ctrl+Meta+K") << int(Qt::Key_K) << (ctrl | meta) << three
+                                 << KeyRoute{KeyCommand::showActions};
     QTest::newRow("Ctrl+Alt+K goes on") << int(Qt::Key_K) << (ctrl | alt) << three << KeyRoute{};
     QTest::newRow("Ctrl+K without a row goes on") << int(Qt::Key_K) << ctrl << empty << KeyRoute{};
     QTest::newRow("K alone types") << int(Qt::Key_K) << 0 << three << KeyRoute{};
     QTest::newRow("Ctrl+2") << int(Qt::Key_2) << ctrl << three << KeyRoute{KeyCommand::activateRow, 1};
-    QTest::newRow("Ctrl+3 of three") << int(Qt::Key_3) << ctrl << three << KeyRoute{KeyCommand::activateRow, 2};
-    QTest::newRow("Ctrl+5 of three is used up") << int(Qt::Key_5) << ctrl << three << KeyRoute{KeyCommand::usedUp};
+    QTest::newRow("Ctrl+3 of three") << int(Qt::Key_3) << ctrl << three
+                                     << KeyRoute{KeyCommand::activateRow, 2};
+    QTest::newRow("Ctrl+5 of three is used up")
+        << int(Qt::Key_5) << ctrl << three << KeyRoute{KeyCommand::usedUp};
     QTest::newRow("Ctrl+keypad 1") << int(Qt::Key_1) << (ctrl | int(Qt::KeypadModifier)) << three
                                    << KeyRoute{KeyCommand::activateRow, 0};
     QTest::newRow("Ctrl+0 goes on") << int(Qt::Key_0) << ctrl << three << KeyRoute{};
@@ -351,18 +367,21 @@ void LauncherRulesTest::searchKeys_data() {
     QTest::newRow("Return") << int(Qt::Key_Return) << 0 << three << KeyRoute{KeyCommand::activateSelection};
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << three
                                   << KeyRoute{KeyCommand::activateSelection};
-    QTest::newRow("Return, empty list") << int(Qt::Key_Return) << 0 << empty
-                                        << KeyRoute{KeyCommand::activateSelection};
-    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << alt << three << KeyRoute{KeyCommand::switchToSelected};
-    QTest::newRow("Alt+Return, no row: used up") << int(Qt::Key_Return) << alt << empty
-                                                 << KeyRoute{KeyCommand::usedUp};
+    QTest::newRow("Return, empty list")
+        << int(Qt::Key_Return) << 0 << empty << KeyRoute{KeyCommand::activateSelection};
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << alt << three
+                                << KeyRoute{KeyCommand::switchToSelected};
+    QTest::newRow("Alt+Return, no row: used up")
+        << int(Qt::Key_Return) << alt << empty << KeyRoute{KeyCommand::usedUp};
     QTest::newRow("Return answers the port question only")
         << int(Qt::Key_Return) << 0 << asking << KeyRoute{KeyCommand::answerPortQuestion};
     QTest::newRow("keypad Enter answers the port question only")
-        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << asking << KeyRoute{KeyCommand::answerPortQuestion};
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << asking
+        << KeyRoute{KeyCommand::answerPortQuestion};
     QTest::newRow("Alt+Return under the port question: used up")
         << int(Qt::Key_Return) << alt << asking << KeyRoute{KeyCommand::usedUp};
-    QTest::newRow("Up under the port question") << int(Qt::Key_Up) << 0 << asking << KeyRoute{KeyCommand::moveUp};
+    QTest::newRow("Up under the port question")
+        << int(Qt::Key_Up) << 0 << asking << KeyRoute{KeyCommand::moveUp};
     QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << three << KeyRoute{KeyCommand::escape};
     QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << empty << KeyRoute{KeyCommand::quit};
     QTest::newRow("Q alone types") << int(Qt::Key_Q) << 0 << empty << KeyRoute{};

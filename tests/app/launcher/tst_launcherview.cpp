@@ -8,8 +8,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QtTest>
 
 using namespace tovik;
@@ -22,12 +22,13 @@ bool shown(QQuickItem* item) {
 }
 
 QList<Workspace> named(LauncherFixture& fixture, int count) {
-    static const QStringList names{"Website",  "Backend API", "Mobile App", "Design System", "Docs",
-                                   "Research", "Invoices",    "Blog",       "Data Pipeline", "Infra",
-                                   "Podcast",  "Side Project"};
+    static const QStringList names{"Website",       "Backend API", "Mobile App", "Design System",
+                                   "Docs",          "Research",    "Invoices",   "Blog",
+                                   "Data Pipeline", "Infra",       "Podcast",    "Side Project"};
     QList<Workspace> list;
     for (int i = 0; i < count; ++i)
-        list.append(fixture.workspace(i < names.size() ? names.at(i) : QStringLiteral("Workspace %1").arg(i + 1)));
+        list.append(
+            fixture.workspace(i < names.size() ? names.at(i) : QStringLiteral("Workspace %1").arg(i + 1)));
     return list;
 }
 
@@ -80,6 +81,18 @@ void LauncherViewTest::typingFiltersTheList() {
     f.type(QStringLiteral("zz"));
     QVERIFY(shown(f.item(QStringLiteral("noMatches"))));
     QVERIFY(!shown(f.item(QStringLiteral("slimRows"))));
+
+    // Hold-to-talk: the field says it listens, and the text it hears is the query.
+    for (int i = 0; i < 5; ++i)
+        f.key(Qt::Key_Backspace);
+    QCOMPARE(f.item(QStringLiteral("placeholder"))->property("text").toString(),
+             QStringLiteral("Search workspaces"));
+    f.model->setVoiceTranscript(QStringLiteral(""));
+    QCOMPARE(f.item(QStringLiteral("placeholder"))->property("text").toString(),
+             QStringLiteral("Listening…"));
+    QCOMPARE(f.item(QStringLiteral("searchSymbol"))->property("color").value<QColor>(), Look().red());
+    f.model->setQuery(QStringLiteral("docs"));
+    QCOMPARE(f.item(QStringLiteral("searchField"))->property("text").toString(), QStringLiteral("docs"));
 }
 
 void LauncherViewTest::arrowsMoveTheSelectionAndTheListFollows() {
@@ -323,13 +336,14 @@ void LauncherViewTest::panelSizes_data() {
     QTest::addColumn<QSize>("size");
     // Slim: a 44 header, lines of 1, the list, a 38 footer.
     QTest::newRow("slim, header alone") << false << 3 << 0 << false << QString() << QSize(560, 44 + 1 + 38);
-    QTest::newRow("slim, three rows") << false << 3 << 0 << true << QString() << QSize(560, 44 + 1 + 117 + 1 + 38);
-    QTest::newRow("slim, twelve rows scroll") << false << 12 << 0 << true << QString()
-                                              << QSize(560, 44 + 1 + 420 + 1 + 38);
+    QTest::newRow("slim, three rows")
+        << false << 3 << 0 << true << QString() << QSize(560, 44 + 1 + 117 + 1 + 38);
+    QTest::newRow("slim, twelve rows scroll")
+        << false << 12 << 0 << true << QString() << QSize(560, 44 + 1 + 420 + 1 + 38);
     QTest::newRow("slim, one open") << false << 3 << 1 << false << QString() << QSize(560, 461 + 1 + 38);
     QTest::newRow("full") << true << 3 << 0 << false << QString() << QSize(720, 461 + 1 + 38);
-    QTest::newRow("failure: at least 140") << false << 3 << 0 << false << QStringLiteral("Couldn't save: x")
-                                           << QSize(560, 140);
+    QTest::newRow("failure: at least 140")
+        << false << 3 << 0 << false << QStringLiteral("Couldn't save: x") << QSize(560, 140);
 }
 
 void LauncherViewTest::panelSizes() {
@@ -398,7 +412,8 @@ void LauncherViewTest::footer() {
     QVERIFY(f.load());
     f.model->setIsMenuPresented(true);
     const auto click = [&](const char* name) {
-        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(f.item(QString::fromLatin1(name))));
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {},
+                          windowCentre(f.item(QString::fromLatin1(name))));
     };
     click("serversTab");
     QVERIFY(f.model->showsRunning());
@@ -486,7 +501,8 @@ void LauncherViewTest::screenshotActionPanelAndMenu() {
     QTest::qWait(50);
     image = g.grab();
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-context-menu")).isEmpty());
-    QVERIFY(containsNear(image, windowRect(g.anywhere(QStringLiteral("menuItems"))), Look().cardBackground(), 4));
+    QVERIFY(
+        containsNear(image, windowRect(g.anywhere(QStringLiteral("menuItems"))), Look().cardBackground(), 4));
 }
 
 QTEST_MAIN(LauncherViewTest)
