@@ -48,20 +48,26 @@ Rectangle {
             ToolTip.delay: 500
             ToolTip.text: card.isExpanded ? "Hide the steps" : "Show every step of the last launch"
 
-            Row {
+            Item {
                 id: headerRow
 
                 width: parent.width
-                spacing: 7
+                implicitHeight: headerText.implicitHeight
 
                 PaneSymbol {
+                    id: toneSymbol
+
+                    anchors.verticalCenter: parent.verticalCenter
                     name: card.run.failed ? "xmark.circle.fill" : "exclamationmark.triangle.fill"
                     color: card.tone
                 }
 
                 Text {
+                    id: headerText
+
                     objectName: "lastLaunchText"
-                    width: parent.width - 60
+                    x: toneSymbol.width + 7
+                    width: chevron.x - x - 7
                     text: card.run.header
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -70,6 +76,10 @@ Rectangle {
                 }
 
                 PaneSymbol {
+                    id: chevron
+
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     name: "chevron.right"
                     size: 11
                     color: Look.tertiaryText
