@@ -444,6 +444,18 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
         QCOMPARE(page->scansStarted(), 1);
     }
     QTest::qWait(1500);
+    // So is a stop that returns after the page went: the listener still ends.
+    PortsListener listener;
+    QVERIFY(listener.start({QStringLiteral("--v4")}, f.path(QString())));
+    f.model->setListeningProcesses({ListeningProcess{listener.pid, QStringLiteral("ports_listener"),
+                                                     listener.ports, std::nullopt, std::nullopt}});
+    {
+        RunningController page;
+        page.stop(listener.pid);
+        QVERIFY(page.isStopping(listener.pid));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!listener.isRunning(), 10000);
+    QTest::qWait(200);
 }
 
 void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem_data() {
