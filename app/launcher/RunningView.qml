@@ -41,7 +41,7 @@ Item {
         }
     }
 
-    CheckBox {
+    PaneCheckBox {
         id: allPorts
 
         objectName: "allPorts"
@@ -53,17 +53,7 @@ Item {
         font.pixelSize: 11
         checked: runningController.showsAll
         onToggled: runningController.showsAll = checked
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: "Also show background helpers, not just servers started from a project folder"
-
-        contentItem: Text {
-            leftPadding: allPorts.indicator.width + 4
-            text: allPorts.text
-            font: allPorts.font
-            color: Look.secondaryText
-            verticalAlignment: Text.AlignVCenter
-        }
+        help: "Also show background helpers, not just servers started from a project folder"
     }
 
     Rectangle {

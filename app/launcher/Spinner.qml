@@ -29,7 +29,7 @@ Item {
             color: Look.primaryText
         }
 
-        RotationAnimator on rotation {
+        NumberAnimation on rotation {
             from: 0
             to: 360
             duration: 900

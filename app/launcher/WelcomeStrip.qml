@@ -170,7 +170,7 @@ Item {
                 }
             }
 
-            CheckBox {
+            PaneCheckBox {
                 id: login
 
                 objectName: "loginCheckbox"
@@ -178,17 +178,7 @@ Item {
                 font.pixelSize: 12
                 checked: welcome.opensAtLogin
                 onToggled: welcome.opensAtLogin = checked
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "So the shortcut always works. Change it any time in Settings."
-
-                contentItem: Text {
-                    leftPadding: login.indicator.width + 6
-                    text: login.text
-                    font: login.font
-                    color: Look.secondaryText
-                    verticalAlignment: Text.AlignVCenter
-                }
+                help: "So the shortcut always works. Change it any time in Settings."
             }
         }
     }
