@@ -296,10 +296,20 @@ FocusScope {
         Column {
             objectName: "openWorkspaces"
 
+            OpenTabsController {
+                id: openTabs
+            }
+
             Rectangle {
                 width: parent.width
                 height: 44
                 color: Look.deepBackground
+
+                OpenWorkspaceHeader {
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    tabs: openTabs
+                }
 
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -332,11 +342,20 @@ FocusScope {
                 color: Look.separator
             }
 
-            Loader {
+            Item {
                 width: parent.width
                 height: 461 - 45 - hint.height
-                sourceComponent: launcher.showsProjectList ? projectList
-                               : launcher.showsActions && launcher.selected ? actionPanel : summary
+
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: launcher.showsActions && launcher.selected ? actionPanel : openDetail
+                }
+
+                ProjectOverlay {
+                    anchors.fill: parent
+                    tabs: openTabs
+                    list: launcher
+                }
             }
 
             AccessibilityHint {
@@ -344,6 +363,15 @@ FocusScope {
 
                 width: parent.width
                 controller: launcher
+            }
+
+            Component {
+                id: openDetail
+
+                LauncherDetailView {
+                    workspaceId: openTabs.activeId
+                    onEditRequested: launcher.openEditor(workspaceId)
+                }
             }
         }
     }
@@ -370,8 +398,9 @@ FocusScope {
     Component {
         id: summary
 
-        WorkspaceSummary {
-            controller: launcher
+        LauncherDetailView {
+            workspaceId: launcher.selected ? launcher.selected.workspaceId : ""
+            onEditRequested: launcher.openEditor(workspaceId)
         }
     }
 

@@ -1,0 +1,200 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// How long each workspace was open on each of the last seven days.
+// Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
+// resolve at run time.
+// qmllint disable unqualified
+Item {
+    id: history
+
+    objectName: "historyView"
+
+    HistoryController {
+        id: historyController
+    }
+
+    Row {
+        id: header
+
+        x: 10
+        y: 10
+        height: 28
+        spacing: 8
+
+        BackButton {
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: historyController.back()
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "History"
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: Look.primaryText
+        }
+
+        Text {
+            objectName: "weekTotal"
+            anchors.verticalCenter: parent.verticalCenter
+            text: historyController.weekText
+            font.pixelSize: 10
+            color: Look.secondaryText
+        }
+    }
+
+    T.AbstractButton {
+        objectName: "exportCsv"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        y: 10
+        implicitWidth: 28
+        implicitHeight: 28
+        hoverEnabled: true
+        onClicked: historyController.exportCsv()
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: "Export every session as CSV"
+
+        contentItem: PaneSymbol {
+            name: "square.and.arrow.up"
+            size: 13
+            color: Look.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
+    Rectangle {
+        id: divider
+
+        y: 48
+        width: parent.width
+        height: 1
+        color: Look.separator
+    }
+
+    EmptyStateView {
+        objectName: "historyEmpty"
+        visible: historyController.days.length === 0
+        y: 49
+        width: parent.width
+        height: parent.height - 49
+        symbol: "clock"
+        title: "No time tracked yet"
+        message: "Tovik logs how long each project is open, day by day, so you can see where the week went. It pauses while your computer sleeps or is locked, and exports to CSV."
+    }
+
+    ScrollView {
+        visible: historyController.days.length > 0
+        y: 49
+        width: parent.width
+        height: parent.height - 49
+        contentWidth: availableWidth
+
+        Column {
+            x: 10
+            width: history.width - 20
+            topPadding: 10
+            bottomPadding: 10
+            spacing: 12
+
+            Repeater {
+                model: historyController.days
+
+                Column {
+                    id: day
+
+                    required property var modelData
+
+                    width: parent.width
+                    spacing: 4
+
+                    Item {
+                        width: parent.width
+                        height: dayLabel.implicitHeight
+
+                        Text {
+                            id: dayLabel
+
+                            objectName: "dayLabel"
+                            text: day.modelData.label
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: Look.secondaryText
+                        }
+
+                        Text {
+                            anchors.right: parent.right
+                            text: day.modelData.total
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: Look.secondaryText
+                        }
+                    }
+
+                    Repeater {
+                        model: day.modelData.rows
+
+                        Item {
+                            id: total
+
+                            required property var modelData
+
+                            width: day.width
+                            height: 18
+
+                            PaneSymbol {
+                                width: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: total.modelData.symbol
+                                size: 12
+                                horizontalAlignment: Text.AlignHCenter
+                            }
+
+                            Text {
+                                x: 24
+                                width: 120
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: total.modelData.name
+                                font.pixelSize: 13
+                                color: Look.primaryText
+                                elide: Text.ElideRight
+                            }
+
+                            Item {
+                                id: barColumn
+
+                                x: 152
+                                width: parent.width - 152 - 60
+                                height: 6
+                                anchors.verticalCenter: parent.verticalCenter
+
+                                Rectangle {
+                                    objectName: "bar"
+                                    height: parent.height
+                                    width: historyController.barWidth(total.modelData.seconds, total.modelData.longest,
+                                                                      barColumn.width)
+                                    radius: 2
+                                    color: Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.5)
+                                }
+                            }
+
+                            Text {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 52
+                                horizontalAlignment: Text.AlignRight
+                                text: total.modelData.duration
+                                font.pixelSize: 10
+                                color: Look.secondaryText
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,144 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// The problems of a workspace's last launch: a header with the counts that opens into every
+// step's result.
+// Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
+// resolve at run time.
+// qmllint disable unqualified
+Rectangle {
+    id: card
+
+    // {header, failed, rows: [{summary, symbol, tone, second, dimmed}], needsHelp}
+    required property var run
+    property bool isExpanded: false
+    readonly property color tone: run.failed ? Look.red : Look.yellow
+
+    function toneColor(name) {
+        return name === "red" ? Look.red : name === "yellow" ? Look.yellow : name === "green" ? Look.green
+                                                                                                : Look.tertiaryText;
+    }
+
+    objectName: "lastLaunch"
+    implicitHeight: column.implicitHeight + 24
+    radius: 9
+    color: Look.cardBackground
+    border.width: 1
+    border.color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.35)
+
+    Column {
+        id: column
+
+        x: 12
+        y: 12
+        width: card.width - 24
+        spacing: 8
+
+        T.AbstractButton {
+            id: header
+
+            objectName: "lastLaunchHeader"
+            width: parent.width
+            implicitHeight: headerRow.implicitHeight
+            hoverEnabled: true
+            onClicked: card.isExpanded = !card.isExpanded
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: card.isExpanded ? "Hide the steps" : "Show every step of the last launch"
+
+            Item {
+                id: headerRow
+
+                width: parent.width
+                implicitHeight: headerText.implicitHeight
+
+                PaneSymbol {
+                    id: toneSymbol
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: card.run.failed ? "xmark.circle.fill" : "exclamationmark.triangle.fill"
+                    color: card.tone
+                }
+
+                Text {
+                    id: headerText
+
+                    objectName: "lastLaunchText"
+                    x: toneSymbol.width + 7
+                    width: chevron.x - x - 7
+                    text: card.run.header
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Look.primaryText
+                    elide: Text.ElideRight
+                }
+
+                PaneSymbol {
+                    id: chevron
+
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.right"
+                    size: 11
+                    color: Look.tertiaryText
+                    rotation: card.isExpanded ? 90 : 0
+                }
+            }
+        }
+
+        Column {
+            objectName: "lastLaunchRows"
+            visible: card.isExpanded
+            x: 2
+            width: parent.width - 2
+            spacing: 6
+
+            Repeater {
+                model: card.isExpanded ? card.run.rows : []
+
+                Row {
+                    id: line
+
+                    required property var modelData
+
+                    spacing: 8
+
+                    PaneSymbol {
+                        width: 14
+                        name: line.modelData.symbol
+                        size: 11
+                        color: card.toneColor(line.modelData.tone)
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+
+                    Column {
+                        spacing: 1
+
+                        Text {
+                            text: line.modelData.summary
+                            font.pixelSize: 12
+                            color: line.modelData.dimmed ? Look.secondaryText : Look.primaryText
+                        }
+
+                        Text {
+                            visible: line.modelData.second !== ""
+                            width: card.width - 60
+                            text: line.modelData.second
+                            font.pixelSize: 11
+                            color: Look.secondaryText
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+
+            AccessibilityHelp {
+                visible: card.run.needsHelp
+                x: 22
+                width: parent.width - 22
+            }
+        }
+    }
+}

@@ -1,0 +1,524 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// One workspace in full: who it is, whether it is open, its main action, and what is known about
+// it right now (window access, the last launch, dev servers, git, windows, steps).
+// Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
+// resolve at run time.
+// qmllint disable unqualified
+Item {
+    id: detail
+
+    property string workspaceId
+    property bool showsSteps: false
+    readonly property var pane: details.pane
+
+    signal editRequested
+
+    objectName: "detailView"
+
+    DetailController {
+        id: details
+
+        workspaceId: detail.workspaceId
+        showsSteps: detail.showsSteps
+    }
+
+    Column {
+        id: column
+
+        visible: detail.pane.name !== undefined
+        x: 18
+        y: 18
+        width: detail.width - 36
+        height: detail.height - 36
+        spacing: 14
+
+        Row {
+            objectName: "detailHeader"
+            width: parent.width
+            height: 38
+            spacing: 8
+
+            WorkspaceIconTile {
+                anchors.verticalCenter: parent.verticalCenter
+                workspaceId: detail.workspaceId
+                workspaceColor: detail.pane.color ?? null
+                symbol: detail.pane.symbol ?? null
+                size: 38
+            }
+
+            Item {
+                width: 4
+                height: 1
+            }
+
+            Text {
+                objectName: "detailName"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 42 - 8 - 4 - 8 - buttons.width - 8
+                text: detail.pane.name ?? ""
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Look.primaryText
+                elide: Text.ElideRight
+            }
+
+            Row {
+                id: buttons
+
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                TileButton {
+                    symbol: "square.and.pencil"
+                    help: detail.pane.editHelp ?? ""
+                    onClicked: detail.editRequested()
+                }
+
+                TileButton {
+                    visible: detail.pane.open === true
+                    symbol: detail.pane.layoutSaved ? "rectangle.split.2x1.fill" : "rectangle.split.2x1"
+                    tint: detail.pane.layoutSaved ? Look.accent : Look.secondaryText
+                    help: detail.pane.layoutHelp ?? ""
+                    onClicked: details.saveLayout()
+                }
+
+                TileButton {
+                    visible: (detail.pane.folderHelp ?? "") !== ""
+                    symbol: "folder"
+                    help: detail.pane.folderHelp ?? ""
+                    onClicked: details.openFolder()
+                }
+
+                TileButton {
+                    objectName: "detailClose"
+                    visible: detail.pane.open === true
+                    symbol: "xmark"
+                    help: detail.pane.closeHelp ?? ""
+                    onClicked: details.closeWorkspace()
+                }
+
+                PaneSymbol {
+                    visible: (detail.pane.missingHelp ?? "") !== ""
+                    height: 30
+                    name: "exclamationmark.triangle.fill"
+                    size: 14
+                    color: Look.yellow
+                    ToolTip.visible: missingArea.containsMouse
+                    ToolTip.text: detail.pane.missingHelp ?? ""
+
+                    MouseArea {
+                        id: missingArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                    }
+                }
+            }
+        }
+
+        T.AbstractButton {
+            id: primaryButton
+
+            objectName: "primaryButton"
+            width: parent.width
+            implicitHeight: 38
+            onClicked: details.primary()
+
+            background: Rectangle {
+                radius: 8
+                color: Look.accent
+            }
+
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    PaneSymbol {
+                        name: detail.pane.primarySymbol ?? ""
+                        size: 14
+                        color: "white"
+                    }
+
+                    Text {
+                        objectName: "primaryTitle"
+                        text: detail.pane.primaryTitle ?? ""
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+
+                    Text {
+                        text: "↵"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: hintRow.implicitHeight
+
+            Row {
+                id: hintRow
+
+                spacing: 14
+
+                KeyHint {
+                    keys: "Alt+↵"
+                    label: "Switch to"
+                    ToolTip.visible: switchArea.hovered
+                    ToolTip.text: "Close the other open workspaces, then launch this one"
+
+                    HoverHandler {
+                        id: switchArea
+
+                    }
+                }
+
+                KeyHint {
+                    keys: "Ctrl+K"
+                    label: "Actions"
+                    ToolTip.visible: actionsArea.hovered
+                    ToolTip.text: detail.pane.actionsHelp ?? ""
+
+                    HoverHandler {
+                        id: actionsArea
+
+                    }
+
+
+                    TapHandler {
+
+                        onTapped: details.showActions()
+
+                    }
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                spacing: 14
+
+                KeyHint {
+                    visible: detail.pane.positionKeys !== undefined
+                    keys: detail.pane.positionKeys ?? ""
+                    ToolTip.visible: positionArea.hovered
+                    ToolTip.text: detail.pane.positionHelp ?? ""
+
+                    HoverHandler {
+                        id: positionArea
+
+                    }
+                }
+
+                KeyHint {
+                    visible: detail.pane.hotKeyKeys !== undefined
+                    keys: detail.pane.hotKeyKeys ?? ""
+                    ToolTip.visible: hotKeyArea.hovered
+                    ToolTip.text: detail.pane.hotKeyHelp ?? ""
+
+                    HoverHandler {
+                        id: hotKeyArea
+
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            width: parent.width
+            height: parent.height - y
+            contentHeight: cards.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: cards
+
+                width: parent.width
+                spacing: 8
+
+                Row {
+                    objectName: "statusLine"
+                    spacing: 7
+                    bottomPadding: 2
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: detail.pane.tone === "open" ? Look.green
+                             : detail.pane.tone === "unverified" ? Look.yellow : Look.tertiaryText
+                    }
+
+                    Text {
+                        objectName: "statusText"
+                        text: detail.pane.status ?? ""
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: detail.pane.tone === "open" ? Look.green
+                             : detail.pane.tone === "unverified" ? Look.yellow : Look.secondaryText
+                    }
+
+                    Text {
+                        visible: text !== ""
+                        text: detail.pane.today ?? ""
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Look.secondaryText
+                    }
+                }
+
+                PaneCard {
+                    objectName: "accessCard"
+                    visible: detail.pane.unverified === true
+                    width: parent.width
+                    outline: Qt.rgba(Look.yellow.r, Look.yellow.g, Look.yellow.b, 0.35)
+                    spacing: 8
+
+                    Row {
+                        width: parent.width
+                        spacing: 8
+
+                        PaneSymbol {
+                            width: 16
+                            name: "eye.slash"
+                            color: Look.yellow
+                        }
+
+                        Text {
+                            width: parent.width - 24
+                            text: "Tovik launched this, but needs window access to see its windows. Bring to Front works; Close can't close its windows until it's allowed."
+                            font.pixelSize: 12
+                            color: Look.primaryText
+                            wrapMode: Text.Wrap
+                        }
+                    }
+
+                    AccessibilityHelp {
+                        x: 24
+                        width: parent.width - 24
+                    }
+                }
+
+                Loader {
+                    width: parent.width
+                    active: detail.pane.lastRun !== undefined
+                    visible: active
+                    sourceComponent: LastLaunchView {
+                        run: detail.pane.lastRun
+                    }
+                }
+
+                PaneCard {
+                    objectName: "serversCard"
+                    visible: (detail.pane.servers ?? []).length > 0
+                    width: parent.width
+                    title: detail.pane.serversTitle ?? ""
+                    symbol: "server.rack"
+
+                    Repeater {
+                        model: detail.pane.servers ?? []
+
+                        Item {
+                            id: server
+
+                            required property var modelData
+
+                            width: parent.width
+                            height: 22
+
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+
+                                Text {
+                                    objectName: "serverLink"
+                                    visible: server.modelData.webPort !== null && server.modelData.webPort !== undefined
+                                    text: "localhost:" + server.modelData.webPort
+                                    font.pixelSize: 13
+                                    font.underline: linkArea.containsMouse
+                                    color: Look.accent
+                                    ToolTip.visible: linkArea.containsMouse
+                                    ToolTip.text: "Open http://localhost:" + server.modelData.webPort
+
+                                    MouseArea {
+                                        id: linkArea
+
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        onClicked: details.openServer(server.modelData.webPort)
+                                    }
+                                }
+
+                                Text {
+                                    visible: server.modelData.portText !== ""
+                                    text: server.modelData.portText
+                                    font.pixelSize: 13
+                                    color: Look.primaryText
+                                }
+
+                                Text {
+                                    text: server.modelData.command
+                                    font.pixelSize: 13
+                                    color: Look.tertiaryText
+                                    ToolTip.visible: commandArea.containsMouse
+                                    ToolTip.text: server.modelData.pidHelp
+
+                                    MouseArea {
+                                        id: commandArea
+
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                    }
+                                }
+                            }
+
+                            Spinner {
+                                visible: server.modelData.stopping
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: 14
+                            }
+
+                            PillButtonStyle {
+                                visible: !server.modelData.stopping
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                small: true
+                                text: "Stop"
+                                help: server.modelData.stopHelp
+                                onClicked: details.stop(server.modelData.pid)
+                            }
+                        }
+                    }
+                }
+
+                PaneCard {
+                    objectName: "gitCard"
+                    visible: detail.pane.git !== undefined
+                    width: parent.width
+                    title: "Git"
+                    symbol: "arrow.triangle.branch"
+
+                    Row {
+                        spacing: 10
+
+                        Text {
+                            text: detail.pane.git ? detail.pane.git.branch : ""
+                            font.pixelSize: 13
+                            color: Look.accent
+                        }
+
+                        Text {
+                            visible: text !== ""
+                            text: detail.pane.git ? detail.pane.git.changed : ""
+                            font.pixelSize: 13
+                            color: "#FF9F0A"
+                        }
+
+                        Text {
+                            visible: text !== ""
+                            text: detail.pane.git ? detail.pane.git.ahead : ""
+                            font.pixelSize: 13
+                            color: Look.secondaryText
+                            ToolTip.visible: aheadArea.containsMouse
+                            ToolTip.text: detail.pane.git ? detail.pane.git.aheadHelp : ""
+
+                            MouseArea {
+                                id: aheadArea
+
+                                anchors.fill: parent
+                                hoverEnabled: true
+                            }
+                        }
+
+                        Text {
+                            visible: text !== ""
+                            text: detail.pane.git ? detail.pane.git.behind : ""
+                            font.pixelSize: 13
+                            color: Look.accent
+                            ToolTip.visible: behindArea.containsMouse
+                            ToolTip.text: detail.pane.git ? detail.pane.git.behindHelp : ""
+
+                            MouseArea {
+                                id: behindArea
+
+                                anchors.fill: parent
+                                hoverEnabled: true
+                            }
+                        }
+
+                        Text {
+                            visible: detail.pane.git ? detail.pane.git.clean : false
+                            text: "clean"
+                            font.pixelSize: 13
+                            color: Look.tertiaryText
+                        }
+                    }
+                }
+
+                PaneCard {
+                    objectName: "windowsCard"
+                    visible: (detail.pane.windows ?? "") !== ""
+                    width: parent.width
+                    title: "Windows"
+                    symbol: "macwindow"
+
+                    Text {
+                        width: parent.width
+                        text: detail.pane.windows ?? ""
+                        font.pixelSize: 13
+                        color: Look.secondaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+
+                PaneCard {
+                    objectName: "stepsCard"
+                    visible: (detail.pane.steps ?? []).length > 0
+                    width: parent.width
+                    title: "Steps"
+                    symbol: "list.bullet"
+
+                    Repeater {
+                        model: detail.pane.steps ?? []
+
+                        Row {
+                            id: stepRow
+
+                            required property var modelData
+
+                            spacing: 8
+
+                            PaneSymbol {
+                                width: 16
+                                name: stepRow.modelData.symbol
+                                size: 11
+                                color: Look.tertiaryText
+                                horizontalAlignment: Text.AlignHCenter
+                            }
+
+                            Text {
+                                width: cards.width - 24 - 24
+                                text: stepRow.modelData.text
+                                font.pixelSize: 12
+                                color: Look.secondaryText
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// The open-workspace view's "Projects" button and, with two or more open, one tab for each.
+Row {
+    id: header
+
+    required property OpenTabsController tabs
+
+    spacing: 8
+
+    T.AbstractButton {
+        id: projects
+
+        objectName: "projectsButton"
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: projectsLabel.implicitWidth + 20
+        implicitHeight: 28
+        hoverEnabled: true
+        onClicked: header.tabs.toggleProjectList()
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: header.tabs.projectsHelp
+
+        background: Rectangle {
+            radius: 7
+            color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.14 : 0.07)
+        }
+
+        Row {
+            id: projectsLabel
+
+            anchors.centerIn: parent
+            spacing: 6
+
+            PaneSymbol {
+                name: header.tabs.listShown ? "sidebar.left" : "square.stack"
+                size: 12
+                color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.94 : 0.66)
+            }
+
+            Text {
+                text: "Projects"
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.94 : 0.66)
+            }
+        }
+    }
+
+    Row {
+        objectName: "tabStrip"
+        visible: header.tabs.tabs.length >= 2
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        Repeater {
+            model: header.tabs.tabs
+
+            T.AbstractButton {
+                id: tab
+
+                required property var modelData
+                required property int index
+
+                objectName: "tab"
+                implicitWidth: tabLabel.implicitWidth + 16
+                implicitHeight: 28
+                hoverEnabled: true
+                onClicked: header.tabs.selectTab(tab.modelData.workspaceId, tab.index) // qmllint disable unqualified
+                ToolTip.visible: hovered && tab.modelData.help !== ""
+                ToolTip.delay: 500
+                ToolTip.text: tab.modelData.help
+
+                background: Rectangle {
+                    radius: 7
+                    color: tab.modelData.active ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
+                }
+
+                Row {
+                    id: tabLabel
+
+                    anchors.centerIn: parent
+                    spacing: 6
+
+                    WorkspaceIconTile {
+                        anchors.verticalCenter: parent.verticalCenter
+                        workspaceId: tab.modelData.workspaceId
+                        workspaceColor: tab.modelData.color
+                        symbol: tab.modelData.symbol
+                        size: 16
+                    }
+
+                    Text {
+                        objectName: "tabName"
+                        visible: tab.modelData.showsName
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 120)
+                        text: tab.modelData.name
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Qt.rgba(1, 1, 1, tab.modelData.active ? 0.94 : 0.66)
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// A checkbox drawn in the panel's own colours: a faint box that fills with the accent when on.
+T.CheckBox {
+    id: box
+
+    property string help: ""
+
+    hoverEnabled: true
+    spacing: 6
+    implicitWidth: implicitIndicatorWidth + spacing + implicitContentWidth
+    implicitHeight: Math.max(implicitIndicatorHeight, implicitContentHeight)
+
+    indicator: Rectangle {
+        x: 0
+        y: (box.height - height) / 2
+        implicitWidth: 14
+        implicitHeight: 14
+        radius: 3
+        color: box.checked ? Look.accent : Qt.rgba(1, 1, 1, box.hovered ? 0.14 : 0.08)
+        border.width: box.checked ? 0 : 1
+        border.color: Qt.rgba(1, 1, 1, 0.3)
+
+        PaneSymbol {
+            anchors.centerIn: parent
+            visible: box.checked
+            name: "checkmark"
+            size: 10
+            color: "white"
+        }
+    }
+
+    contentItem: Text {
+        leftPadding: box.indicator.width + box.spacing
+        text: box.text
+        font: box.font
+        color: Look.secondaryText
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    ToolTip.visible: help !== "" && hovered
+    ToolTip.delay: 500
+    ToolTip.text: help
+}

@@ -1,0 +1,654 @@
+#include "app/launcher/PaneControllers.h"
+
+#include "app/launcher/PaneRules.h"
+#include "app/model/BackgroundJob.h"
+#include "app/model/UserDefaults.h"
+#include "core/model/WorkspaceQueries.h"
+#include "platform/applications/Applications.h"
+#include "platform/desktop/hotkeys/GlobalHotKey.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QTimeZone>
+#include <QUrl>
+
+namespace tovik {
+
+namespace {
+
+QString home() {
+    return QDir::homePath();
+}
+
+QVariant optionalText(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant();
+}
+
+QString comboText(const KeyCombo& combo) {
+    return platform::GlobalHotKey::Combo{combo.keyCode, combo.modifiers}.displayString();
+}
+
+QString colorName(RunProgress::State::Kind kind) {
+    using Kind = RunProgress::State::Kind;
+    switch (kind) {
+    case Kind::failed:
+        return QStringLiteral("red");
+    case Kind::didNotRun:
+        return QStringLiteral("yellow");
+    case Kind::done:
+        return QStringLiteral("green");
+    case Kind::pending:
+    case Kind::skipped:
+        return QStringLiteral("tertiary");
+    }
+    return {};
+}
+
+QString rowSymbol(RunProgress::State::Kind kind) {
+    using Kind = RunProgress::State::Kind;
+    switch (kind) {
+    case Kind::failed:
+        return QStringLiteral("xmark");
+    case Kind::didNotRun:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case Kind::pending:
+        return QStringLiteral("circle.dotted");
+    case Kind::done:
+        return QStringLiteral("checkmark");
+    case Kind::skipped:
+        return QStringLiteral("minus");
+    }
+    return {};
+}
+
+QVariantMap lastRunValue(const RunProgress& run) {
+    QVariantList rows;
+    for (const RunProgress::Row& row : run.steps)
+        rows.append(
+            QVariantMap{{QStringLiteral("summary"), row.summary},
+                        {QStringLiteral("symbol"), rowSymbol(row.state.kind)},
+                        {QStringLiteral("tone"), colorName(row.state.kind)},
+                        {QStringLiteral("second"), panes::stepSecondLine(row)},
+                        {QStringLiteral("dimmed"), row.state.kind == RunProgress::State::Kind::skipped}});
+    return {{QStringLiteral("header"), QStringLiteral("Last launch: ") +
+                                           panes::lastLaunchSummary(run.failedCount(), run.didNotRunCount())},
+            {QStringLiteral("failed"), run.failedCount() > 0},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("needsHelp"), panes::runNeedsWindowAccess(run)}};
+}
+
+} // namespace
+
+// ---- PaneController ----
+
+PaneController::PaneController(QObject* parent) : QObject(parent) {
+    setModelObject(AppModel::shared());
+}
+
+void PaneController::setModelObject(QObject* object) {
+    auto* model = qobject_cast<AppModel*>(object);
+    if (model == m_model && !m_connections.isEmpty())
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        // Every published property of the model notifies without arguments; a pane follows all.
+        const QMetaMethod told = metaObject()->method(metaObject()->indexOfSignal("changed()"));
+        const QMetaObject* meta = model->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal() && property.notifySignal().parameterCount() == 0)
+                m_connections.append(connect(model, property.notifySignal(), this, told));
+        }
+    }
+    Q_EMIT changed();
+}
+
+QDateTime PaneController::now() const {
+    return m_model ? m_model->now() : QDateTime::currentDateTime();
+}
+
+// ---- DetailController ----
+
+DetailController::DetailController(QObject* parent) : PaneController(parent) {
+    m_redraw.setInterval(30 * 1000);
+    connect(&m_redraw, &QTimer::timeout, this, &PaneController::changed);
+}
+
+void DetailController::setWorkspaceId(const QString& id) {
+    if (id == m_workspaceId)
+        return;
+    m_workspaceId = id;
+    m_stopping.clear();
+    Q_EMIT changed();
+}
+
+std::optional<Workspace> DetailController::workspace() const {
+    if (!model())
+        return std::nullopt;
+    const QUuid id(m_workspaceId);
+    for (const Workspace& w : model()->workspaces()) {
+        if (w.id == id)
+            return w;
+    }
+    return std::nullopt;
+}
+
+QVariantMap DetailController::pane() const {
+    const std::optional<Workspace> found = workspace();
+    if (!found)
+        return {};
+    const Workspace& w = *found;
+    AppModel& m = *model();
+    const bool open = m.openStatus().contains(w.id);
+    const bool unverified = open && m.unverifiedOpen().contains(w.id);
+    QVariantMap pane{{QStringLiteral("name"), w.name},
+                     {QStringLiteral("symbol"), optionalText(w.symbol)},
+                     {QStringLiteral("color"), optionalText(w.color)},
+                     {QStringLiteral("open"), open},
+                     {QStringLiteral("unverified"), unverified}};
+
+    // Header buttons.
+    pane.insert(QStringLiteral("editHelp"), QStringLiteral("Edit ") + w.name);
+    const bool hasLayout = std::any_of(w.steps.cbegin(), w.steps.cend(),
+                                       [](const Step& s) { return s.windowFrame.has_value(); });
+    pane.insert(QStringLiteral("layoutSaved"), hasLayout);
+    pane.insert(QStringLiteral("layoutHelp"),
+                hasLayout ? QStringLiteral("Save window layout (replaces the saved one)")
+                          : QStringLiteral("Save window layout: windows go back to these "
+                                           "spots on every launch"));
+    const std::optional<FileUrl> location = folder(w);
+    pane.insert(QStringLiteral("folderHelp"), location ? QStringLiteral("Open in File Manager\n") +
+                                                             panes::tildePath(location->localPath(), home())
+                                                       : QString());
+    pane.insert(QStringLiteral("closeHelp"),
+                QStringLiteral("Close ") + w.name + QStringLiteral(": its windows and servers"));
+    QStringList missing;
+    for (const FileUrl& url : missingPaths(w))
+        missing.append(panes::tildePath(url.localPath(), home()));
+    pane.insert(QStringLiteral("missingHelp"),
+                missing.isEmpty()
+                    ? QString()
+                    : QStringLiteral("Missing on this computer:\n") + missing.join(QLatin1Char('\n')));
+
+    // Primary button and hints.
+    pane.insert(QStringLiteral("primarySymbol"),
+                open ? QStringLiteral("macwindow.on.rectangle") : QStringLiteral("play.fill"));
+    pane.insert(QStringLiteral("primaryTitle"),
+                open ? QStringLiteral("Bring to Front") : QStringLiteral("Launch"));
+    pane.insert(QStringLiteral("actionsHelp"), QStringLiteral("Everything you can do with ") + w.name);
+    const QList<Workspace> visible = m.visibleWorkspaces();
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (visible.at(i).id == w.id) {
+            position = i + 1;
+            break;
+        }
+    }
+    if (position >= 1 && position <= 9) {
+        pane.insert(QStringLiteral("positionKeys"), QStringLiteral("Ctrl+") + QString::number(position));
+        pane.insert(QStringLiteral("positionHelp"),
+                    QStringLiteral("Launch from anywhere in this list with Ctrl+") +
+                        QString::number(position));
+    }
+    if (w.hotKey) {
+        pane.insert(QStringLiteral("hotKeyKeys"), comboText(*w.hotKey));
+        pane.insert(QStringLiteral("hotKeyHelp"), QStringLiteral("Global shortcut for ") + w.name);
+    }
+
+    // Status line.
+    const QDateTime current = now();
+    QString status;
+    QString today;
+    QString tone = QStringLiteral("closed");
+    if (unverified) {
+        status = QStringLiteral("Open (not verified)");
+        tone = QStringLiteral("unverified");
+    } else if (open) {
+        status = panes::openText(m.openSessionStart(w.id), current);
+        today = panes::todayText(m.todayDuration(w.id));
+        tone = QStringLiteral("open");
+    } else {
+        status = panes::closedText(m.recentSession(w.id), current, QTimeZone::systemTimeZone(), QLocale());
+    }
+    pane.insert(QStringLiteral("status"), status);
+    pane.insert(QStringLiteral("today"), today);
+    pane.insert(QStringLiteral("tone"), tone);
+
+    // Cards.
+    if (m.lastRuns().contains(w.id)) {
+        const RunProgress& run = m.lastRuns()[w.id];
+        if (run.failedCount() + run.didNotRunCount() > 0)
+            pane.insert(QStringLiteral("lastRun"), lastRunValue(run));
+    }
+    QVariantList servers;
+    for (const ListeningProcess& p : m.listeningProcesses()) {
+        if (!p.belongs(w))
+            continue;
+        const std::optional<qint64> web = panes::webPort(p, m.webPorts());
+        servers.append(QVariantMap{
+            {QStringLiteral("pid"), p.pid},
+            {QStringLiteral("command"), p.command},
+            {QStringLiteral("webPort"), web ? QVariant(qlonglong(*web)) : QVariant()},
+            {QStringLiteral("portText"),
+             !web && !p.ports.isEmpty() ? QLatin1Char(':') + QString::number(p.ports.first()) : QString()},
+            {QStringLiteral("stopping"), m_stopping.contains(p.pid)},
+            {QStringLiteral("pidHelp"), QStringLiteral("PID ") + QString::number(p.pid)},
+            {QStringLiteral("stopHelp"), QStringLiteral("Stop ") + p.command + QStringLiteral(" (PID ") +
+                                             QString::number(p.pid) + QLatin1Char(')')}});
+    }
+    pane.insert(QStringLiteral("servers"), servers);
+    pane.insert(QStringLiteral("serversTitle"),
+                servers.size() == 1 ? QStringLiteral("Dev server") : QStringLiteral("Dev servers"));
+    if (m.gitStatuses().contains(w.id)) {
+        const panes::GitLine git = panes::gitLine(m.gitStatuses()[w.id]);
+        pane.insert(QStringLiteral("git"), QVariantMap{{QStringLiteral("branch"), git.branch},
+                                                       {QStringLiteral("changed"), git.changed},
+                                                       {QStringLiteral("ahead"), git.ahead},
+                                                       {QStringLiteral("aheadHelp"), git.aheadHelp},
+                                                       {QStringLiteral("behind"), git.behind},
+                                                       {QStringLiteral("behindHelp"), git.behindHelp},
+                                                       {QStringLiteral("clean"), git.clean}});
+    }
+    QStringList windows;
+    for (const QString& label : m.openStatus().value(w.id)) {
+        if (!label.startsWith(QLatin1Char(':')))
+            windows.append(label);
+    }
+    pane.insert(QStringLiteral("windows"), windows.join(QStringLiteral(", ")));
+    QVariantList steps;
+    if (m_showsSteps) {
+        for (const Step& step : w.steps) {
+            if (!step.enabled || std::holds_alternative<kind::WaitFor>(step.kind) ||
+                std::holds_alternative<kind::Delay>(step.kind))
+                continue;
+            steps.append(QVariantMap{{QStringLiteral("symbol"), panes::stepSymbol(step.kind.index())},
+                                     {QStringLiteral("text"), summary(step.kind)}});
+        }
+        if (w.keepAwake.value_or(false))
+            steps.append(QVariantMap{
+                {QStringLiteral("symbol"), QStringLiteral("cup.and.saucer")},
+                {QStringLiteral("text"), QStringLiteral("Keep the computer awake while it's open")}});
+    }
+    pane.insert(QStringLiteral("steps"), steps);
+
+    // Only the open time moves by itself; it redraws while it is shown.
+    auto* self = const_cast<DetailController*>(this);
+    const bool ticking = open && !unverified && m.openSessionStart(w.id).has_value();
+    if (ticking && !m_redraw.isActive())
+        self->m_redraw.start();
+    else if (!ticking && m_redraw.isActive())
+        self->m_redraw.stop();
+    return pane;
+}
+
+void DetailController::primary() {
+    const std::optional<Workspace> w = workspace();
+    if (!w)
+        return;
+    AppModel& m = *model();
+    if (m.openStatus().contains(w->id)) {
+        m.setIsMenuPresented(false);
+        BackgroundJob::spawn(&m, [detector = m.statusDetector(), workspace = *w, workspaces = m.workspaces(),
+                                  launched = m.launchedSet()](const auto&) {
+            detector.bringToFront(workspace, workspaces, launched);
+        });
+    } else if (!waitPorts(*w).isEmpty()) {
+        m.launchCheckingPorts(*w);
+    } else {
+        m.launch(*w);
+    }
+}
+
+void DetailController::saveLayout() {
+    if (const std::optional<Workspace> w = workspace())
+        model()->saveLayout(w->id);
+}
+
+void DetailController::openFolder() {
+    const std::optional<Workspace> w = workspace();
+    if (!w)
+        return;
+    const std::optional<FileUrl> location = folder(*w);
+    if (!location)
+        return;
+    model()->setIsMenuPresented(false);
+    BackgroundJob::spawn(model(), [url = QUrl::fromLocalFile(location->localPath())](const auto&) {
+        platform::Applications::shared().openWithDefault(url);
+    });
+}
+
+void DetailController::closeWorkspace() {
+    if (const std::optional<Workspace> w = workspace())
+        model()->close(*w);
+}
+
+void DetailController::showActions() {
+    if (model())
+        model()->setShowsActions(true);
+}
+
+void DetailController::openServer(int port) {
+    const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
+    BackgroundJob::spawn(this, [url](const auto&) { platform::Applications::shared().openWithDefault(url); });
+}
+
+void DetailController::stop(int pid) {
+    if (!model() || m_stopping.contains(pid))
+        return;
+    QList<ListeningProcess> list;
+    for (const ListeningProcess& p : model()->listeningProcesses()) {
+        if (p.pid == pid)
+            list.append(p);
+    }
+    if (list.isEmpty())
+        return;
+    m_stopping.insert(pid);
+    Q_EMIT changed();
+    // The pane may be gone when the stop returns; then there is nothing to update.
+    model()->stopProcesses(list, [self = QPointer<DetailController>(this), pid] {
+        if (!self)
+            return;
+        self->m_stopping.remove(pid);
+        Q_EMIT self->changed();
+    });
+}
+
+// ---- BannerController ----
+
+BannerController::BannerController(QObject* parent) : PaneController(parent) {
+    m_failureTimer.setSingleShot(true);
+    connect(&m_failureTimer, &QTimer::timeout, this, &BannerController::checkFailure);
+    connect(this, &PaneController::changed, this, &BannerController::failureChanged);
+    failureChanged();
+}
+
+void BannerController::failureChanged() {
+    const QString current = model() ? model()->lastFailure() : QString();
+    if (current == m_shownFailure)
+        return;
+    m_shownFailure = current;
+    m_failureTimer.stop();
+    if (current.isEmpty())
+        return;
+    // A new text starts its own full time.
+    m_shownAt = m_clock ? m_clock() : now();
+    m_failureTimer.start(panes::failureShowSeconds * 1000);
+}
+
+void BannerController::checkFailure() {
+    if (!model())
+        return;
+    const QDateTime at = m_clock ? m_clock() : now();
+    if (panes::failureExpires(m_shownFailure, m_shownAt, model()->lastFailure(), at)) {
+        model()->clearLastFailure();
+        return;
+    }
+    // Woken early (a clock that moved little): wait for the rest.
+    if (model()->lastFailure() == m_shownFailure && !m_shownFailure.isEmpty())
+        m_failureTimer.start(
+            int(std::max<qint64>(1000, qint64(panes::failureShowSeconds) * 1000 - m_shownAt.msecsTo(at))));
+}
+
+QVariantMap BannerController::banners() const {
+    QVariantMap b;
+    if (!model())
+        return b;
+    const AppModel& m = *model();
+    if (const std::optional<Workspace>& w = m.pendingClose()) {
+        b.insert(QStringLiteral("close"),
+                 QVariantMap{{QStringLiteral("title"), QStringLiteral("Close ") + w->name + QLatin1Char('?')},
+                             {QStringLiteral("workspaceId"), w->id.toString(QUuid::WithoutBraces)},
+                             {QStringLiteral("symbol"), optionalText(w->symbol)},
+                             {QStringLiteral("color"), optionalText(w->color)}});
+    }
+    if (const std::optional<PortConflict>& conflict = m.portConflict()) {
+        QStringList lines;
+        for (const ListeningProcess& p : conflict->processes)
+            lines.append(panes::portQuestionLine(p, home()));
+        b.insert(QStringLiteral("ports"),
+                 QVariantMap{{QStringLiteral("title"), panes::portQuestionTitle(conflict->workspace.name)},
+                             {QStringLiteral("lines"), lines}});
+    }
+    if (m.hasLastFailure() && !m.lastFailure().isEmpty())
+        b.insert(QStringLiteral("failure"),
+                 QVariantMap{{QStringLiteral("text"), m.lastFailure()},
+                             {QStringLiteral("needsHelp"), panes::mentionsWindowAccess(m.lastFailure())}});
+    if (const std::optional<RunProgress>& progress = m.runProgress()) {
+        const panes::ProgressLine line = panes::progressLine(*progress);
+        static const QStringList marks{QStringLiteral("spinner"), QStringLiteral("failed"),
+                                       QStringLiteral("warning"), QStringLiteral("done")};
+        b.insert(QStringLiteral("progress"),
+                 QVariantMap{{QStringLiteral("mark"), marks.at(int(line.mark))},
+                             {QStringLiteral("text"), line.text},
+                             {QStringLiteral("tooltip"), panes::progressTooltip(*progress)}});
+    }
+    return b;
+}
+
+void BannerController::cancelClose() {
+    if (!model())
+        return;
+    model()->setPendingClose(std::nullopt);
+    model()->setIsMenuPresented(false);
+}
+
+void BannerController::confirmClose() {
+    // The model has no confirmation of its own yet: the question goes, then the close runs.
+    if (!model() || !model()->pendingClose())
+        return;
+    const Workspace workspace = *model()->pendingClose();
+    model()->setPendingClose(std::nullopt);
+    model()->close(workspace);
+}
+
+void BannerController::resolvePorts(bool stopProcesses) {
+    if (model())
+        model()->resolvePortConflict(stopProcesses);
+}
+
+void BannerController::cancelPorts() {
+    if (model())
+        model()->setPortConflict(std::nullopt);
+}
+
+void BannerController::dismissFailure() {
+    if (model())
+        model()->clearLastFailure();
+}
+
+// ---- HistoryController ----
+
+QVariantList HistoryController::days() const {
+    QVariantList result;
+    if (!model())
+        return result;
+    const QDateTime current = now();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QHash<QUuid, std::optional<QString>> symbols;
+    for (const Workspace& w : model()->workspaces())
+        symbols.insert(w.id, w.symbol);
+    for (const SessionLog::Day& day : model()->sessionLog().dayTotals(7, current, zone)) {
+        const double longest = day.totals.isEmpty() ? 1 : day.totals.first().duration;
+        QVariantList rows;
+        for (const SessionLog::DayTotal& t : day.totals) {
+            const std::optional<QString> symbol = symbols.value(t.workspaceID);
+            rows.append(
+                QVariantMap{{QStringLiteral("name"), t.workspaceName},
+                            {QStringLiteral("symbol"), symbol ? *symbol : QStringLiteral("square.stack")},
+                            {QStringLiteral("duration"), SessionLog::format(t.duration)},
+                            {QStringLiteral("seconds"), t.duration},
+                            {QStringLiteral("longest"), longest}});
+        }
+        result.append(
+            QVariantMap{{QStringLiteral("label"), panes::dayLabel(day.day, current, zone, QLocale())},
+                        {QStringLiteral("total"), SessionLog::format(panes::dayTotal(day))},
+                        {QStringLiteral("rows"), rows}});
+    }
+    return result;
+}
+
+QString HistoryController::weekText() const {
+    if (!model())
+        return {};
+    return QStringLiteral("7 days: ") + SessionLog::format(panes::weekTotal(model()->sessionLog().dayTotals(
+                                            7, now(), QTimeZone::systemTimeZone())));
+}
+
+double HistoryController::barWidth(double seconds, double longest, double available) const {
+    return panes::barWidth(seconds, longest, available);
+}
+
+void HistoryController::back() {
+    if (model())
+        model()->setShowsHistory(false);
+}
+
+void HistoryController::exportCsv() {
+    if (model())
+        model()->exportTimeLog();
+}
+
+// ---- WelcomeController ----
+
+WelcomeController::WelcomeController(QObject* parent) : PaneController(parent) {
+    const bool firstRun = !UserDefaults::readBool(UserDefaults::value(UserDefaults::hasSeenWelcomeKey));
+    m_opensAtLogin = panes::initialLoginChoice(firstRun, model() && model()->isLaunchAtLoginEnabled());
+}
+
+QString WelcomeController::hotKeyText() const {
+    return model() ? comboText(model()->hotKeyCombo()) : QString();
+}
+
+QString WelcomeController::importLine() const {
+    if (!model() || !model()->importReport())
+        return {};
+    return panes::importLine(*model()->importReport());
+}
+
+bool WelcomeController::canSeeWindows() const {
+    return model() && model()->canSeeWindows();
+}
+
+void WelcomeController::gotIt() {
+    if (model())
+        model()->dismissWelcome(m_opensAtLogin);
+}
+
+// ---- OpenTabsController ----
+
+OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent) {
+    // With the list hidden the rows are the open workspaces, so arrows and Ctrl+digit move tabs.
+    if (model())
+        connect(model(), &AppModel::selectionIndexChanged, this,
+                [this] { followSelection(model()->selectionIndex()); });
+}
+
+QString OpenTabsController::activeId() const {
+    if (!model())
+        return {};
+    const QList<Workspace> open = model()->openWorkspaces();
+    if (open.isEmpty())
+        return {};
+    const QUuid chosen(m_activeTab);
+    for (const Workspace& w : open) {
+        if (w.id == chosen)
+            return w.id.toString(QUuid::WithoutBraces);
+    }
+    return open.first().id.toString(QUuid::WithoutBraces);
+}
+
+QVariantList OpenTabsController::tabs() const {
+    QVariantList result;
+    if (!model())
+        return result;
+    const QList<Workspace> open = model()->openWorkspaces();
+    const QString active = activeId();
+    for (const Workspace& w : open) {
+        const QString id = w.id.toString(QUuid::WithoutBraces);
+        const bool isActive = id == active;
+        const bool showsName = panes::tabShowsName(isActive, int(open.size()));
+        result.append(QVariantMap{{QStringLiteral("workspaceId"), id},
+                                  {QStringLiteral("name"), w.name},
+                                  {QStringLiteral("symbol"), optionalText(w.symbol)},
+                                  {QStringLiteral("color"), optionalText(w.color)},
+                                  {QStringLiteral("active"), isActive},
+                                  {QStringLiteral("showsName"), showsName},
+                                  {QStringLiteral("help"), showsName ? QString() : w.name}});
+    }
+    return result;
+}
+
+bool OpenTabsController::listShown() const {
+    if (!model())
+        return false;
+    const bool hasQuery = !model()->query().trimmed().isEmpty();
+    return (model()->showsAllWorkspaces() || hasQuery) && !model()->showsActions();
+}
+
+QString OpenTabsController::projectsHelp() const {
+    std::optional<QString> name;
+    if (model()) {
+        const QString active = activeId();
+        for (const Workspace& w : model()->openWorkspaces()) {
+            if (w.id.toString(QUuid::WithoutBraces) == active)
+                name = w.name;
+        }
+    }
+    return panes::projectsButtonHelp(listShown(), name);
+}
+
+QString OpenTabsController::overlayTitle() const {
+    return model() && !model()->query().trimmed().isEmpty() ? QStringLiteral("Results")
+                                                            : QStringLiteral("Projects");
+}
+
+QString OpenTabsController::emptyText() const {
+    return model() && !model()->query().trimmed().isEmpty() ? QStringLiteral("No matches")
+                                                            : QStringLiteral("Everything's open");
+}
+
+void OpenTabsController::toggleProjectList() {
+    if (!model())
+        return;
+    if (listShown()) {
+        closeProjectList();
+        return;
+    }
+    model()->setShowsAllWorkspaces(true);
+    model()->setShowsActions(false);
+    model()->setSelectionIndex(0);
+}
+
+void OpenTabsController::selectTab(const QString& workspaceId, int index) {
+    if (!model())
+        return;
+    closeProjectList();
+    model()->setShowsActions(false);
+    model()->setSelectionIndex(index);
+    m_activeTab = workspaceId;
+    Q_EMIT changed();
+}
+
+void OpenTabsController::closeProjectList() {
+    if (!model())
+        return;
+    model()->setQuery(QString());
+    model()->setShowsAllWorkspaces(false);
+    model()->setSelectionIndex(0);
+}
+
+void OpenTabsController::followSelection(int index) {
+    if (!model() || listShown())
+        return;
+    const QList<Workspace> open = model()->openWorkspaces();
+    if (index < 0 || index >= open.size())
+        return;
+    m_activeTab = open.at(index).id.toString(QUuid::WithoutBraces);
+    Q_EMIT changed();
+}
+
+} // namespace tovik

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "app/model/AppModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace tovik {
+
+// What the launcher's panes share: the model they read (the application's shared one unless
+// given another), a `changed` signal on any change of it, and the clock their time texts use.
+class PaneController : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
+
+public:
+    explicit PaneController(QObject* parent = nullptr);
+
+    AppModel* model() const { return m_model; }
+    QObject* modelObject() const { return m_model; }
+    void setModelObject(QObject* model);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    QDateTime now() const;
+
+private:
+    QPointer<AppModel> m_model;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// The detail pane of one workspace.
+class DetailController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString workspaceId READ workspaceId WRITE setWorkspaceId NOTIFY changed)
+    Q_PROPERTY(bool showsSteps MEMBER m_showsSteps NOTIFY changed)
+    // Everything the pane draws; empty when the workspace is unknown.
+    Q_PROPERTY(QVariantMap pane READ pane NOTIFY changed)
+
+public:
+    explicit DetailController(QObject* parent = nullptr);
+
+    QString workspaceId() const { return m_workspaceId; }
+    void setWorkspaceId(const QString& id);
+    QVariantMap pane() const;
+    const QSet<qint32>& stopping() const { return m_stopping; }
+
+    Q_INVOKABLE void primary();
+    Q_INVOKABLE void saveLayout();
+    Q_INVOKABLE void openFolder();
+    Q_INVOKABLE void closeWorkspace();
+    Q_INVOKABLE void showActions();
+    Q_INVOKABLE void openServer(int port);
+    // Stops one dev server; its row shows a spinner until the model's stop returns.
+    Q_INVOKABLE void stop(int pid);
+
+private:
+    std::optional<Workspace> workspace() const;
+
+    QString m_workspaceId;
+    bool m_showsSteps = false;
+    QSet<qint32> m_stopping;
+    // The open time is the one text that changes without the model.
+    QTimer m_redraw;
+};
+
+// The four banners over the bottom of the panel.
+class BannerController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantMap banners READ banners NOTIFY changed)
+
+public:
+    explicit BannerController(QObject* parent = nullptr);
+
+    QVariantMap banners() const;
+    // The clock the failure's 8 s are counted on; tests put their own in.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Clears the failure when its time is up; the banner's timer calls it.
+    void checkFailure();
+
+    Q_INVOKABLE void cancelClose();
+    Q_INVOKABLE void confirmClose();
+    Q_INVOKABLE void resolvePorts(bool stopProcesses);
+    Q_INVOKABLE void cancelPorts();
+    Q_INVOKABLE void dismissFailure();
+
+private:
+    void failureChanged();
+
+    std::function<QDateTime()> m_clock;
+    QString m_shownFailure;
+    QDateTime m_shownAt;
+    QTimer m_failureTimer;
+};
+
+// The last seven days of tracked time.
+class HistoryController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // [{label, total, rows: [{name, symbol, duration, share}]}], newest day first.
+    Q_PROPERTY(QVariantList days READ days NOTIFY changed)
+    Q_PROPERTY(QString weekText READ weekText NOTIFY changed)
+
+public:
+    using PaneController::PaneController;
+    QVariantList days() const;
+    QString weekText() const;
+    Q_INVOKABLE double barWidth(double seconds, double longest, double available) const;
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void exportCsv();
+};
+
+// The first-run card.
+class WelcomeController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString hotKeyText READ hotKeyText NOTIFY changed)
+    Q_PROPERTY(QString importLine READ importLine NOTIFY changed)
+    Q_PROPERTY(bool canSeeWindows READ canSeeWindows NOTIFY changed)
+    // The login checkbox, from the moment the card is made.
+    Q_PROPERTY(bool opensAtLogin MEMBER m_opensAtLogin NOTIFY opensAtLoginChanged)
+
+public:
+    explicit WelcomeController(QObject* parent = nullptr);
+    QString hotKeyText() const;
+    QString importLine() const;
+    bool canSeeWindows() const;
+    Q_INVOKABLE void gotIt();
+
+Q_SIGNALS:
+    void opensAtLoginChanged();
+
+private:
+    bool m_opensAtLogin = true;
+};
+
+// The slim layout's view of the open workspaces: its tabs and the project list's button.
+class OpenTabsController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Which tab the person chose; the most recently launched open workspace until then.
+    Q_PROPERTY(QString activeTab MEMBER m_activeTab NOTIFY changed)
+    // [{workspaceId, name, symbol, color, active, showsName, help}]
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(QString activeId READ activeId NOTIFY changed)
+    Q_PROPERTY(bool listShown READ listShown NOTIFY changed)
+    Q_PROPERTY(QString projectsHelp READ projectsHelp NOTIFY changed)
+    Q_PROPERTY(QString overlayTitle READ overlayTitle NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+
+public:
+    explicit OpenTabsController(QObject* parent = nullptr);
+    QVariantList tabs() const;
+    QString activeId() const;
+    bool listShown() const;
+    QString projectsHelp() const;
+    QString overlayTitle() const;
+    QString emptyText() const;
+    Q_INVOKABLE void toggleProjectList();
+    Q_INVOKABLE void selectTab(const QString& workspaceId, int index);
+    Q_INVOKABLE void closeProjectList();
+    // The selection moved: with the list hidden the tab follows it.
+    Q_INVOKABLE void followSelection(int index);
+
+private:
+    QString m_activeTab;
+};
+
+} // namespace tovik

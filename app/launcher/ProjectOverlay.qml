@@ -1,0 +1,145 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// The project list that slides in over the open workspace's detail from the left.
+Item {
+    id: overlay
+
+    required property OpenTabsController tabs
+    required property LauncherController list
+    readonly property bool shown: tabs.listShown
+
+    objectName: "projectOverlay"
+    clip: true
+
+    Rectangle {
+        objectName: "backdrop"
+        anchors.fill: parent
+        color: "black"
+        opacity: overlay.shown ? 0.35 : 0
+        visible: opacity > 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic // qmllint disable
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                overlay.tabs.closeProjectList();
+                overlay.list.focusSearch();
+            }
+        }
+    }
+
+    Rectangle {
+        id: panel
+
+        objectName: "projectPanel"
+        width: 360
+        height: parent.height
+        x: overlay.shown ? 0 : -width - 16
+        visible: x > -width - 16
+        color: Look.panelBackground
+
+        Behavior on x {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic // qmllint disable
+            }
+        }
+
+        Rectangle {
+            anchors.right: parent.right
+            width: 1
+            height: parent.height
+            color: Look.separator
+        }
+
+        Item {
+            id: head
+
+            width: parent.width
+            height: 44
+
+            Text {
+                objectName: "overlayTitle"
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                text: overlay.tabs.overlayTitle
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Look.primaryText
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+
+                KeyHint {
+                    anchors.verticalCenter: parent.verticalCenter
+                    keys: "↵"
+                    label: "Open"
+                }
+
+                KeyHint {
+                    anchors.verticalCenter: parent.verticalCenter
+                    keys: "Alt+↵"
+                    label: "Switch to"
+                }
+
+                T.AbstractButton {
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    hoverEnabled: true
+                    onClicked: {
+                        overlay.tabs.closeProjectList();
+                        overlay.list.focusSearch();
+                    }
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: "Close (Esc)"
+
+                    contentItem: PaneSymbol {
+                        name: "xmark"
+                        size: 11
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            y: 44
+            width: parent.width - 1
+            height: 1
+            color: Look.separator
+        }
+
+        Text {
+            objectName: "overlayEmpty"
+            visible: overlay.list.visibleCount === 0
+            anchors.centerIn: parent
+            text: overlay.tabs.emptyText
+            font.pixelSize: 13
+            color: Look.secondaryText
+        }
+
+        WorkspaceList {
+            objectName: "projectRows"
+            visible: overlay.list.visibleCount > 0
+            y: 45
+            width: parent.width - 1
+            height: parent.height - 45
+            controller: overlay.list
+            dockRows: true
+        }
+    }
+}

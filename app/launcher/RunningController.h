@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/launcher/PaneControllers.h"
+
+#include <QSet>
+#include <QTimer>
+
+namespace tovik {
+
+// The servers page: its own scan every 3 s while it is shown (off the GUI thread), the groups,
+// and stopping one process or a group.
+class RunningController : public tovik::PaneController {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // True while the page is on screen; the scanning runs only then.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    // [{title, symbol, canStopAll, rows: [{pid, ports, command, folder, help, uptime, webPort,
+    // webHelp, stopping, stopHelp}]}]
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(bool showsAll READ showsAll WRITE setShowsAll NOTIFY changed)
+    Q_PROPERTY(int scansStarted READ scansStarted NOTIFY changed)
+
+public:
+    explicit RunningController(QObject* parent = nullptr);
+
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    QVariantList groups() const;
+    bool showsAll() const;
+    void setShowsAll(bool shows);
+    int scansStarted() const { return m_scansStarted; }
+    bool isStopping(qint32 pid) const { return m_stopping.contains(pid); }
+
+    Q_INVOKABLE void stop(int pid);
+    Q_INVOKABLE void stopGroup(int groupIndex);
+    Q_INVOKABLE void openServer(int port);
+    Q_INVOKABLE void back();
+
+    static constexpr int scanIntervalMilliseconds = 3000;
+
+Q_SIGNALS:
+    void activeChanged();
+    void scanFinished();
+    void stopFinished();
+
+private:
+    void scan();
+    void stopList(const QList<ListeningProcess>& processes);
+
+    bool m_active = false;
+    bool m_scanning = false;
+    int m_scansStarted = 0;
+    QSet<qint32> m_stopping;
+    QTimer m_rest;
+};
+
+} // namespace tovik

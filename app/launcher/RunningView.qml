@@ -1,0 +1,273 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+import QtQuick.Templates as T
+
+// The processes listening on TCP ports, grouped by the workspace they belong to, kept fresh by
+// a scan of their own while the page shows.
+// Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
+// resolve at run time.
+// qmllint disable unqualified
+Item {
+    id: running
+
+    property alias controller: runningController
+
+    objectName: "runningView"
+
+    RunningController {
+        id: runningController
+
+        active: running.visible
+    }
+
+    Row {
+        x: 10
+        y: 10
+        height: 28
+        spacing: 8
+
+        BackButton {
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: runningController.back()
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Running"
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: Look.primaryText
+        }
+    }
+
+    PaneCheckBox {
+        id: allPorts
+
+        objectName: "allPorts"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        y: 10
+        height: 28
+        text: "All ports"
+        font.pixelSize: 11
+        checked: runningController.showsAll
+        onToggled: runningController.showsAll = checked
+        help: "Also show background helpers, not just servers started from a project folder"
+    }
+
+    Rectangle {
+        y: 48
+        width: parent.width
+        height: 1
+        color: Look.separator
+    }
+
+    EmptyStateView {
+        objectName: "runningEmpty"
+        visible: runningController.groups.length === 0
+        y: 49
+        width: parent.width
+        height: parent.height - 49
+        symbol: "server.rack"
+        title: runningController.showsAll ? "Nothing is listening on a port" : "No dev servers running"
+        message: runningController.showsAll ? "Not even background helpers right now."
+                                            : "When a project starts a dev server, it shows up here with its port and how long it's been running, ready to open or stop."
+
+        PillButtonStyle {
+            visible: !runningController.showsAll
+            small: true
+            text: "Show all ports"
+            help: "Include background helpers, not just servers started from a project folder"
+            onClicked: runningController.showsAll = true
+        }
+    }
+
+    ScrollView {
+        visible: runningController.groups.length > 0
+        y: 49
+        width: parent.width
+        height: parent.height - 49
+        contentWidth: availableWidth
+
+        Column {
+            x: 10
+            width: running.width - 20
+            topPadding: 10
+            bottomPadding: 10
+            spacing: 10
+
+            Repeater {
+                model: runningController.groups
+
+                Column {
+                    id: group
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "group"
+                    width: parent.width
+                    spacing: 4
+
+                    Item {
+                        width: parent.width
+                        height: 16
+
+                        Row {
+                            spacing: 5
+
+                            PaneSymbol {
+                                name: group.modelData.symbol
+                                size: 10
+                            }
+
+                            Text {
+                                objectName: "groupTitle"
+                                text: group.modelData.title
+                                font.pixelSize: 10
+                                font.weight: Font.DemiBold
+                                color: Look.secondaryText
+                            }
+                        }
+
+                        Text {
+                            objectName: "stopAll"
+                            visible: group.modelData.canStopAll
+                            anchors.right: parent.right
+                            text: "Stop all"
+                            font.pixelSize: 10
+                            font.underline: stopAllArea.containsMouse
+                            color: Look.accent
+
+                            MouseArea {
+                                id: stopAllArea
+
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: runningController.stopGroup(group.index)
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: group.modelData.rows
+
+                        Rectangle {
+                            id: process
+
+                            required property var modelData
+
+                            objectName: "process"
+                            width: group.width
+                            height: info.implicitHeight + 6
+                            radius: 6
+                            color: Qt.rgba(1, 1, 1, 0.04)
+
+                            Text {
+                                id: portsText
+
+                                x: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: process.modelData.ports
+                                font.pixelSize: 13
+                                font.family: "monospace"
+                                font.weight: Font.Medium
+                                color: Look.primaryText
+                            }
+
+                            Column {
+                                id: info
+
+                                x: portsText.x + portsText.width + 8
+                                width: trailing.x - x - 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                ToolTip.visible: infoArea.hovered
+                                ToolTip.text: process.modelData.help
+
+                                Text {
+                                    width: parent.width
+                                    text: process.modelData.command
+                                    font.pixelSize: 13
+                                    color: Look.primaryText
+                                    elide: Text.ElideRight
+                                }
+
+                                Text {
+                                    visible: process.modelData.folder !== ""
+                                    width: parent.width
+                                    text: process.modelData.folder
+                                    font.pixelSize: 10
+                                    color: Look.tertiaryText
+                                    elide: Text.ElideLeft
+                                }
+
+                                HoverHandler {
+                                    id: infoArea
+                                }
+                            }
+
+                            Row {
+                                id: trailing
+
+                                anchors.right: parent.right
+                                anchors.rightMargin: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+
+                                Text {
+                                    objectName: "uptime"
+                                    visible: text !== ""
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: process.modelData.uptime
+                                    font.pixelSize: 10
+                                    color: Look.secondaryText
+                                }
+
+                                T.AbstractButton {
+                                    objectName: "openInBrowser"
+                                    visible: process.modelData.webPort !== null && process.modelData.webPort !== undefined
+                                    implicitWidth: 18
+                                    implicitHeight: 18
+                                    hoverEnabled: true
+                                    onClicked: runningController.openServer(process.modelData.webPort)
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: process.modelData.webHelp
+
+                                    contentItem: PaneSymbol {
+                                        name: "safari"
+                                        size: 13
+                                        horizontalAlignment: Text.AlignHCenter
+                                    }
+                                }
+
+                                Spinner {
+                                    visible: process.modelData.stopping
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    size: 13
+                                }
+
+                                T.AbstractButton {
+                                    objectName: "stopProcess"
+                                    visible: !process.modelData.stopping
+                                    implicitWidth: 18
+                                    implicitHeight: 18
+                                    hoverEnabled: true
+                                    onClicked: runningController.stop(process.modelData.pid)
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: process.modelData.stopHelp
+
+                                    contentItem: PaneSymbol {
+                                        name: "stop.circle"
+                                        size: 13
+                                        horizontalAlignment: Text.AlignHCenter
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import Tovik
+import QtQuick.Controls
+
+// The first-run card: where the launcher lives, its shortcut, what came over from Tovik 1,
+// window access, and opening at login.
+// Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
+// resolve at run time.
+// qmllint disable unqualified
+Item {
+    id: strip
+
+    property alias controller: welcome
+
+    objectName: "welcomeStrip"
+    implicitWidth: 560
+    implicitHeight: card.implicitHeight + 20
+
+    WelcomeController {
+        id: welcome
+    }
+
+    Rectangle {
+        id: card
+
+        x: 10
+        y: 10
+        width: strip.width - 20
+        implicitHeight: column.implicitHeight + 28
+        radius: 10
+        color: Look.cardBackground
+        border.width: 1
+        border.color: Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.45)
+
+        Column {
+            id: column
+
+            x: 14
+            y: 14
+            width: card.width - 28
+            spacing: 12
+
+            Item {
+                width: parent.width
+                height: Math.max(40, intro.implicitHeight, gotIt.height)
+
+                Rectangle {
+                    width: 40
+                    height: 40
+                    radius: 20
+                    color: Qt.rgba(1, 1, 1, 0.08)
+
+                    PaneSymbol {
+                        anchors.centerIn: parent
+                        name: "square.stack.3d.up"
+                        size: 20
+                        color: Look.primaryText
+                    }
+                }
+
+                Column {
+                    id: intro
+
+                    x: 52
+                    width: parent.width - x - gotIt.width - 12
+                    spacing: 3
+
+                    Text {
+                        text: "Tovik lives here in your tray"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Look.primaryText
+                    }
+
+                    Text {
+                        objectName: "welcomeShortcut"
+                        width: parent.width
+                        textFormat: Text.StyledText
+                        text: "Click the Tovik icon in the tray, or press <b><font color=\"#F0FFFFFF\">"
+                              + welcome.hotKeyText
+                              + "</font></b> from anywhere. Opening Tovik Launcher again from your applications menu brings it back too."
+                        font.pixelSize: 12
+                        color: Look.secondaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+
+                Button {
+                    id: gotIt
+
+                    objectName: "gotIt"
+                    anchors.right: parent.right
+                    height: 28
+                    leftPadding: 14
+                    rightPadding: 14
+                    text: "Got it"
+                    onClicked: welcome.gotIt()
+
+                    contentItem: Text {
+                        text: gotIt.text
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "white"
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    background: Rectangle {
+                        radius: 7
+                        color: Look.accent
+                    }
+                }
+            }
+
+            Row {
+                objectName: "importLine"
+                visible: welcome.importLine !== ""
+                width: parent.width
+                spacing: 8
+
+                PaneSymbol {
+                    width: 16
+                    name: "checkmark.circle.fill"
+                    color: Look.green
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                Text {
+                    width: parent.width - 24
+                    text: welcome.importLine
+                    font.pixelSize: 12
+                    color: Look.primaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Row {
+                objectName: "accessLine"
+                width: parent.width
+                spacing: 8
+
+                PaneSymbol {
+                    width: 16
+                    name: welcome.canSeeWindows ? "checkmark.circle.fill" : "lock.open"
+                    color: welcome.canSeeWindows ? Look.green : Look.yellow
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                Column {
+                    width: parent.width - 24
+                    spacing: 3
+
+                    Text {
+                        width: parent.width
+                        text: welcome.canSeeWindows
+                              ? "Window access is on: Tovik can see, arrange and close your project windows."
+                              : "Allow window access so Tovik can see, arrange and close your project windows. Launching works without it."
+                        font.pixelSize: 12
+                        color: Look.primaryText
+                        wrapMode: Text.Wrap
+                    }
+
+                    Text {
+                        visible: !welcome.canSeeWindows
+                        width: parent.width
+                        text: Look.accessibilityNote
+                        font.pixelSize: 11
+                        color: Look.tertiaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            PaneCheckBox {
+                id: login
+
+                objectName: "loginCheckbox"
+                text: "Open Tovik Launcher when you log in"
+                font.pixelSize: 12
+                checked: welcome.opensAtLogin
+                onToggled: welcome.opensAtLogin = checked
+                help: "So the shortcut always works. Change it any time in Settings."
+            }
+        }
+    }
+}

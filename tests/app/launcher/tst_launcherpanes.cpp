@@ -1,0 +1,510 @@
+// The launcher's panes on a real model offscreen: the detail pane, the banners, history, the
+// open-workspace view, the servers page against real listeners, and the welcome card.
+
+#include "app/launcher/PaneControllers.h"
+#include "app/launcher/RunningController.h"
+#include "helpers/ports_listener_client.h"
+#include "launcher_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tovik;
+using namespace tovik::test;
+
+namespace {
+
+Workspace withSymbol(Workspace w, const QString& symbol, const QString& color) {
+    w.symbol = symbol;
+    w.color = color;
+    return w;
+}
+
+// Sessions over the last seven days: each day some of the workspaces for some hours.
+SessionLog weekOfSessions(const QList<Workspace>& workspaces, const QDateTime& now) {
+    SessionLog log;
+    const QDate today = now.date();
+    for (int back = 6; back >= 0; --back) {
+        const QDateTime morning(today.addDays(-back), QTime(8, 0));
+        if (morning.addSecs(4 * 3600) > now)
+            continue;
+        QHash<QUuid, QString> open;
+        for (qsizetype i = 0; i < workspaces.size(); ++i) {
+            if ((back + i) % 3 != 2)
+                open.insert(workspaces.at(i).id, workspaces.at(i).name);
+        }
+        log.update(open, morning);
+        // Each leaves at its own time, so the bars differ.
+        int hours = 1;
+        for (qsizetype i = 0; i < workspaces.size(); ++i) {
+            open.remove(workspaces.at(i).id);
+            log.update(open, morning.addSecs(hours * 2400 + back * 600));
+            ++hours;
+        }
+        log.update({}, morning.addSecs(4 * 3600));
+    }
+    return log;
+}
+
+ListeningProcess process(qint32 pid, const QString& command, QList<qint64> ports, const QString& folder) {
+    return {pid, command, ports,
+            folder.isEmpty() ? std::nullopt : std::optional(FileUrl::fromLocalPath(folder, true)), 3725.0};
+}
+
+// Visible items with the name anywhere in the window.
+int visibleNamed(QQuickItem* within, const QString& name) {
+    int count = within->objectName() == name && within->isVisible() ? 1 : 0;
+    for (QQuickItem* child : within->childItems())
+        count += visibleNamed(child, name);
+    return count;
+}
+
+} // namespace
+
+class LauncherPanesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void detailPane_data();
+    void detailPane();
+    void banners_data();
+    void banners();
+    void failureClearsAfterEightSecondsOnItsOwnClock();
+    void history();
+    void openWorkspaces_data();
+    void openWorkspaces();
+    void serversAgainstRealListeners();
+    void hiddenServersPageScansNoMore();
+    void welcomeLoginCheckboxFollowsTheLoginItem_data();
+    void welcomeLoginCheckboxFollowsTheLoginItem();
+};
+
+void LauncherPanesTest::detailPane_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("detail-closed") << "closed";
+    QTest::newRow("detail-open") << "open";
+    QTest::newRow("detail-failed") << "failed";
+    QTest::newRow("detail-unverified") << "unverified";
+}
+
+void LauncherPanesTest::detailPane() {
+    QFETCH(QString, state);
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    Workspace web = withSymbol(f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web")),
+                               QStringLiteral("cart"), QStringLiteral("orange"));
+    Step wait;
+    wait.id = QUuid::createUuid();
+    wait.kind = kind::WaitFor{Condition{Condition::Port{3000}}, 30};
+    web.steps.append(wait);
+    const QList<Workspace> list{web, f.workspace(QStringLiteral("Docs")),
+                                f.workspace(QStringLiteral("Backend"))};
+    f.model->setWorkspaces(list);
+    const QDateTime now = QDateTime::currentDateTime();
+    f.model->setClock([now] { return now; });
+    SessionLog log;
+    if (state == QLatin1String("closed")) {
+        log.update({{web.id, web.name}}, now.addDays(-1).addSecs(-3900));
+        log.update({}, now.addDays(-1));
+    } else {
+        log.update({{web.id, web.name}}, now.addSecs(-25 * 60));
+        f.model->setOpenStatus(
+            {{web.id,
+              {QStringLiteral("Firefox — shop"), QStringLiteral("Terminal"), QStringLiteral(":3000")}}});
+        f.model->setListeningProcesses(
+            {process(4123, QStringLiteral("node"), {5432, 3000}, f.path(QStringLiteral("web"))),
+             process(4124, QStringLiteral("redis-server"), {6379}, f.path(QStringLiteral("web")))});
+        f.model->setWebPorts({{QStringLiteral("4123:3000"), true}});
+        f.model->setGitStatuses({{web.id, GitStatus{QStringLiteral("main"), 3, 2, 0, true}}});
+    }
+    f.model->setSessionLog(log);
+    if (state == QLatin1String("unverified"))
+        f.model->setUnverifiedOpen({web.id});
+    if (state == QLatin1String("failed")) {
+        RunProgress run;
+        run.workspaceName = web.name;
+        run.isFinished = true;
+        run.steps = {
+            {QUuid::createUuid(), QStringLiteral("Open Firefox"), RunProgress::State::done(), std::nullopt},
+            {QUuid::createUuid(), QStringLiteral("Run npm start"),
+             RunProgress::State::failed(QStringLiteral("exit code 1")), std::nullopt},
+            {QUuid::createUuid(), AppModel::restoreLayoutSummary,
+             RunProgress::State::didNotRun(AppModel::layoutNeedsAccessReason), std::nullopt}};
+        f.model->setLastRuns({{web.id, run}});
+    }
+    f.model->setSelectionIndex(0);
+    QVERIFY(f.load());
+    QImage image = f.grab();
+    auto* status = f.shot.item(QStringLiteral("statusText"));
+    QVERIFY(status);
+    const QString expected = state == QLatin1String("closed")
+                                 ? QStringLiteral("Last open yesterday for 1h 5m")
+                             : state == QLatin1String("unverified") ? QStringLiteral("Open (not verified)")
+                                                                    : QStringLiteral("Open · 25m");
+    QCOMPARE(status->property("text").toString(), expected);
+    QCOMPARE(f.shot.item(QStringLiteral("primaryTitle"))->property("text").toString(),
+             state == QLatin1String("closed") ? QStringLiteral("Launch") : QStringLiteral("Bring to Front"));
+    QCOMPARE(f.shot.item(QStringLiteral("accessCard"))->isVisible(), state == QLatin1String("unverified"));
+    if (state == QLatin1String("open")) {
+        QVERIFY(f.shot.item(QStringLiteral("serversCard"))->isVisible());
+        QVERIFY(f.shot.item(QStringLiteral("gitCard"))->isVisible());
+        QVERIFY(f.shot.item(QStringLiteral("windowsCard"))->isVisible());
+        // The link is on the port that answered, not on the first port.
+        QCOMPARE(f.shot.item(QStringLiteral("serverLink"))->property("text").toString(),
+                 QStringLiteral("localhost:3000"));
+    }
+    if (state == QLatin1String("failed")) {
+        QQuickItem* header = f.shot.item(QStringLiteral("lastLaunchText"));
+        QVERIFY(header);
+        QCOMPARE(header->property("text").toString(),
+                 QStringLiteral("Last launch: 1 step failed, 1 step didn't run"));
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {},
+                          windowCentre(f.shot.item(QStringLiteral("lastLaunchHeader"))));
+        QTRY_VERIFY(f.shot.item(QStringLiteral("lastLaunchRows"))->isVisible());
+        image = f.grab();
+    }
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-") + QString::fromLatin1(QTest::currentDataTag()))
+                 .isEmpty());
+}
+
+void LauncherPanesTest::banners_data() {
+    QTest::addColumn<QString>("which");
+    for (const char* name : {"close", "ports", "failure", "failure-window-access", "progress-running",
+                             "progress-failed", "progress-didnt-run", "progress-done", "all"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void LauncherPanesTest::banners() {
+    QFETCH(QString, which);
+    LauncherFixture f;
+    const QList<Workspace> list{
+        withSymbol(f.workspace(QStringLiteral("Web shop")), QStringLiteral("cart"), QStringLiteral("orange")),
+        f.workspace(QStringLiteral("Docs")), f.workspace(QStringLiteral("Backend"))};
+    f.model->setWorkspaces(list);
+    f.model->setShowsAllWorkspaces(true);
+    const bool all = which == QLatin1String("all");
+    if (which == QLatin1String("close") || all)
+        f.model->setPendingClose(list.first());
+    if (which == QLatin1String("ports") || all) {
+        PortConflict conflict;
+        conflict.workspace = list.first();
+        conflict.processes = {
+            process(41, QStringLiteral("node"), {3000, 3001}, QDir::homePath() + QStringLiteral("/shop")),
+            process(42, QStringLiteral("redis-server"), {6379}, {})};
+        f.model->setPortConflict(conflict);
+    }
+    if (which == QLatin1String("failure") || all)
+        f.model->setLastFailure(QStringLiteral("Run npm start — exit code 1"));
+    if (which == QLatin1String("failure-window-access"))
+        f.model->setLastFailure(AppModel::saveLayoutNeedsAccess);
+    if (which.startsWith(QLatin1String("progress")) || all) {
+        RunProgress p;
+        p.workspaceName = QStringLiteral("Web shop");
+        using S = RunProgress::State;
+        const bool running = which == QLatin1String("progress-running") || all;
+        p.isFinished = !running;
+        const S second = which == QLatin1String("progress-failed") ? S::failed(QStringLiteral("exit 1"))
+                         : which == QLatin1String("progress-didnt-run")
+                             ? S::didNotRun(QStringLiteral("no port"))
+                         : running ? S::pending()
+                                   : S::done();
+        p.steps = {{QUuid::createUuid(), QStringLiteral("Open Firefox"), S::done(), std::nullopt},
+                   {QUuid::createUuid(), QStringLiteral("Run npm start"), second, std::nullopt},
+                   {QUuid::createUuid(), QStringLiteral("Open the shop"), running ? S::pending() : S::done(),
+                    std::nullopt}};
+        f.model->setRunProgress(p);
+    }
+    QVERIFY(f.load());
+    const QImage image = f.grab();
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QStringLiteral("banner-") + which).isEmpty());
+    QQuickItem* stack = f.shot.item(QStringLiteral("bannerStack"));
+    QVERIFY(stack);
+    if (which == QLatin1String("progress-running"))
+        QCOMPARE(f.shot.item(QStringLiteral("progressText"))->property("text").toString(),
+                 QStringLiteral("Launching Web shop · 1/3"));
+    if (which == QLatin1String("progress-didnt-run"))
+        QCOMPARE(f.shot.item(QStringLiteral("progressText"))->property("text").toString(),
+                 QStringLiteral("Launched Web shop · 1 step didn't run"));
+    if (all) {
+        // Top to bottom: close, ports, failure, progress.
+        const QStringList order{QStringLiteral("closeBanner"), QStringLiteral("portBanner"),
+                                QStringLiteral("failureBanner"), QStringLiteral("runProgress")};
+        double y = -1;
+        for (const QString& name : order) {
+            QQuickItem* item = f.shot.item(name);
+            QVERIFY2(item && item->isVisible(), qPrintable(name));
+            QVERIFY2(item->y() > y, qPrintable(name));
+            y = item->y();
+        }
+        // The panel grew so the questions have room.
+        QVERIFY(f.view->implicitHeight() >= 200);
+    }
+}
+
+void LauncherPanesTest::failureClearsAfterEightSecondsOnItsOwnClock() {
+    LauncherFixture f;
+    QDateTime clock(QDate(2026, 12, 12), QTime(12, 0));
+    BannerController banners;
+    banners.setClock([&clock] { return clock; });
+    const QString first = QStringLiteral("Couldn't save: disk full");
+    f.model->setLastFailure(first);
+    clock = clock.addSecs(5);
+    banners.checkFailure();
+    QCOMPARE(f.model->lastFailure(), first);
+    // A second message 5 s later gets its own full 8 s.
+    const QString second = QStringLiteral("Couldn't save: still full");
+    f.model->setLastFailure(second);
+    clock = clock.addSecs(5);
+    banners.checkFailure();
+    QCOMPARE(f.model->lastFailure(), second);
+    clock = clock.addSecs(3);
+    banners.checkFailure();
+    QVERIFY(f.model->lastFailure().isEmpty());
+    // The mistake text stays after 8 and 16 s; only dismissing removes it.
+    const QString mistake = AppModel::mistakePrefix + QStringLiteral("line 3");
+    f.model->setLastFailure(mistake);
+    for (int i = 0; i < 2; ++i) {
+        clock = clock.addSecs(8);
+        banners.checkFailure();
+        QCOMPARE(f.model->lastFailure(), mistake);
+    }
+    banners.dismissFailure();
+    QVERIFY(f.model->lastFailure().isEmpty());
+}
+
+void LauncherPanesTest::history() {
+    LauncherFixture f;
+    const QList<Workspace> list{
+        withSymbol(f.workspace(QStringLiteral("Web shop")), QStringLiteral("cart"), QStringLiteral("orange")),
+        withSymbol(f.workspace(QStringLiteral("Docs")), QStringLiteral("book"), QStringLiteral("teal")),
+        f.workspace(QStringLiteral("Backend"))};
+    f.model->setWorkspaces(list);
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(20, 0));
+    f.model->setClock([now] { return now; });
+    // One more name that no workspace carries any more: drawn with the stack symbol.
+    QList<Workspace> logged = list;
+    Workspace gone = f.workspace(QStringLiteral("Old prototype"));
+    logged.append(gone);
+    f.model->setSessionLog(weekOfSessions(logged, now));
+    f.model->setShowsHistory(true);
+    QVERIFY(f.load());
+    const QImage image = f.grab();
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QStringLiteral("history-week")).isEmpty());
+    QQuickItem* first = f.shot.item(QStringLiteral("dayLabel"));
+    QVERIFY(first);
+    QCOMPARE(first->property("text").toString(), QStringLiteral("TODAY"));
+    QVERIFY(f.shot.item(QStringLiteral("weekTotal"))
+                ->property("text")
+                .toString()
+                .startsWith(QStringLiteral("7 days: ")));
+
+    f.model->setSessionLog({});
+    const QImage empty = f.grab();
+    QVERIFY(f.shot.item(QStringLiteral("historyEmpty"))->isVisible());
+    QCOMPARE(f.shot.item(QStringLiteral("weekTotal"))->property("text").toString(),
+             QStringLiteral("7 days: 0s"));
+    QVERIFY(!ViewShot::save(empty, QStringLiteral("history-empty")).isEmpty());
+}
+
+void LauncherPanesTest::openWorkspaces_data() {
+    QTest::addColumn<int>("open");
+    QTest::addColumn<bool>("overlay");
+    QTest::newRow("open-1") << 1 << false;
+    QTest::newRow("open-2") << 2 << false;
+    QTest::newRow("open-3") << 3 << false;
+    QTest::newRow("open-2-projects") << 2 << true;
+}
+
+void LauncherPanesTest::openWorkspaces() {
+    QFETCH(int, open);
+    QFETCH(bool, overlay);
+    LauncherFixture f;
+    const QList<Workspace> list{
+        withSymbol(f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web")), QStringLiteral("cart"),
+                   QStringLiteral("orange")),
+        withSymbol(f.workspace(QStringLiteral("Docs")), QStringLiteral("book"), QStringLiteral("teal")),
+        withSymbol(f.workspace(QStringLiteral("Backend")), QStringLiteral("server.rack"),
+                   QStringLiteral("purple")),
+        f.workspace(QStringLiteral("Design"))};
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(list);
+    f.markOpen(list.mid(0, open));
+    QVERIFY(f.load());
+    if (overlay) {
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {},
+                          windowCentre(f.shot.item(QStringLiteral("projectsButton"))));
+        QTRY_COMPARE(f.shot.item(QStringLiteral("projectPanel"))->x(), 0.0);
+        QCOMPARE(f.shot.item(QStringLiteral("overlayTitle"))->property("text").toString(),
+                 QStringLiteral("Projects"));
+    }
+    const QImage image = f.grab();
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-") + QString::fromLatin1(QTest::currentDataTag()))
+                 .isEmpty());
+    QCOMPARE(visibleNamed(f.shot.window()->contentItem(), QStringLiteral("tabStrip")), open >= 2 ? 1 : 0);
+    if (open >= 2) {
+        QCOMPARE(visibleNamed(f.shot.window()->contentItem(), QStringLiteral("tabName")),
+                 open >= 3 ? 1 : open);
+    }
+}
+
+void LauncherPanesTest::serversAgainstRealListeners() {
+    LauncherFixture f;
+    QDir().mkpath(f.path(QStringLiteral("shop")));
+    QDir().mkpath(f.path(QStringLiteral("api")));
+    Workspace shop = withSymbol(f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("shop")),
+                                QStringLiteral("cart"), QStringLiteral("orange"));
+    Workspace api = f.workspaceIn(QStringLiteral("API"), QStringLiteral("api"));
+    f.model->setWorkspaces({shop, api});
+    PortsListener web, assets, worker;
+    QVERIFY(web.start({QStringLiteral("--v4"), QStringLiteral("--http"), QStringLiteral("200")},
+                      f.path(QStringLiteral("shop"))));
+    QVERIFY(assets.start({QStringLiteral("--v4"), QStringLiteral("--v4")}, f.path(QStringLiteral("shop"))));
+    QVERIFY(worker.start({QStringLiteral("--v4")}, f.path(QStringLiteral("api"))));
+    f.model->setShowsRunning(true);
+    QVERIFY(f.load());
+    auto* page = f.shot.item(QStringLiteral("runningView"));
+    QVERIFY(page);
+    auto* running = page->property("controller").value<RunningController*>();
+    QVERIFY(running);
+    const auto groupOf = [&](qint32 pid) -> QString {
+        for (const QVariant& g : running->groups()) {
+            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
+                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
+                    return g.toMap().value(QStringLiteral("title")).toString();
+            }
+        }
+        return {};
+    };
+    const auto rowOf = [&](qint32 pid) -> QVariantMap {
+        for (const QVariant& g : running->groups()) {
+            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
+                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
+                    return row.toMap();
+            }
+        }
+        return {};
+    };
+    // The probe answers over HTTP only for the first listener.
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(web.pid).value(QStringLiteral("webPort")).isValid(), 15000);
+    QCOMPARE(groupOf(web.pid), shop.name);
+    QCOMPARE(groupOf(assets.pid), shop.name);
+    QCOMPARE(groupOf(worker.pid), api.name);
+    QCOMPARE(rowOf(web.pid).value(QStringLiteral("webPort")).toLongLong(), web.ports.first());
+    QVERIFY(!rowOf(assets.pid).value(QStringLiteral("webPort")).isValid());
+    QCOMPARE(rowOf(assets.pid).value(QStringLiteral("ports")).toString().count(QLatin1Char(':')), 2);
+    for (const QVariant& g : running->groups()) {
+        const QVariantMap group = g.toMap();
+        if (group.value(QStringLiteral("title")) == shop.name)
+            QVERIFY(group.value(QStringLiteral("canStopAll")).toBool());
+        if (group.value(QStringLiteral("title")) == api.name)
+            QVERIFY(!group.value(QStringLiteral("canStopAll")).toBool());
+    }
+    const QImage image = f.grab();
+    QVERIFY(!isBlank(image));
+    QVERIFY(!ViewShot::save(image, QStringLiteral("servers")).isEmpty());
+
+    // Stop one: its row spins until the stop returns, and the listener ends.
+    running->stop(worker.pid);
+    QVERIFY(running->isStopping(worker.pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!running->isStopping(worker.pid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(groupOf(worker.pid).isEmpty(), 10000);
+
+    // "Stop all" of the shop's group ends both of its listeners.
+    int shopIndex = -1;
+    const QVariantList groups = running->groups();
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).toMap().value(QStringLiteral("title")) == shop.name)
+            shopIndex = int(i);
+    }
+    QVERIFY(shopIndex >= 0);
+    running->stopGroup(shopIndex);
+    QVERIFY(running->isStopping(web.pid) && running->isStopping(assets.pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!web.isRunning() && !assets.isRunning(), 10000);
+}
+
+void LauncherPanesTest::hiddenServersPageScansNoMore() {
+    LauncherFixture f;
+    RunningController running;
+    QSignalSpy scans(&running, &RunningController::scanFinished);
+    running.setActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(scans.count() >= 1, 10000);
+    running.setActive(false);
+    const int started = running.scansStarted();
+    QTest::qWait(RunningController::scanIntervalMilliseconds + 1000);
+    QCOMPARE(running.scansStarted(), started);
+    // A scan still under way when the page goes is dropped, never delivered to it.
+    {
+        auto page = std::make_unique<RunningController>();
+        page->setActive(true);
+        QCOMPARE(page->scansStarted(), 1);
+    }
+    QTest::qWait(1500);
+    // So is a stop that returns after the page went: the listener still ends.
+    PortsListener listener;
+    QVERIFY(listener.start({QStringLiteral("--v4")}, f.path(QString())));
+    f.model->setListeningProcesses({ListeningProcess{listener.pid, QStringLiteral("ports_listener"),
+                                                     listener.ports, std::nullopt, std::nullopt}});
+    {
+        RunningController page;
+        page.stop(listener.pid);
+        QVERIFY(page.isStopping(listener.pid));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!listener.isRunning(), 10000);
+    QTest::qWait(200);
+}
+
+void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem_data() {
+    QTest::addColumn<bool>("seenBefore");
+    QTest::addColumn<bool>("loginItem");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("first run") << false << false << true;
+    QTest::newRow("shown again, login item off") << true << false << false;
+    QTest::newRow("shown again, login item on") << true << true << true;
+}
+
+void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
+    QFETCH(bool, seenBefore);
+    QFETCH(bool, loginItem);
+    QFETCH(bool, checked);
+    UserDefaults::open()->clear();
+    if (seenBefore)
+        UserDefaults::setValue(UserDefaults::hasSeenWelcomeKey, true);
+    QTemporaryDir folder;
+    bool item = loginItem;
+    int changes = 0;
+    AppModelServices services;
+    services.isLaunchAtLoginEnabled = [&item] { return item; };
+    services.setLaunchAtLoginEnabled = [&item, &changes](bool on) -> std::optional<QString> {
+        item = on;
+        ++changes;
+        return std::nullopt;
+    };
+    auto model = modelIn(folder.path(), services);
+    AppModel::setShared(model.get());
+    model->checkFirstRun(false);
+    QVERIFY(model->showsWelcome());
+    {
+        ViewShot shot;
+        QQuickItem* strip = shot.load("import QtQuick\nimport Tovik\nWelcomeStrip { width: 560 }\n");
+        QVERIFY2(strip, qPrintable(shot.errors()));
+        QCOMPARE(shot.item(QStringLiteral("loginCheckbox"))->property("checked").toBool(), checked);
+        if (!seenBefore) {
+            const QImage image = shot.grab();
+            QVERIFY(!isBlank(image));
+            QVERIFY(!ViewShot::save(image, QStringLiteral("welcome-strip")).isEmpty());
+        }
+        // "Got it" leaves the person's login item as it is.
+        QMetaObject::invokeMethod(strip->property("controller").value<QObject*>(), "gotIt");
+        QCOMPARE(item, loginItem || !seenBefore);
+        QCOMPARE(changes, loginItem == checked ? 0 : 1);
+    }
+    AppModel::setShared(nullptr);
+}
+
+QTEST_MAIN(LauncherPanesTest)
+#include "tst_launcherpanes.moc"
