@@ -15,20 +15,6 @@
 
 namespace tovik::TovikCLI {
 
-namespace {
-
-// The workspace without its port waits: what is left decides whether a process works in the
-// workspace's own folders.
-Workspace withoutPortWaits(Workspace workspace) {
-    workspace.steps.removeIf([](const Step& step) {
-        const auto* wait = std::get_if<kind::WaitFor>(&step.kind);
-        return wait && std::holds_alternative<Condition::Port>(wait->condition.value);
-    });
-    return workspace;
-}
-
-} // namespace
-
 std::optional<Workspace> resolveWorkspace(const QString& query, const QList<Workspace>& workspaces,
                                           const QString& verbPrefix) {
     const WorkspaceMatcher::Resolution resolution = WorkspaceMatcher::resolve(query, workspaces);
@@ -51,18 +37,10 @@ std::optional<Workspace> resolveWorkspace(const QString& query, const QList<Work
 
 QStringList portWarnings(const Workspace& workspace, const QList<ListeningProcess>& processes) {
     const QList<qint64> waited = waitPorts(workspace);
-    if (waited.isEmpty())
-        return {};
-    // A process on a waited-for port is the workspace's own only when it works in one of the
-    // workspace's folders; one that works elsewhere, or whose folder is unknown, is probably
-    // another project's server holding the port.
-    const Workspace folders = withoutPortWaits(workspace);
     QStringList warnings;
-    for (const ListeningProcess& process : processes) {
+    for (const ListeningProcess& process : portConflicts(workspace, processes)) {
         const auto held = std::find_if(process.ports.begin(), process.ports.end(),
                                        [&waited](qint64 port) { return waited.contains(port); });
-        if (held == process.ports.end() || process.belongs(folders))
-            continue;
         // One pass over the pattern: a command name may itself hold "%1".
         QString warning = QStringLiteral("warning: port %1 is in use by %2 (PID %3)")
                               .arg(QString::number(*held), process.command, QString::number(process.pid));

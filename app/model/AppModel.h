@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModelTypes.h"
+#include "app/model/RunNotifier.h"
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/engine/GitStatus.h"
@@ -32,6 +33,11 @@
 
 class QFileSystemWatcher;
 
+namespace tovik::platform {
+class FileDialogs;
+class Notifications;
+} // namespace tovik::platform
+
 namespace tovik {
 
 class AppModel;
@@ -50,6 +56,13 @@ struct AppModelServices {
     // The login item: whether it is on, and turning it on or off (none on success, else the reason).
     std::function<bool()> isLaunchAtLoginEnabled;
     std::function<std::optional<QString>(bool enabled)> setLaunchAtLoginEnabled;
+
+    // Launching and closing wait for these. Each calls `done` on the main thread once the model
+    // shows the result; unset, nothing is refreshed and `done` runs at once.
+    // The open-status refresh (what is open, the listeners, the time log).
+    std::function<void(AppModel&, std::function<void()> done)> refreshStatus;
+    // The scan that fills listeningProcesses.
+    std::function<void(AppModel&, std::function<void()> done)> scanListeners;
 };
 
 // The application's one model: every piece of state the views show, and the operations that
@@ -296,6 +309,58 @@ public:
     // Position of the first workspace with the id; -1 when none has it.
     qsizetype indexOfWorkspace(const QUuid& id) const;
 
+    // ---- Launching, closing and switching; layouts, import, export and duplicates ----
+
+    // How restoring a saved window layout went.
+    enum class LayoutRestore { noLayout, restoring, needsAccessibility };
+
+    // Texts shown when a layout cannot be saved or restored, and the advice after a launch.
+    static const QString layoutNeedsAccessReason;
+    static const QString layoutNotRestoredNote;
+    static const QString windowAccessAdviceNote;
+    static const QString saveLayoutNeedsAccess;
+    static const QString restoreLayoutSummary;
+
+    // Escape in the launcher panel: backs out of exactly one layer.
+    Q_INVOKABLE void handleEscape();
+    // Return in the launcher view. While the port question is asked it answers only that
+    // ("Stop it and launch"), so one key press can never also start the selected workspace.
+    Q_INVOKABLE void handleReturn();
+    // The selected workspace: brought to the front when it is open, else launched.
+    Q_INVOKABLE void activateSelection();
+    // Asks first when processes that are not the workspace's own hold one of its wait ports.
+    void launchCheckingPorts(const Workspace& workspace);
+    // The answer to the port question: stop the processes first, or launch as they are.
+    Q_INVOKABLE void resolvePortConflict(bool stopProcesses);
+    // Stops the processes at the same time, each with 3 s before it is killed, rescans, then
+    // calls `then` (if the model still exists).
+    void stopProcesses(const QList<ListeningProcess>& processes, std::function<void()> then = {});
+    void launch(const Workspace& workspace);
+    void recordLaunch(const QUuid& id);
+    void close(const Workspace& workspace);
+    void switchTo(const Workspace& workspace);
+    // The failed outcomes' lines into lastFailure; left as it is when none failed.
+    void reportFailures(const QList<StepOutcome>& outcomes);
+
+    // A shared workspace file, added at the end of the list.
+    void importWorkspace(const QString& filePath);
+    // Asks where to save the workspace's file and writes it.
+    void exportWorkspace(const QUuid& id);
+    void saveLayout(const QUuid& id);
+    void clearLayout(const QUuid& id);
+    LayoutRestore restoreWindowLayout(const Workspace& workspace);
+    void duplicate(const QUuid& id);
+
+    // The ids of the workspaces launched since the application started.
+    QSet<QUuid> launchedSet() const;
+    RunNotifier& notifier();
+    // The desktop's notification service and dialogs; until set, nothing is shown and the
+    // desktop's own dialogs are used.
+    void setNotifications(std::shared_ptr<platform::Notifications> notifications);
+    void setFileDialogs(std::shared_ptr<platform::FileDialogs> dialogs);
+
+    // ---- end of launching and closing ----
+
 Q_SIGNALS:
     void workspacesChanged();
     void queryChanged();
@@ -398,6 +463,23 @@ private:
     WorkspaceListModel* m_workspaceList = nullptr;
     WorkspaceListModel* m_visibleList = nullptr;
     WorkspaceListModel* m_openList = nullptr;
+
+    // ---- Launching and closing ----
+    void applyOutcome(quint64 run, const StepOutcome& outcome);
+    void finishRun(quint64 run, const Workspace& workspace, const QList<StepOutcome>& outcomes);
+    void closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcomes,
+                     std::function<void(QList<StepOutcome>)> then);
+    void refreshStatusThen(std::function<void()> then);
+    void launchAfterPortCheck(const Workspace& workspace);
+
+    // Each run keeps its own progress; the progress slot shows the newest run.
+    QHash<quint64, RunProgress> m_runs;
+    quint64 m_lastRun = 0;
+    // The run runProgress shows; 0 when it shows none.
+    quint64 m_progressRun = 0;
+    std::shared_ptr<platform::Notifications> m_notifications;
+    std::unique_ptr<RunNotifier> m_notifier;
+    std::shared_ptr<platform::FileDialogs> m_fileDialogs;
 };
 
 } // namespace tovik

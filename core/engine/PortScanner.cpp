@@ -107,6 +107,27 @@ size_t qHash(const ListeningProcess& process, size_t seed) {
                       process.uptime.has_value());
 }
 
+QList<ListeningProcess> portConflicts(const Workspace& workspace, const QList<ListeningProcess>& processes) {
+    const QList<qint64> waited = waitPorts(workspace);
+    if (waited.isEmpty())
+        return {};
+    // Without its port waits, what is left of the workspace decides by folder alone: every
+    // process on a waited-for port would otherwise count as the workspace's own.
+    Workspace folders = workspace;
+    folders.steps.removeIf([](const Step& step) {
+        const auto* wait = std::get_if<kind::WaitFor>(&step.kind);
+        return wait && std::holds_alternative<Condition::Port>(wait->condition.value);
+    });
+    QList<ListeningProcess> conflicts;
+    for (const ListeningProcess& process : processes) {
+        const bool holdsWaitedPort = std::any_of(process.ports.begin(), process.ports.end(),
+                                                 [&waited](qint64 port) { return waited.contains(port); });
+        if (holdsWaitedPort && !process.belongs(folders))
+            conflicts.append(process);
+    }
+    return conflicts;
+}
+
 QList<qint64> waitPorts(const Workspace& workspace) {
     QList<qint64> ports;
     for (const Step& step : workspace.steps) {

@@ -43,6 +43,12 @@ size_t qHash(const ListeningProcess& process, size_t seed = 0);
 // (a port named twice is listed twice).
 QList<qint64> waitPorts(const Workspace& workspace);
 
+// The processes among `processes` (in their order) that hold one of the workspace's waited-for
+// ports and are not its own. A process on such a port is the workspace's own only when it works
+// in one of the folders its other steps name, or below one; one that works elsewhere, or whose
+// folder is unknown, is probably another project's server holding the port.
+QList<ListeningProcess> portConflicts(const Workspace& workspace, const QList<ListeningProcess>& processes);
+
 // The folders the workspace's steps name, enabled or not, in step order, each once (compared by
 // standardised path). A URL marked as a folder is used as it is; any other stands for itself
 // when a folder exists there, else for its parent folder.

@@ -1,0 +1,151 @@
+// Workspaces in and out of files, their window layouts, and copies.
+
+#include "app/model/AppModel.h"
+
+#include "core/common/AtomicFile.h"
+#include "core/common/Text.h"
+#include "core/engine/WindowCloser.h"
+#include "core/model/WorkspaceExport.h"
+#include "core/model/WorkspaceQueries.h"
+#include "platform/desktop/notifications/Notifications.h"
+#include "platform/desktop/seams/FileDialogs.h"
+#include "platform/paths/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tovik {
+
+const QString AppModel::saveLayoutNeedsAccess =
+    QStringLiteral("Saving a layout needs window access for Tovik Launcher 2.");
+
+RunNotifier& AppModel::notifier() {
+    if (!m_notifier)
+        setNotifications(std::make_shared<platform::NoNotifications>());
+    return *m_notifier;
+}
+
+void AppModel::setNotifications(std::shared_ptr<platform::Notifications> notifications) {
+    // The notifier keeps a reference; the new service is held before the old one is let go.
+    m_notifier = std::make_unique<RunNotifier>(*notifications);
+    m_notifications = std::move(notifications);
+}
+
+void AppModel::setFileDialogs(std::shared_ptr<platform::FileDialogs> dialogs) {
+    m_fileDialogs = std::move(dialogs);
+}
+
+void AppModel::importWorkspace(const QString& filePath) {
+    QString reason;
+    QFile file(filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        QStringList names;
+        for (const Workspace& workspace : m_workspaces)
+            names.append(workspace.name);
+        try {
+            const Workspace imported =
+                WorkspaceExport::importWorkspace(bytes, names, platform::UserFolders::home());
+            setWorkspaces(m_workspaces + QList<Workspace>{imported});
+            setEditingWorkspaceID(imported.id);
+            notifier().notifyAdded(imported);
+            return;
+        } catch (const WorkspaceExport::ImportError& error) {
+            reason = error.message();
+        }
+    } else {
+        reason = file.errorString();
+    }
+    setLastFailure(QStringLiteral("Couldn't import ") + QFileInfo(filePath).fileName() +
+                   QStringLiteral(": ") + reason);
+    // The banner lives in the panel; an import from a file manager would otherwise fail unseen.
+    setIsMenuPresented(true);
+}
+
+void AppModel::exportWorkspace(const QUuid& id) {
+    const qsizetype index = indexOfWorkspace(id);
+    if (index < 0)
+        return;
+    const Workspace workspace = m_workspaces.at(index);
+    if (!m_fileDialogs)
+        m_fileDialogs = std::make_shared<platform::QtFileDialogs>();
+    const QString extension = QString::fromLatin1(WorkspaceExport::fileExtension);
+    const QString fileName = text::trimmed(workspace.name) + QLatin1Char('.') + extension;
+    const std::optional<QString> chosen =
+        m_fileDialogs->chooseSaveLocation(QStringLiteral("Export ") + text::trimmed(workspace.name),
+                                          QDir(platform::UserFolders::home()).filePath(fileName),
+                                          QStringLiteral("Workspace files (*.%1)").arg(extension));
+    if (!chosen)
+        return;
+    try {
+        writeFileAtomically(*chosen, WorkspaceExport(workspace, platform::UserFolders::home()).encoded());
+    } catch (const FileError& error) {
+        setLastFailure(QStringLiteral("Couldn't export: ") + error.message());
+    }
+}
+
+void AppModel::saveLayout(const QUuid& id) {
+    const qsizetype index = indexOfWorkspace(id);
+    if (index < 0)
+        return;
+    if (!WindowCloser::isTrusted()) {
+        WindowCloser::requestAccess();
+        setLastFailure(saveLayoutNeedsAccess);
+        return;
+    }
+    Workspace workspace = m_workspaces.at(index);
+    const QHash<QUuid, WindowFrame> frames = m_layout.capture(workspace, m_workspaces, launchedSet());
+    if (frames.isEmpty()) {
+        setLastFailure(QStringLiteral("Open ") + workspace.name +
+                       QStringLiteral(" first, then arrange its windows and save."));
+        return;
+    }
+    // Steps whose windows are closed now keep the frames saved before.
+    for (Step& step : workspace.steps) {
+        if (const auto frame = frames.constFind(step.id); frame != frames.cend())
+            step.windowFrame = *frame;
+    }
+    QList<Workspace> workspaces = m_workspaces;
+    workspaces[index] = workspace;
+    setWorkspaces(workspaces);
+    notifier().notifyLayoutSaved(workspace, frames.size());
+}
+
+void AppModel::clearLayout(const QUuid& id) {
+    const qsizetype index = indexOfWorkspace(id);
+    if (index < 0)
+        return;
+    QList<Workspace> workspaces = m_workspaces;
+    for (Step& step : workspaces[index].steps)
+        step.windowFrame.reset();
+    setWorkspaces(workspaces);
+}
+
+AppModel::LayoutRestore AppModel::restoreWindowLayout(const Workspace& workspace) {
+    const bool hasLayout = std::any_of(workspace.steps.cbegin(), workspace.steps.cend(),
+                                       [](const Step& step) { return step.windowFrame.has_value(); });
+    if (!hasLayout)
+        return LayoutRestore::noLayout;
+    if (!WindowCloser::isTrusted())
+        return LayoutRestore::needsAccessibility;
+    // Windows open while the restore polls for them for up to a minute; nobody waits for it.
+    m_layout.applyInBackground(workspace, m_workspaces, launchedSet(), 60);
+    return LayoutRestore::restoring;
+}
+
+void AppModel::duplicate(const QUuid& id) {
+    const qsizetype index = indexOfWorkspace(id);
+    if (index < 0)
+        return;
+    const Workspace copy = tovik::duplicate(
+        m_workspaces.at(index), text::trimmed(m_workspaces.at(index).name) + QStringLiteral(" copy"));
+    QList<Workspace> workspaces = m_workspaces;
+    workspaces.insert(index + 1, copy);
+    setWorkspaces(workspaces);
+    setEditingWorkspaceID(copy.id);
+}
+
+} // namespace tovik
