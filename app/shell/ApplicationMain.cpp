@@ -22,14 +22,16 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "Tovik Launcher: the application module %s is missing.\n", qPrintable(path));
         return 1;
     }
-    // Kept loaded for the life of the process: the application runs inside it until exit.
-    auto* module = new QLibrary(path);
-    module->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    // Loaded for the life of the process: the application runs inside it until exit, and
+    // destroying the handle does not unload it.
+    static QLibrary module;
+    module.setFileName(path);
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     using Entry = int (*)(int, char**);
-    const auto entry = reinterpret_cast<Entry>(module->resolve(applicationEntryName));
+    const auto entry = reinterpret_cast<Entry>(module.resolve(applicationEntryName));
     if (!entry) {
         std::fprintf(stderr, "Tovik Launcher: can't load the application (%s).\n",
-                     qPrintable(module->errorString()));
+                     qPrintable(module.errorString()));
         return 1;
     }
     return entry(argc, argv);

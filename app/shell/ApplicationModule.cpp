@@ -6,6 +6,7 @@
 #include "app/shell/ApplicationService.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/LinkRouter.h"
+#include "app/shell/PanelWindow.h"
 #include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
 
@@ -66,6 +67,7 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     if (!prepareDisplay())
         return 1;
 
+    PanelWindow::chooseRenderer();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dorvane"));
     QApplication::setApplicationName(QStringLiteral("dozadazazevav"));

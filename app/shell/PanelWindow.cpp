@@ -49,6 +49,11 @@ void PanelWindow::skipTaskbarAndPager() {
     xcb_flush(connection);
 }
 
+void PanelWindow::chooseRenderer() {
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 bool PanelWindow::isCompositing() {
     xcb_connection_t* connection = x11Connection();
     if (!connection)

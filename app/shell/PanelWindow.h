@@ -34,6 +34,12 @@ public:
     // window manager drops the window's states when it is hidden.
     void skipTaskbarAndPager();
 
+    // Draws the application's windows with Qt Quick's software renderer, unless the person chose
+    // a renderer (QT_QUICK_BACKEND). The panel and the Settings window are flat 2D views; the GPU
+    // path would map a whole GL driver (over 50 MB resident with Mesa) to draw them. Before the
+    // first window is created.
+    static void chooseRenderer();
+
     // Whether a compositing manager runs, so that rounded corners can be transparent.
     static bool isCompositing();
 

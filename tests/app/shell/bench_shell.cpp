@@ -101,6 +101,7 @@ double percentile(std::vector<double> values, double fraction) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    PanelWindow::chooseRenderer();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 40;

@@ -350,6 +350,7 @@ int main(int argc, char** argv) {
     // The real desktop's window system when there is one, whatever the test run chose.
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    PanelWindow::chooseRenderer();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     AppShellTest test;

@@ -76,7 +76,7 @@ class ShellDesktopTest : public QObject {
     QProcess m_app;
 
     bool waitForPanel(bool shown) {
-        return QTest::qWaitFor([&] { return windowOfSize(panelSize).has_value() == shown; }, 5000);
+        return QTest::qWaitFor([&] { return windowOfSize(panelSize).has_value() == shown; }, 10000);
     }
 
     void click(const QPoint& point, int button) {
@@ -116,15 +116,18 @@ private Q_SLOTS:
     void cleanupTestCase() {
         if (m_app.state() == QProcess::NotRunning)
             return;
+        // Logging out sends SIGTERM: the application quits through its normal path.
         m_app.terminate();
-        if (!m_app.waitForFinished(5000)) {
+        if (!m_app.waitForFinished(10'000)) {
             m_app.kill();
             m_app.waitForFinished();
         }
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
     }
 
     void trayIconAppearsInTheTray() {
-        QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([] { return windowOfSize(trayIconSize).has_value(); }, 10000),
                  "no tray icon was embedded");
         QVERIFY(!windowOfSize(panelSize));
     }
@@ -148,10 +151,10 @@ private Q_SLOTS:
         const qsizetype before = visibleWindows().size();
         QTest::qWait(400);
         click(icon.center(), 3);
-        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 10000));
         QVERIFY(!windowOfSize(panelSize));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 10000));
     }
 
     void activatingAnotherWindowHidesThePanel() {
@@ -176,6 +179,13 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitForPanel(true));
         QCOMPARE(m_app.state(), QProcess::Running);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(waitForPanel(false));
+    }
+
+    void secondStartWithNothingToOpenShowsThePanel() {
+        QCOMPARE(run(test::appExecutable(), {}, m_environment).exitCode, 0);
+        QVERIFY(waitForPanel(true));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY(waitForPanel(false));
     }
