@@ -25,6 +25,8 @@ Button {
     }
 
     text: button.title
+    leftPadding: 10
+    rightPadding: 8
     onClicked: popup.open()
 
     contentItem: Row {

@@ -12,6 +12,11 @@ Column {
 
     signal chosen(var value)
 
+    // True while on screen: the search field takes the keys.
+    property bool shown: false
+
+    onShownChanged: if (shown) search.forceActiveFocus()
+
     width: 360
 
     Row {
@@ -35,7 +40,6 @@ Column {
             text: view.grid.query
             background: Item {}
             onTextEdited: view.grid.query = text
-            Component.onCompleted: forceActiveFocus()
         }
 
         Button {

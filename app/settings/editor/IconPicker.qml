@@ -14,6 +14,9 @@ Button {
 
     signal chosen(var value)
 
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    leftPadding: 10
+    rightPadding: 10
     onClicked: popover.visible ? popover.close() : popover.open()
 
     contentItem: Row {
@@ -45,9 +48,22 @@ Button {
     Popup {
         id: popover
         objectName: "iconPopover"
+        // Under the button, its right edge at the button's, and never past the window's edges.
+        x: picker.width - width
         y: picker.height + 4
+        margins: 8
         padding: 0
+        // A popup takes its colours from the window, not from the form it opens from.
+        palette.window: Look.panelBackground
+        palette.windowText: Look.primaryText
+        palette.base: Look.deepBackground
+        palette.text: Look.primaryText
+        palette.button: Qt.lighter(Look.cardBackground, 1.35)
+        palette.buttonText: Look.primaryText
+        palette.highlight: Look.accent
+        palette.placeholderText: Look.tertiaryText
         width: 360
+        focus: true
         onAboutToShow: picker.grid.query = ""
 
         background: Rectangle {
@@ -58,6 +74,7 @@ Button {
 
         contentItem: IconGridView {
             grid: picker.grid
+            shown: popover.opened
             symbol: picker.symbol
             onChosen: value => {
                 popover.close()

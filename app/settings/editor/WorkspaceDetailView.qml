@@ -13,6 +13,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "detailForm"
         width: view.width
         height: view.height - bar.height - 1
         contentWidth: width
@@ -158,6 +159,8 @@ Item {
                             objectName: "saveLayout"
                             text: view.texts.saveLayout
                             enabled: view.detail.canSaveLayout
+                            // The window's palette has no dimmed colours of its own.
+                            opacity: enabled ? 1 : 0.45
                             onClicked: view.detail.saveLayout()
 
                             HoverHandler {
@@ -240,6 +243,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: view.texts.runNow
             enabled: view.detail.hasSteps
+            opacity: enabled ? 1 : 0.45
             onClicked: view.detail.runNow()
         }
     }

@@ -5,6 +5,7 @@
 #include "app/model/WorkspaceEditor.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/settings/editor/WorkspaceDetail.h"
+#include "app/settings/editor/WorkspaceShortcutField.h"
 #include "core/common/Uuid.h"
 #include "core/model/WorkspaceTemplate.h"
 
@@ -77,8 +78,12 @@ void WorkspaceEditorModel::followSelection() {
     if (exists)
         m_detail = new WorkspaceDetail(m_model, m_model.binding(*id), m_dialogs, m_hotKeys, m_beep, this);
     Q_EMIT detailChanged();
-    if (old)
+    if (old) {
+        // The view lets go of the old form on the next turn of the event loop; its recording
+        // must not keep the global shortcuts off until then.
+        old->shortcut().stopRecording();
         old->deleteLater();
+    }
 }
 
 QString WorkspaceEditorModel::emptyDetailText() const {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Tovik
 
 // The Workspaces tab: every workspace in a list on the left with the add menu and the delete
@@ -47,7 +48,7 @@ Item {
                 text: Look.glyph("plus")
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(14)
-                onClicked: addMenu.popup(addButton, 0, addButton.height)
+                onClicked: addMenu.popup(addButton, 0, -addMenu.implicitHeight)
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 ToolTip.text: "Add a workspace"
@@ -170,6 +171,32 @@ Item {
         visible: view.editor.asksDeletion
         title: view.editor.deletionTitle
         onClosed: if (view.editor.asksDeletion) view.editor.cancelDeletion()
+        padding: 16
+        topPadding: 6
+        bottomPadding: 0
+
+        background: Rectangle {
+            color: Look.cardBackground
+            border.color: Look.separator
+            radius: 10
+        }
+
+        T.Overlay.modal: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+
+        header: Text {
+            objectName: "deleteTitle"
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 16
+            text: deleteDialog.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Look.primaryText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
 
         Text {
             width: parent.width
@@ -185,7 +212,7 @@ Item {
             Row {
                 id: buttons
                 anchors.right: parent.right
-                padding: 12
+                padding: 16
                 spacing: 8
 
                 Button {
