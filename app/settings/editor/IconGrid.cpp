@@ -1,6 +1,7 @@
 #include "app/settings/editor/IconGrid.h"
 
 #include "app/launcher/Symbols.h"
+#include "core/common/Text.h"
 
 #include <algorithm>
 
@@ -8,16 +9,9 @@ namespace tovik {
 
 namespace {
 
-// Spaces and tabs only, then lower case; both lookups read the query this way.
+// Trimmed of spaces and tabs, then lower case; both lookups read the query this way.
 QString normalised(const QString& query) {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(query.at(begin)))
-        ++begin;
-    while (end > begin && blank(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin).toLower();
+    return text::lowercased(text::trimmed(query));
 }
 
 std::optional<QString> storedText(const QVariant& value) {
@@ -29,13 +23,13 @@ std::optional<QString> storedText(const QVariant& value) {
 } // namespace
 
 QStringList IconGrid::filteredSymbols(const QString& query, const QStringList& catalogue) {
-    const QString text = normalised(query);
-    if (text.isEmpty())
+    const QString wanted = normalised(query);
+    if (wanted.isEmpty())
         return catalogue;
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList found;
     for (const QString& name : catalogue) {
-        if (name == text) {
+        if (name == wanted) {
             found.append(name);
             continue;
         }
@@ -51,10 +45,10 @@ QStringList IconGrid::filteredSymbols(const QString& query, const QStringList& c
 }
 
 std::optional<QString> IconGrid::typedSymbol(const QString& query, const QStringList& catalogue) {
-    const QString text = normalised(query);
-    if (text.isEmpty() || catalogue.contains(text) || !symbols::isMapped(text))
+    const QString wanted = normalised(query);
+    if (wanted.isEmpty() || catalogue.contains(wanted) || !symbols::isMapped(wanted))
         return std::nullopt;
-    return text;
+    return wanted;
 }
 
 std::optional<QString> IconGrid::storedChoice(const QString& tileName) {

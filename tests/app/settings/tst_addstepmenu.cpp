@@ -70,14 +70,17 @@ Expected folderStep(Item item, const FileUrl& f) {
     const QString pull = QStringLiteral("git pull --ff-only");
     switch (item) {
     case Item::OpenInEditor:
-        return {kind::OpenApp{ApplicationRef::bundleIdentifier(QStringLiteral("com.microsoft.VSCode")), f, {}}, {}};
+        return {
+            kind::OpenApp{ApplicationRef::bundleIdentifier(QStringLiteral("com.microsoft.VSCode")), f, {}},
+            {}};
     case Item::RevealFolder:
         return {kind::RevealInFinder{f}, {}};
     case Item::GitPull:
         return {kind::RunCommand{pull, f}, {}};
     case Item::CloneRepo:
         // The names used here hold no quote; the quoting has a table of its own.
-        return {kind::RunCommand{"git clone REPO_URL '" + f.lastPathComponent() + "'", f.deletingLastPathComponent()},
+        return {kind::RunCommand{"git clone REPO_URL '" + f.lastPathComponent() + "'",
+                                 f.deletingLastPathComponent()},
                 Condition{Condition::PathMissing{f}}};
     case Item::GitPullIfClean:
         return {kind::RunCommand{pull, f}, Condition{Condition::RepoClean{f}}};
@@ -132,12 +135,14 @@ void AddStepMenuTest::menuOrderTitlesAndTooltips() {
         if (!entry.help.isEmpty())
             helped.append(entry.title);
     }
-    QCOMPARE(quick, (QStringList{"Open in VS Code", "Reveal in File Manager", "Git Pull", "Clone Repo (if missing)",
-                                 "Git Pull (only if clean)"}));
-    QCOMPARE(other, (QStringList{"Open App…", "Open Latest File…", "Quit Apps…", "Set Sound Devices",
-                                 "Wait for Drive or Folder…", "Open File or Folder…", "Open URL", "Run Shortcut",
-                                 "Run Command", "Run in Terminal", "Wait For Port", "Delay"}));
-    QCOMPARE(helped, (QStringList{"Clone Repo (if missing)", "Open Latest File…", "Wait for Drive or Folder…"}));
+    QCOMPARE(quick, (QStringList{"Open in VS Code", "Reveal in File Manager", "Git Pull",
+                                 "Clone Repo (if missing)", "Git Pull (only if clean)"}));
+    QCOMPARE(other,
+             (QStringList{"Open App…", "Open Latest File…", "Quit Apps…", "Set Sound Devices",
+                          "Wait for Drive or Folder…", "Open File or Folder…", "Open URL", "Run Shortcut",
+                          "Run Command", "Run in Terminal", "Wait For Port", "Delay"}));
+    QCOMPARE(helped,
+             (QStringList{"Clone Repo (if missing)", "Open Latest File…", "Wait for Drive or Folder…"}));
     for (const QString& title : other)
         QVERIFY2(!title.contains("..."), "titles use the ellipsis character");
 }
@@ -145,10 +150,12 @@ void AddStepMenuTest::menuOrderTitlesAndTooltips() {
 void AddStepMenuTest::folderItems_data() {
     QTest::addColumn<int>("item");
     QTest::addColumn<FolderState>("state");
-    const QList<std::pair<Item, const char*>> items = {
-        {Item::OpenInEditor, "Open in VS Code"}, {Item::RevealFolder, "Reveal"},
-        {Item::GitPull, "Git Pull"},             {Item::CloneRepo, "Clone"},
-        {Item::GitPullIfClean, "Pull if clean"}, {Item::OpenLatestFile, "Open Latest File"}};
+    const QList<std::pair<Item, const char*>> items = {{Item::OpenInEditor, "Open in VS Code"},
+                                                       {Item::RevealFolder, "Reveal"},
+                                                       {Item::GitPull, "Git Pull"},
+                                                       {Item::CloneRepo, "Clone"},
+                                                       {Item::GitPullIfClean, "Pull if clean"},
+                                                       {Item::OpenLatestFile, "Open Latest File"}};
     for (const auto& [item, name] : items) {
         QTest::addRow("%s, folder known", name) << int(item) << FolderState::Known;
         QTest::addRow("%s, no folder, cancelled", name) << int(item) << FolderState::NoneCancelled;
@@ -241,18 +248,20 @@ void AddStepMenuTest::itemsWithoutAPanel_data() {
         const bool k = state == FolderState::Known;
         const char* where = k ? "folder known" : "no folder";
         const std::optional<FileUrl> cwd = k ? std::optional(known) : std::nullopt;
-        QTest::addRow("Set Sound Devices, %s", where) << int(Item::SetSoundDevices) << state
-                                                      << StepKind(kind::SetAudio{});
-        QTest::addRow("Open URL, %s", where) << int(Item::OpenUrl) << state
-                                             << StepKind(kind::OpenURL{localhost, std::nullopt});
-        QTest::addRow("Run Shortcut, %s", where) << int(Item::RunShortcut) << state
-                                                 << StepKind(kind::RunShortcut{QString()});
-        QTest::addRow("Run Command, %s", where) << int(Item::RunCommand) << state
-                                                << StepKind(kind::RunCommand{QString(), cwd});
-        QTest::addRow("Run in Terminal, %s", where) << int(Item::RunInTerminal) << state
-                                                    << StepKind(kind::RunInTerminal{QString(), cwd, std::nullopt});
+        QTest::addRow("Set Sound Devices, %s", where)
+            << int(Item::SetSoundDevices) << state << StepKind(kind::SetAudio{});
+        QTest::addRow("Open URL, %s", where)
+            << int(Item::OpenUrl) << state << StepKind(kind::OpenURL{localhost, std::nullopt});
+        QTest::addRow("Run Shortcut, %s", where)
+            << int(Item::RunShortcut) << state << StepKind(kind::RunShortcut{QString()});
+        QTest::addRow("Run Command, %s", where)
+            << int(Item::RunCommand) << state << StepKind(kind::RunCommand{QString(), cwd});
+        QTest::addRow("Run in Terminal, %s", where)
+            << int(Item::RunInTerminal) << state
+            << StepKind(kind::RunInTerminal{QString(), cwd, std::nullopt});
         QTest::addRow("Wait For Port, %s", where)
-            << int(Item::WaitForPort) << state << StepKind(kind::WaitFor{Condition{Condition::Port{3000}}, 60});
+            << int(Item::WaitForPort) << state
+            << StepKind(kind::WaitFor{Condition{Condition::Port{3000}}, 60});
         QTest::addRow("Delay, %s", where) << int(Item::Delay) << state << StepKind(kind::Delay{2});
     }
 }
@@ -288,7 +297,8 @@ void AddStepMenuTest::driveItemStartsAtRemovableMedia() {
         QCOMPARE(m.writes, chosen ? 1 : 0);
         if (chosen) {
             QCOMPARE(m.workspace.steps.last().kind,
-                     StepKind(kind::WaitFor{Condition{Condition::PathExists{folderUrl("/media/me/Samples")}}, 60}));
+                     StepKind(kind::WaitFor{Condition{Condition::PathExists{folderUrl("/media/me/Samples")}},
+                                            60}));
             checkFreshStep(m.workspace.steps.last());
         }
     }
@@ -299,8 +309,8 @@ void AddStepMenuTest::fileOrFolderItem_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("expectedStart");
     QTest::newRow("folder known, cancelled") << true << QString() << QDir::cleanPath(knownFolder);
-    QTest::newRow("folder known, file chosen") << true << "/home/me/Code/Site/README.md"
-                                               << QDir::cleanPath(knownFolder);
+    QTest::newRow("folder known, file chosen")
+        << true << "/home/me/Code/Site/README.md" << QDir::cleanPath(knownFolder);
     QTest::newRow("no folder: the desktop's place") << false << "/home/me/Code/Site/README.md" << QString();
 }
 
@@ -317,7 +327,8 @@ void AddStepMenuTest::fileOrFolderItem() {
 
     QCOMPARE(m.dialogs.fileStarts, QStringList{expectedStart});
     if (!answer.isEmpty()) {
-        QCOMPARE(m.workspace.steps.last().kind, StepKind(kind::OpenPath{FileUrl::fromLocalPath(answer, false)}));
+        QCOMPARE(m.workspace.steps.last().kind,
+                 StepKind(kind::OpenPath{FileUrl::fromLocalPath(answer, false)}));
         checkFreshStep(m.workspace.steps.last());
     } else {
         QCOMPARE(m.writes, 0);
@@ -361,10 +372,15 @@ void AddStepMenuTest::cloneQuotesTheFolderName_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("parent");
-    QTest::newRow("space") << "/home/me/Code/My App/" << "git clone REPO_URL 'My App'" << "/home/me/Code/";
-    QTest::newRow("single quote") << "/home/me/Code/it's/" << R"(git clone REPO_URL 'it'\''s')"
+    QTest::newRow("space") << "/home/me/Code/My App/"
+                           << "git clone REPO_URL 'My App'"
+                           << "/home/me/Code/";
+    QTest::newRow("single quote") << "/home/me/Code/it's/"
+                                  << R"(git clone REPO_URL 'it'\''s')"
                                   << "/home/me/Code/";
-    QTest::newRow("plain") << "/srv/site/" << "git clone REPO_URL 'site'" << "/srv/";
+    QTest::newRow("plain") << "/srv/site/"
+                           << "git clone REPO_URL 'site'"
+                           << "/srv/";
 }
 
 void AddStepMenuTest::cloneQuotesTheFolderName() {
@@ -391,10 +407,10 @@ void AddStepMenuTest::removableMediaFolder_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("the user's media folder") << "me" << QStringList{"/media/me", "/run/media/me", "/media", "/mnt"}
-                                             << "/media/me";
-    QTest::newRow("the run folder of other desktops") << "me" << QStringList{"/run/media/me", "/media", "/mnt"}
-                                                      << "/run/media/me";
+    QTest::newRow("the user's media folder")
+        << "me" << QStringList{"/media/me", "/run/media/me", "/media", "/mnt"} << "/media/me";
+    QTest::newRow("the run folder of other desktops")
+        << "me" << QStringList{"/run/media/me", "/media", "/mnt"} << "/run/media/me";
     QTest::newRow("no folder of the user") << "me" << QStringList{"/media", "/mnt"} << "/media";
     QTest::newRow("only /mnt") << "me" << QStringList{"/mnt"} << "/mnt";
     QTest::newRow("no user name") << "" << QStringList{"/media/", "/mnt"} << "/mnt";
@@ -405,8 +421,9 @@ void AddStepMenuTest::removableMediaFolder() {
     QFETCH(QString, user);
     QFETCH(QStringList, folders);
     QFETCH(QString, expected);
-    QCOMPARE(AddStepMenu::removableMediaFolder(user, [&](const QString& path) { return folders.contains(path); }),
-             expected);
+    QCOMPARE(
+        AddStepMenu::removableMediaFolder(user, [&](const QString& path) { return folders.contains(path); }),
+        expected);
 }
 
 namespace {
@@ -453,7 +470,8 @@ void AddStepMenuTest::applicationChooserListsMenuEntriesByName() {
 void AddStepMenuTest::applicationChooserReferences_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<bool>("byIdentifier");
-    QTest::newRow("desktop entry in the applications folder") << "applications/org.example.Tool.desktop" << true;
+    QTest::newRow("desktop entry in the applications folder")
+        << "applications/org.example.Tool.desktop" << true;
     QTest::newRow("desktop file elsewhere") << "Downloads/tool.desktop" << false;
     QTest::newRow("executable file") << "bin/tool" << false;
 }

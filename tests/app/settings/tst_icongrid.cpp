@@ -49,11 +49,16 @@ void IconGridTest::filter() {
 void IconGridTest::typedNameComesFirst_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("a known name outside the catalogue") << "trash" << "trash";
-    QTest::newRow("typed in capitals with spaces") << " TRASH " << "trash";
-    QTest::newRow("a catalogue name is no typed symbol") << "folder" << "";
-    QTest::newRow("an unknown name") << "not.a.symbol" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("a known name outside the catalogue") << "trash"
+                                                        << "trash";
+    QTest::newRow("typed in capitals with spaces") << " TRASH "
+                                                   << "trash";
+    QTest::newRow("a catalogue name is no typed symbol") << "folder"
+                                                         << "";
+    QTest::newRow("an unknown name") << "not.a.symbol"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void IconGridTest::typedNameComesFirst() {
@@ -78,7 +83,8 @@ void IconGridTest::choosingAndTheChosenTile_data() {
     QTest::addColumn<bool>("chosen");
     QTest::newRow("the default tile stores nothing") << "square.stack" << QVariant() << QVariant() << true;
     QTest::newRow("another tile stores its name") << "folder" << QVariant("folder") << QVariant() << false;
-    QTest::newRow("the stored name is chosen") << "folder" << QVariant("folder") << QVariant("folder") << true;
+    QTest::newRow("the stored name is chosen")
+        << "folder" << QVariant("folder") << QVariant("folder") << true;
     QTest::newRow("a symbol outside the catalogue chooses no tile")
         << "square.stack" << QVariant() << QVariant("trash") << false;
 }
@@ -100,7 +106,8 @@ void IconGridTest::noMatchShowsTheNote() {
     QCOMPARE(changed.size(), 1);
     QVERIFY(grid.tiles().isEmpty());
     QVERIFY(grid.showsNoMatch());
-    QCOMPARE(grid.noMatchText(), QStringLiteral("No icons match. Any SF Symbol name works if typed exactly."));
+    QCOMPARE(grid.noMatchText(),
+             QStringLiteral("No icons match. Any SF Symbol name works if typed exactly."));
     QCOMPARE(grid.defaultHelp(), QStringLiteral("Use square.stack"));
 }
 

@@ -136,15 +136,16 @@ private Q_SLOTS:
 
         detail().setCloseCommand("");
         detail().setKeepAwake(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!savedWorkspace("Site").isEmpty() && !savedWorkspace("Site").contains("closeCommand"),
-                                 waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !savedWorkspace("Site").isEmpty() && !savedWorkspace("Site").contains("closeCommand"), waitMs);
         QVERIFY2(!savedWorkspace("Site").contains("keepAwake"), "off is stored as nothing, not false");
         QCOMPARE(m_model->workspaces().first().closeCommand, std::nullopt);
 
         // Spaces are a command as typed; on is stored as true.
         detail().setCloseCommand(" ");
         detail().setKeepAwake(true);
-        QTRY_COMPARE_WITH_TIMEOUT(savedWorkspace("Site").value("closeCommand").toString(), QString(" "), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(savedWorkspace("Site").value("closeCommand").toString(), QString(" "),
+                                  waitMs);
         QCOMPARE(savedWorkspace("Site").value("keepAwake"), QJsonValue(true));
     }
 
@@ -167,12 +168,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("asked"); // -1: the minus button, which asks about the selected one
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<QString>("selectedAfter");
-        QTest::newRow("the selected middle one: the one above") << QStringList{"A", "B", "C"} << 1 << -1
-                                                                << QStringList{"A", "C"} << "A";
-        QTest::newRow("the selected first one: the one below") << QStringList{"A", "B", "C"} << 0 << -1
-                                                               << QStringList{"B", "C"} << "B";
-        QTest::newRow("a row that is not selected") << QStringList{"A", "B", "C"} << 0 << 2 << QStringList{"A", "B"}
-                                                    << "A";
+        QTest::newRow("the selected middle one: the one above")
+            << QStringList{"A", "B", "C"} << 1 << -1 << QStringList{"A", "C"} << "A";
+        QTest::newRow("the selected first one: the one below")
+            << QStringList{"A", "B", "C"} << 0 << -1 << QStringList{"B", "C"} << "B";
+        QTest::newRow("a row that is not selected")
+            << QStringList{"A", "B", "C"} << 0 << 2 << QStringList{"A", "B"} << "A";
         QTest::newRow("the only one") << QStringList{"A"} << 0 << -1 << QStringList{} << "";
     }
 
@@ -196,7 +197,8 @@ private Q_SLOTS:
         QVERIFY(m_editor->asksDeletion());
         QCOMPARE(m_editor->deletionTitle(), "Delete “" + askedName + "”?");
         QCOMPARE(m_editor->deletionMessage(),
-                 QStringLiteral("This removes the workspace from Tovik Launcher 2. Your project files aren't touched."));
+                 QStringLiteral(
+                     "This removes the workspace from Tovik Launcher 2. Your project files aren't touched."));
         m_editor->confirmDeletion();
 
         QVERIFY(!m_editor->asksDeletion());
@@ -280,8 +282,8 @@ private Q_SLOTS:
             labels.append(WorkspaceEditorModel::templateLabel(i));
         QCOMPARE(labels, (QStringList{"Unity Project…", "Music Project (Ableton, Logic, Pro Tools…)…",
                                       "3D Scene (Blender, Cinema 4D, Houdini…)…",
-                                      "Video Project (Premiere, Final Cut, After Effects…)…", "Web App (npm)…",
-                                      "Git Repo…", "Folder…"}));
+                                      "Video Project (Premiere, Final Cut, After Effects…)…",
+                                      "Web App (npm)…", "Git Repo…", "Folder…"}));
         start({});
         for (const QVariant& item : m_editor->templateItems())
             symbols.append(item.toMap().value("symbol").toString());
@@ -352,7 +354,8 @@ private Q_SLOTS:
         QCOMPARE(detail().layoutText(), text);
         QCOMPARE(detail().hasLayout(), frames > 0);
         QVERIFY(!detail().canSaveLayout());
-        QCOMPARE(detail().saveLayoutHelp(), QStringLiteral("Launch the workspace and arrange its windows first"));
+        QCOMPARE(detail().saveLayoutHelp(),
+                 QStringLiteral("Launch the workspace and arrange its windows first"));
 
         detail().clearLayout();
         QCOMPARE(detail().layoutText(), QStringLiteral("No layout saved"));
@@ -360,7 +363,8 @@ private Q_SLOTS:
 
         m_model->setOpenStatus({{w.id, {"Site"}}});
         QVERIFY(detail().canSaveLayout());
-        QCOMPARE(detail().saveLayoutHelp(), QStringLiteral("Remember where this workspace's windows are now"));
+        QCOMPARE(detail().saveLayoutHelp(),
+                 QStringLiteral("Remember where this workspace's windows are now"));
     }
 
     void shortcutIsStoredBeforeTheShortcutsComeBack_data() {
@@ -369,7 +373,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("beeps");
         QTest::newRow("Ctrl+K") << int(Qt::Key_K) << int(Qt::ControlModifier) << true << false;
-        QTest::newRow("Alt+Shift+1") << int(Qt::Key_1) << int(Qt::AltModifier | Qt::ShiftModifier) << true << false;
+        QTest::newRow("Alt+Shift+1") << int(Qt::Key_1) << int(Qt::AltModifier | Qt::ShiftModifier) << true
+                                     << false;
         QTest::newRow("a plain letter") << int(Qt::Key_K) << int(Qt::NoModifier) << false << true;
         QTest::newRow("Shift and a letter") << int(Qt::Key_K) << int(Qt::ShiftModifier) << false << true;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << false;
@@ -460,7 +465,8 @@ private Q_SLOTS:
         Workspace every = everyKindWorkspace();
         QVERIFY(!every.steps.isEmpty());
         Workspace missing = test::workspaceNamed("Old Laptop Project");
-        missing.steps.append(AddStepMenu::makeStep(kind::RevealInFinder{FileUrl::fromLocalPath("/nowhere/at/all", true)}));
+        missing.steps.append(
+            AddStepMenu::makeStep(kind::RevealInFinder{FileUrl::fromLocalPath("/nowhere/at/all", true)}));
         missing.color = "orange";
         missing.symbol = "film";
         Workspace site = test::workspaceNamed("Site");
@@ -484,12 +490,13 @@ private Q_SLOTS:
         shot.engine().rootContext()->setContextProperty("testSettings", &context);
         // The Settings views resolve each other from their own folder of the module, as the
         // window loads them.
-        QQuickItem* root = shot.load("import QtQuick\n"
-                                     "Item { width: loader.item ? loader.item.implicitWidth : 760\n"
-                                     "  height: loader.item ? loader.item.implicitHeight : 600\n"
-                                     "  Loader { id: loader; anchors.fill: parent\n"
-                                     "    Component.onCompleted: loader.setSource(\"qrc:/Tovik/SettingsView.qml\",\n"
-                                     "                                            { \"settings\": testSettings }) } }\n");
+        QQuickItem* root =
+            shot.load("import QtQuick\n"
+                      "Item { width: loader.item ? loader.item.implicitWidth : 760\n"
+                      "  height: loader.item ? loader.item.implicitHeight : 600\n"
+                      "  Loader { id: loader; anchors.fill: parent\n"
+                      "    Component.onCompleted: loader.setSource(\"qrc:/Tovik/SettingsView.qml\",\n"
+                      "                                            { \"settings\": testSettings }) } }\n");
         QVERIFY2(root, qPrintable(shot.errors()));
         QTest::qWait(50);
 
@@ -498,7 +505,8 @@ private Q_SLOTS:
         QVERIFY(!ViewShot::save(image, "workspace-editor-every-kind").isEmpty());
         QQuickItem* row1 = shot.item("row1");
         QVERIFY(row1);
-        QVERIFY2(test::containsNear(image, test::windowRect(row1), Look_accent()), "the selected row is accented");
+        QVERIFY2(test::containsNear(image, test::windowRect(row1), Look_accent()),
+                 "the selected row is accented");
         QQuickItem* mark = shot.item(shot.item("row2"), "missingMark");
         QVERIFY(mark && mark->isVisible());
         QVERIFY(!shot.item(shot.item("row0"), "missingMark")->isVisible());
@@ -515,9 +523,11 @@ private Q_SLOTS:
         QTest::qWait(50);
         image = shot.grab();
         QVERIFY(!ViewShot::save(image, "workspace-editor-every-kind-lower").isEmpty());
-        QCOMPARE(shot.item("layoutText")->property("text").toString(), QStringLiteral("1 window placed on launch"));
+        QCOMPARE(shot.item("layoutText")->property("text").toString(),
+                 QStringLiteral("1 window placed on launch"));
         QVERIFY(shot.item("clearLayout")->isVisible());
-        QCOMPARE(shot.item("teardownField")->property("text").toString(), QStringLiteral("docker compose down"));
+        QCOMPARE(shot.item("teardownField")->property("text").toString(),
+                 QStringLiteral("docker compose down"));
         form->setProperty("contentY", 0);
         QTest::qWait(50);
 
@@ -576,6 +586,37 @@ private Q_SLOTS:
         QVERIFY(!shot.item("runNow")->isEnabled());
         image = shot.grab();
         QVERIFY(!ViewShot::save(image, "workspace-editor-no-steps").isEmpty());
+
+        // Dragging the last row of the list to the top moves that workspace first.
+        const QPoint from = test::windowCentre(shot.item("row2"));
+        const QPoint to = test::windowCentre(shot.item("row0"));
+        QTest::mousePress(shot.window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(shot.window(), from + (to - from) * step / 10, 10);
+        QTest::mouseRelease(shot.window(), Qt::LeftButton, {}, to);
+        QCOMPARE(names(m_model->workspaces()).first(), missing.name);
+        QCOMPARE(m_model->workspaces().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(savedNames().first(), missing.name, waitMs);
+
+        // Dragging the last step by its handle to the top makes it the first step.
+        context.workspaceEditor().select(uuidText(site.id));
+        QTest::qWait(50);
+        WorkspaceDetail* siteForm = context.workspaceEditor().detail();
+        QVERIFY(siteForm && siteForm->name() == site.name);
+        siteForm->addStepMenu().choose(AddStepMenu::Delay);
+        siteForm->addStepMenu().choose(AddStepMenu::Delay);
+        siteForm->addStepMenu().choose(AddStepMenu::RunShortcut);
+        QTest::qWait(50);
+        const QPoint handleFrom = test::windowCentre(shot.item(shot.item("step2"), "dragHandle"));
+        const QPoint handleTo = test::windowCentre(shot.item(shot.item("step0"), "dragHandle"));
+        QTest::mousePress(shot.window(), Qt::LeftButton, {}, handleFrom);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(shot.window(), handleFrom + (handleTo - handleFrom) * step / 10, 10);
+        QTest::mouseRelease(shot.window(), Qt::LeftButton, {}, handleTo);
+        const QList<Step> steps = siteForm->workspace().steps;
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps.first().kind, StepKind(kind::RunShortcut{QString()}));
+        QCOMPARE(steps.last().kind, StepKind(kind::Delay{2}));
     }
 
 private:
