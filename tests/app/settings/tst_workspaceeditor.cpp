@@ -11,6 +11,7 @@
 #include "core/model/WorkspaceQueries.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
 #include "platform/desktop/seams/Beep.h"
+#include "helpers/ports_listener_client.h"
 #include "support/TestSupport.h"
 #include "support/views/ViewShot.h"
 #include "tests/app/model/ModelTestSupport.h"
@@ -456,6 +457,42 @@ private Q_SLOTS:
         m_editor->appear();
         QVERIFY(!detail().hasSteps());
         detail().runNow();
+        QCOMPARE(m_model->runProgress(), std::nullopt);
+    }
+
+    // Without port waits the run starts from the button; with a port another process holds, the
+    // launcher asks first and nothing runs yet.
+    void runNowAsksAboutHeldPorts_data() {
+        QTest::addColumn<bool>("waitsForPort");
+        QTest::newRow("no port waits: launched at once") << false;
+        QTest::newRow("a port held by another process: asked first") << true;
+    }
+
+    void runNowAsksAboutHeldPorts() {
+        QFETCH(bool, waitsForPort);
+        test::PortsListener listener;
+        QVERIFY(listener.start({"--v4", "--name", "server"}, m_dir->path()));
+        Workspace w = test::workspaceNamed("Web");
+        w.steps.append(AddStepMenu::makeStep(kind::Delay{0}));
+        if (waitsForPort) {
+            // Disabled, so a launch would not wait on it; the question comes all the same.
+            Step wait = AddStepMenu::makeStep(kind::WaitFor{Condition{Condition::Port{listener.ports.first()}}, 5});
+            wait.enabled = false;
+            w.steps.append(wait);
+        }
+        start({w});
+        m_editor->appear();
+
+        detail().runNow();
+
+        if (!waitsForPort) {
+            QVERIFY(m_model->runProgress().has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(m_model->runProgress()->isFinished, waitMs);
+            return;
+        }
+        QCOMPARE(m_model->runProgress(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->portConflict().has_value(), waitMs);
+        QCOMPARE(m_model->portConflict()->processes.first().pid, listener.pid);
         QCOMPARE(m_model->runProgress(), std::nullopt);
     }
 
