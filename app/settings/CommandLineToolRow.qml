@@ -37,7 +37,7 @@ Item {
         }
     }
 
-    Button {
+    FormButton {
         id: button
         objectName: "toolButton"
         anchors.right: parent.right

@@ -36,7 +36,7 @@ Item {
                 label: "Open in the middle of the screen with the shortcut"
                 help: "A click on the tray icon still opens the launcher under the icon."
 
-                Switch {
+                FormSwitch {
                     objectName: "centersSwitch"
                     checked: view.general.centersOnShortcut
                     onToggled: {
@@ -49,7 +49,7 @@ Item {
             FormRow {
                 label: "Open Tovik Launcher 2 at login"
 
-                Switch {
+                FormSwitch {
                     objectName: "loginSwitch"
                     checked: view.general.launchesAtLogin
                     // Only a person's change reaches the login item, and afterwards the switch
@@ -102,13 +102,13 @@ Item {
             }
 
             FormRow {
-                Button {
+                FormButton {
                     objectName: "reloadButton"
                     text: "Reload from Disk"
                     onClicked: view.general.reloadFromDisk()
                 }
 
-                Button {
+                FormButton {
                     objectName: "importButton"
                     text: "Import from Tovik 1"
                     onClicked: view.general.importFromTovik1()
@@ -134,7 +134,7 @@ Item {
             }
 
             FormRow {
-                Button {
+                FormButton {
                     objectName: "welcomeButton"
                     text: "Show Welcome…"
                     onClicked: view.general.showWelcome()

@@ -19,7 +19,7 @@ Column {
         anchors.right: parent.right
         spacing: 6
 
-        Button {
+        FormButton {
             id: mainButton
             objectName: "recordButton"
             text: view.recorder.buttonLabel
@@ -33,10 +33,12 @@ Column {
             ToolTip.text: view.recorder.buttonHelp
         }
 
-        Button {
+        FormButton {
             objectName: "resetButton"
             visible: view.recorder.showsReset
             flat: true
+            leftPadding: 6
+            rightPadding: 6
             anchors.verticalCenter: mainButton.verticalCenter
             text: Look.glyph("arrow.uturn.backward")
             font.family: Look.symbolFont

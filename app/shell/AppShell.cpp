@@ -134,6 +134,12 @@ void AppShell::apply(const LinkRouter::Outcome& outcome) {
     }
 }
 
+void AppShell::openSettings() {
+    m_model.setMenuPresented(false);
+    if (m_openSettings)
+        m_openSettings();
+}
+
 void AppShell::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     m_model.setOpenedFromHotKey(false);
     const bool withMenuModifier = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier);

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -43,6 +44,10 @@ public:
     void reopen();
     // Carries out the router's decision for one item.
     void apply(const LinkRouter::Outcome& outcome);
+    // Leaves the launcher for the Settings window on the tab the model's settingsTab names: the
+    // panel closes, the window opens (made the first time) and takes the focus.
+    void openSettings();
+    void setSettingsOpener(std::function<void()> open) { m_openSettings = std::move(open); }
 
     PanelWindow* panel() const { return m_panel.get(); }
     TrayIcon* trayIcon() const { return m_tray.get(); }
@@ -67,6 +72,7 @@ private:
     QElapsedTimer m_sinceDismissal;
     bool m_isSyncingPresentation = false;
     bool m_shownPresented = false;
+    std::function<void()> m_openSettings;
 };
 
 } // namespace tovik

@@ -1,5 +1,6 @@
 // The application's entry, run by the executable in place of main when it is not the tool.
 
+#include "app/settings/SettingsWindow.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
@@ -97,6 +98,8 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     AppShell shell(*model, engine, applicationLauncherView());
     shell.start();
+    const std::unique_ptr<SettingsWindow> settings = createSettingsWindow(*model, engine);
+    shell.setSettingsOpener([&settings] { settings->open(); });
     QObject::connect(&service, &ApplicationService::openRequested, &shell, &AppShell::openItems);
     QObject::connect(&service, &ApplicationService::activateRequested, &shell, &AppShell::reopen);
     shell.openItems(items);
