@@ -71,6 +71,26 @@ private Q_SLOTS:
             QStringLiteral("Tovik Launcher needs a graphical session: no X11 display (DISPLAY) is set.\n"));
     }
 
+    void withoutSessionBusItRunsAlone() {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(test::appExecutable(), {QStringLiteral("dozadazazevav://show")});
+        QVERIFY(app.waitForStarted());
+        // Still running after a while: nobody to hand over to, so it is the application.
+        QVERIFY(!app.waitForFinished(1500));
+        app.terminate();
+        QVERIFY(app.waitForFinished(10'000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
+
     void unreachableDisplayIsOneLine() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
