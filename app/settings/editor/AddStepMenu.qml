@@ -58,7 +58,7 @@ Button {
             model: button.lines
 
             // qmllint disable unqualified
-            delegate: MenuItem {
+            delegate: EditorMenuItem {
                 id: line
 
                 required property var modelData

@@ -3,7 +3,7 @@ import QtQuick.Controls.Fusion
 import Tovik
 
 // A menu item with a symbol before its title.
-MenuItem {
+EditorMenuItem {
     id: item
 
     property string symbol: ""

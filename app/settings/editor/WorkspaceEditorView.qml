@@ -105,9 +105,12 @@ Item {
         objectName: "addMenu"
 
         readonly property var entries: view.editor.addMenuItems
+
+        // The item that opens the templates' submenu.
+        delegate: EditorMenuItem {}
         readonly property bool hasSelection: entries.length > 4
 
-        MenuItem {
+        EditorMenuItem {
             objectName: "newFromFolder"
             text: addMenu.entries[0].title
             onTriggered: view.editor.newFromFolder()
@@ -136,13 +139,13 @@ Item {
             }
         }
 
-        MenuItem {
+        EditorMenuItem {
             objectName: "blankWorkspace"
             text: addMenu.entries[2].title
             onTriggered: view.editor.addBlank()
         }
 
-        MenuItem {
+        EditorMenuItem {
             objectName: "importWorkspace"
             text: addMenu.entries[3].title
             onTriggered: view.editor.importFile()
@@ -153,7 +156,7 @@ Item {
             height: visible ? implicitHeight : 0
         }
 
-        MenuItem {
+        EditorMenuItem {
             objectName: "duplicateSelected"
             visible: addMenu.hasSelection
             height: visible ? implicitHeight : 0

@@ -120,16 +120,16 @@ ListView {
         Menu {
             id: rowMenu
 
-            MenuItem {
+            EditorMenuItem {
                 text: "Duplicate"
                 onTriggered: list.editor.duplicate(row.workspaceId)
             }
-            MenuItem {
+            EditorMenuItem {
                 text: "Export…"
                 onTriggered: list.editor.exportWorkspace(row.workspaceId)
             }
             MenuSeparator {}
-            MenuItem {
+            EditorMenuItem {
                 text: "Delete…"
                 palette.windowText: Look.red
                 onTriggered: list.editor.askDeletion(row.workspaceId)
