@@ -437,12 +437,8 @@ void BannerController::cancelClose() {
 }
 
 void BannerController::confirmClose() {
-    // The model has no confirmation of its own yet: the question goes, then the close runs.
-    if (!model() || !model()->pendingClose())
-        return;
-    const Workspace workspace = *model()->pendingClose();
-    model()->setPendingClose(std::nullopt);
-    model()->close(workspace);
+    if (model())
+        model()->confirmPendingClose();
 }
 
 void BannerController::resolvePorts(bool stopProcesses) {
