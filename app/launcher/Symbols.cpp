@@ -175,6 +175,7 @@ const SymbolGlyph chromeGlyphs[] = {
     {"magnifyingglass", "magnify", 0xF0349},
     {"lock.open", "lock-open-variant-outline", 0xF0FC7},
     {"list.bullet", "format-list-bulleted", 0xF0279},
+    {"line.3.horizontal", "drag-horizontal-variant", 0xF12F0},
     {"chevron.left", "chevron-left", 0xF0141},
     {"chevron.right", "chevron-right", 0xF0142},
     {"chevron.down", "chevron-down", 0xF0140},

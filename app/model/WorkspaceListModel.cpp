@@ -1,6 +1,7 @@
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/common/Uuid.h"
+#include "core/model/WorkspaceQueries.h"
 
 #include <QHash>
 
@@ -61,16 +62,23 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const {
         return entry.open.has_value();
     case OpenLabelsRole:
         return entry.open.value_or(QStringList());
+    case HasMissingPathsRole:
+        return !missingPaths(workspace).isEmpty();
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> WorkspaceListModel::roleNames() const {
-    return {{IdRole, "workspaceId"},      {NameRole, "name"},
-            {SymbolRole, "symbol"},       {ColorRole, "color"},
-            {StepCountRole, "stepCount"}, {HasHotKeyRole, "hasHotKey"},
-            {IsOpenRole, "isOpen"},       {OpenLabelsRole, "openLabels"}};
+    return {{IdRole, "workspaceId"},
+            {NameRole, "name"},
+            {SymbolRole, "symbol"},
+            {ColorRole, "color"},
+            {StepCountRole, "stepCount"},
+            {HasHotKeyRole, "hasHotKey"},
+            {IsOpenRole, "isOpen"},
+            {OpenLabelsRole, "openLabels"},
+            {HasMissingPathsRole, "hasMissingPaths"}};
 }
 
 void WorkspaceListModel::refresh() {

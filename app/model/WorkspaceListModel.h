@@ -34,6 +34,8 @@ public:
         HasHotKeyRole,
         IsOpenRole,
         OpenLabelsRole,
+        // Some enabled step names a place that is not on disk (read from the disk when asked).
+        HasMissingPathsRole,
     };
     Q_ENUM(Role)
 

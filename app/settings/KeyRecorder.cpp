@@ -116,9 +116,11 @@ void KeyRecorder::handleKeyPress(const QKeyEvent& event) {
         m_beep.beep();
         return;
     }
-    // The old shortcuts are back before anything applies the new one.
+    const KeyCombo typedCombo{combo->keyCode, combo->modifiers};
+    Q_EMIT typed(typedCombo);
+    // For `recorded`, the old shortcuts are back before anything applies the new one.
     stop();
-    Q_EMIT recorded(KeyCombo{combo->keyCode, combo->modifiers});
+    Q_EMIT recorded(typedCombo);
 }
 
 } // namespace tovik

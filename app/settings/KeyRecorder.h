@@ -46,6 +46,9 @@ Q_SIGNALS:
     void recordingChanged();
     // Escape ended the recording.
     void cancelled();
+    // A combination with Ctrl, Alt or Meta was typed; recording still runs and ends right after,
+    // so a field that stores the combination now has it registered by the resumption.
+    void typed(const tovik::KeyCombo& combo);
     // A combination with Ctrl, Alt or Meta was typed; recording has already ended.
     void recorded(const tovik::KeyCombo& combo);
 

@@ -87,7 +87,9 @@ Pane {
     Component {
         id: workspacesTab
 
-        WorkspacesPlaceholder {}
+        WorkspaceEditorView {
+            editor: view.settings.workspaces // qmllint disable unqualified
+        }
     }
 
     Component {

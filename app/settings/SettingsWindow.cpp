@@ -4,8 +4,11 @@
 #include "app/settings/AboutInfo.h"
 #include "app/settings/CommandLineToolModel.h"
 #include "app/settings/GeneralSettingsModel.h"
+#include "app/settings/HotKeySwitch.h"
 #include "app/settings/PermissionsModel.h"
 #include "app/settings/ShortcutRecorderModel.h"
+#include "app/settings/editor/EditorDialogs.h"
+#include "app/settings/editor/WorkspaceEditorModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,7 +32,11 @@ SettingsContext::SettingsContext(AppModel& model, const SettingsServices& servic
       m_shortcut(new ShortcutRecorderModel(model, *services.hotKeys, *services.beep, this)),
       m_permissions(new PermissionsModel(services.hasWindowAccess, services.notificationsAllowed, this)),
       m_commandLineTool(commandLineTool ? commandLineTool : new CommandLineToolModel(this)),
-      m_about(new AboutInfo(AboutInfo::buildConstants(), this)) {
+      m_about(new AboutInfo(AboutInfo::buildConstants(), this)),
+      m_editorDialogs(services.editorDialogs ? services.editorDialogs
+                                             : std::make_shared<DesktopEditorDialogs>()),
+      m_workspaces(
+          new WorkspaceEditorModel(model, *m_editorDialogs, *services.hotKeys, *services.beep, this)) {
     m_commandLineTool->setParent(this);
     connect(&m_model, &AppModel::settingsTabChanged, this, &SettingsContext::tabChanged);
 }
@@ -65,6 +72,10 @@ QObject* SettingsContext::commandLineTool() const {
 
 QObject* SettingsContext::about() const {
     return m_about;
+}
+
+QObject* SettingsContext::workspaces() const {
+    return m_workspaces;
 }
 
 SettingsWindow::SettingsWindow(AppModel& model, QQmlEngine& engine, SettingsServices services,

@@ -15,10 +15,12 @@ namespace tovik {
 class AboutInfo;
 class AppModel;
 class CommandLineToolModel;
+class EditorDialogs;
 class GeneralSettingsModel;
 class LauncherHotKeys;
 class PermissionsModel;
 class ShortcutRecorderModel;
+class WorkspaceEditorModel;
 
 namespace platform {
 class Beep;
@@ -32,6 +34,8 @@ struct SettingsServices {
     std::function<void(const QString& path)> reveal;
     std::function<bool()> hasWindowAccess;
     std::function<bool()> notificationsAllowed;
+    // The workspace editor's choosers; none uses the desktop's.
+    std::shared_ptr<EditorDialogs> editorDialogs;
 };
 
 // Everything the Settings window's views bind to, handed to them as one object: the selected tab
@@ -45,6 +49,7 @@ class SettingsContext final : public QObject {
     Q_PROPERTY(QObject* permissions READ permissions CONSTANT)
     Q_PROPERTY(QObject* commandLineTool READ commandLineTool CONSTANT)
     Q_PROPERTY(QObject* about READ about CONSTANT)
+    Q_PROPERTY(QObject* workspaces READ workspaces CONSTANT)
 
 public:
     // commandLineTool: none uses the real installer for this executable.
@@ -60,7 +65,9 @@ public:
     QObject* permissions() const;
     QObject* commandLineTool() const;
     QObject* about() const;
+    QObject* workspaces() const;
 
+    WorkspaceEditorModel& workspaceEditor() const { return *m_workspaces; }
     GeneralSettingsModel& generalModel() const { return *m_general; }
     ShortcutRecorderModel& shortcutModel() const { return *m_shortcut; }
     PermissionsModel& permissionsModel() const { return *m_permissions; }
@@ -76,6 +83,8 @@ private:
     PermissionsModel* m_permissions;
     CommandLineToolModel* m_commandLineTool;
     AboutInfo* m_about;
+    std::shared_ptr<EditorDialogs> m_editorDialogs;
+    WorkspaceEditorModel* m_workspaces;
 };
 
 // The Settings window: created on first use and kept, shown on the tab the model's settingsTab

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The "Add Step" pull-down: a button as wide as its title and the menu of ready-made steps in
+// its two sections, "Quick" and "Other".
+Button {
+    id: button
+
+    required property var menu
+    property string title: ""
+
+    // The menu's lines: each section's header, the dividers and the items, in order.
+    readonly property var lines: {
+        const result = []
+        const items = button.menu.items
+        for (let i = 0; i < items.length; ++i) {
+            if (i === 0 || items[i - 1].section !== items[i].section)
+                result.push({ "kind": "header", "title": items[i].section, "help": "", "index": -1 })
+            if (items[i].dividerBefore)
+                result.push({ "kind": "divider", "title": "", "help": "", "index": -1 })
+            result.push({ "kind": "item", "title": items[i].title, "help": items[i].help, "index": items[i].index })
+        }
+        return result
+    }
+
+    text: button.title
+    leftPadding: 10
+    rightPadding: 8
+    onClicked: popup.open()
+
+    contentItem: Row {
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.title
+            color: Look.primaryText
+            font.pixelSize: 13
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Look.glyph("chevron.down")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(10)
+            color: Look.secondaryText
+        }
+    }
+
+    Menu {
+        id: popup
+        objectName: "addStepPopup"
+        y: -height
+        width: 260
+
+        Repeater {
+            model: button.lines
+
+            // qmllint disable unqualified
+            delegate: MenuItem {
+                id: line
+
+                required property var modelData
+                readonly property bool isItem: modelData.kind === "item"
+
+                objectName: isItem ? "addStepItem" + modelData.index : ""
+                enabled: isItem
+                height: modelData.kind === "divider" ? 9 : implicitHeight
+                text: modelData.title
+                onTriggered: button.menu.choose(modelData.index)
+
+                contentItem: Item {
+                    implicitWidth: 200
+                    implicitHeight: 18
+
+                    Text {
+                        visible: line.modelData.kind !== "divider"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: line.text
+                        color: !line.isItem ? Look.secondaryText : (line.highlighted ? "white" : Look.primaryText)
+                        font.pixelSize: line.isItem ? 13 : 11
+                        font.weight: line.isItem ? Font.Normal : Font.DemiBold
+                    }
+
+                    Rectangle {
+                        visible: line.modelData.kind === "divider"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Look.separator
+                    }
+                }
+
+                ToolTip.visible: hovered && modelData.help !== ""
+                ToolTip.delay: 500
+                ToolTip.text: modelData.help
+            }
+            // qmllint enable unqualified
+        }
+    }
+}

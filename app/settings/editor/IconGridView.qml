@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The icon picker's content: the search row, then the grid of matching symbols (a typed symbol
+// name first), or a note when nothing matches.
+Column {
+    id: view
+
+    required property var grid
+    property var symbol: null
+
+    signal chosen(var value)
+
+    // True while on screen: the search field takes the keys.
+    property bool shown: false
+
+    onShownChanged: if (shown) search.forceActiveFocus()
+
+    width: 360
+
+    Row {
+        padding: 8
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Look.glyph("magnifyingglass")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(13)
+            color: Look.secondaryText
+        }
+
+        TextField {
+            id: search
+            objectName: "iconSearch"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 360 - 16 - 12 - 20 - defaultButton.width
+            placeholderText: "Search icons"
+            text: view.grid.query
+            background: Item {}
+            onTextEdited: view.grid.query = text
+        }
+
+        Button {
+            id: defaultButton
+            objectName: "defaultIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Default"
+            font.pixelSize: 11
+            onClicked: view.chosen(null)
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: view.grid.defaultHelp
+        }
+    }
+
+    Rectangle {
+        width: view.width
+        height: 1
+        color: Look.separator
+    }
+
+    ScrollView {
+        width: view.width
+        height: 260
+        clip: true
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        Column {
+            width: view.width
+
+            Grid {
+                objectName: "iconGrid"
+                x: (view.width - width) / 2
+                topPadding: 8
+                bottomPadding: 8
+                columns: 9
+                columnSpacing: 4
+                rowSpacing: 4
+
+                Repeater {
+                    model: view.grid.tiles
+
+                    // qmllint disable unqualified
+                    delegate: AbstractButton {
+                        id: tile
+
+                        required property var modelData
+                        readonly property bool current: view.grid.isChosen(modelData.name, view.symbol)
+
+                        objectName: "tile_" + modelData.name
+                        width: 34
+                        height: 30
+                        hoverEnabled: true
+                        onClicked: view.chosen(view.grid.choiceFor(modelData.name))
+
+                        background: Rectangle {
+                            radius: 6
+                            color: tile.current ? Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.3)
+                                                : (tile.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                        }
+
+                        contentItem: Text {
+                            text: tile.modelData.glyph
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.family: Look.symbolFont
+                            font.pixelSize: Look.symbolPixelSize(15)
+                            color: Look.primaryText
+                        }
+
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: modelData.name
+                    }
+                    // qmllint enable unqualified
+                }
+            }
+
+            Text {
+                objectName: "noIcons"
+                visible: view.grid.showsNoMatch
+                width: view.width
+                bottomPadding: 12
+                topPadding: 8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: view.grid.noMatchText
+                color: Look.secondaryText
+                font.pixelSize: 10
+            }
+        }
+    }
+}

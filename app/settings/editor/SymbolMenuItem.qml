@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// A menu item with a symbol before its title.
+MenuItem {
+    id: item
+
+    property string symbol: ""
+
+    contentItem: Row {
+        spacing: 8
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            horizontalAlignment: Text.AlignHCenter
+            text: Look.glyph(item.symbol)
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(13)
+            color: item.highlighted ? "white" : Look.secondaryText
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font.pixelSize: 13
+            color: item.highlighted ? "white" : Look.primaryText
+        }
+    }
+}
