@@ -89,7 +89,7 @@ Item {
                     label: view.texts.keepAwake
                     help: view.texts.keepAwakeHelp
 
-                    Switch {
+                    FormSwitch {
                         objectName: "keepAwakeSwitch"
                         checked: view.detail.keepAwake
                         onToggled: {
@@ -148,14 +148,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
 
-                        Button {
+                        FormButton {
                             objectName: "clearLayout"
                             visible: view.detail.hasLayout
                             text: view.texts.clearLayout
                             onClicked: view.detail.clearLayout()
                         }
 
-                        Button {
+                        FormButton {
                             objectName: "saveLayout"
                             text: view.texts.saveLayout
                             enabled: view.detail.canSaveLayout
@@ -235,7 +235,7 @@ Item {
             title: view.texts.addStep
         }
 
-        Button {
+        FormButton {
             id: runNow
             objectName: "runNow"
             anchors.right: parent.right

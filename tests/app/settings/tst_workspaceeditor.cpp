@@ -9,9 +9,9 @@
 #include "core/common/Uuid.h"
 #include "core/model/WorkspaceJson.h"
 #include "core/model/WorkspaceQueries.h"
+#include "helpers/ports_listener_client.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
 #include "platform/desktop/seams/Beep.h"
-#include "helpers/ports_listener_client.h"
 #include "support/TestSupport.h"
 #include "support/views/ViewShot.h"
 #include "tests/app/model/ModelTestSupport.h"
@@ -476,7 +476,8 @@ private Q_SLOTS:
         w.steps.append(AddStepMenu::makeStep(kind::Delay{0}));
         if (waitsForPort) {
             // Disabled, so a launch would not wait on it; the question comes all the same.
-            Step wait = AddStepMenu::makeStep(kind::WaitFor{Condition{Condition::Port{listener.ports.first()}}, 5});
+            Step wait =
+                AddStepMenu::makeStep(kind::WaitFor{Condition{Condition::Port{listener.ports.first()}}, 5});
             wait.enabled = false;
             w.steps.append(wait);
         }
