@@ -117,7 +117,7 @@ std::optional<ApplicationRef> DesktopEditorDialogs::pickApplication() {
     QObject::connect(other, &QPushButton::clicked, &dialog, [&dialog, &picked] {
         const QString path = QFileDialog::getOpenFileName(&dialog, QStringLiteral("Choose a Program"),
                                                           QStringLiteral("/usr/bin"));
-        picked = applicationchooser::referenceForFile(path, platform::Applications::shared());
+        picked = applicationchooser::referenceForFile(path, *platform::Applications::shared());
         if (picked)
             dialog.done(QDialog::Accepted);
     });
