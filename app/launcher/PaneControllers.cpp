@@ -317,7 +317,7 @@ void DetailController::openFolder() {
         return;
     model()->setIsMenuPresented(false);
     BackgroundJob::spawn(model(), [url = QUrl::fromLocalFile(location->localPath())](const auto&) {
-        platform::Applications::shared().openWithDefault(url);
+        platform::Applications::shared()->openWithDefault(url);
     });
 }
 
@@ -333,7 +333,7 @@ void DetailController::showActions() {
 
 void DetailController::openServer(int port) {
     const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
-    BackgroundJob::spawn(this, [url](const auto&) { platform::Applications::shared().openWithDefault(url); });
+    BackgroundJob::spawn(this, [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
 }
 
 void DetailController::stop(int pid) {
