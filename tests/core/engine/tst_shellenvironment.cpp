@@ -71,6 +71,8 @@ private Q_SLOTS:
     void pathIsComputedOnce();
     void failedQueryIsNotRetried();
     void concurrentFirstReadersAgree();
+    void startedQueryServesEveryReader();
+    void invalidateDropsAQueryUnderWay();
     void environmentDiffersOnlyInPath();
     void sharedInstanceIsReplaceable();
 };
@@ -224,6 +226,52 @@ void TestShellEnvironment::concurrentFirstReadersAgree() {
     QVERIFY(runs >= 1 && runs <= 8);
     QCOMPARE(environment->path(), QStringLiteral("/shared"));
     QCOMPARE(runsOf(shell), runs);
+}
+
+void TestShellEnvironment::startedQueryServesEveryReader() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString shell = writeFakeShell(temporary, QStringLiteral("sleep 0.2; PATH=/begun"));
+    const auto environment = environmentWith(shell);
+
+    environment->startPathQuery();
+    environment->startPathQuery();
+    QCOMPARE(environment->knownPath(), std::nullopt);
+    std::vector<QString> seen(4);
+    std::vector<std::thread> readers;
+    for (QString& slot : seen)
+        readers.emplace_back([&environment, &slot] { slot = environment->path(); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const QString& value : seen)
+        QCOMPARE(value, QStringLiteral("/begun"));
+    QCOMPARE(environment->knownPath(), QStringLiteral("/begun"));
+    QCOMPARE(runsOf(shell), 1);
+}
+
+// A profile changed while the query runs: the answer begun before invalidate() is not kept.
+void TestShellEnvironment::invalidateDropsAQueryUnderWay() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString value = temporary.filePath(QStringLiteral("value"));
+    const QString read = temporary.filePath(QStringLiteral("read"));
+    QFile file(value);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/old");
+    file.close();
+    const QString shell = writeFakeShell(
+        temporary, QStringLiteral("v=$(cat '%1'); echo >> '%2'; sleep 0.3; PATH=$v").arg(value, read));
+    const auto environment = environmentWith(shell);
+
+    environment->startPathQuery();
+    QTRY_VERIFY(QFile::exists(read));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("/new");
+    file.close();
+    environment->invalidate();
+    QCOMPARE(environment->knownPath(), std::nullopt);
+    QCOMPARE(environment->path(), QStringLiteral("/new"));
+    QCOMPARE(runsOf(shell), 2);
 }
 
 void TestShellEnvironment::environmentDiffersOnlyInPath() {
