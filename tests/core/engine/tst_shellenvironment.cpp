@@ -54,6 +54,17 @@ std::shared_ptr<ShellEnvironment> environmentWith(const QString& shell,
         ShellEnvironment::Options{.recordedShell = shell, .pathQueryTimeLimit = limit});
 }
 
+// What count readers of path() on threads of their own were given.
+std::vector<QString> readAtOnce(const ShellEnvironment& environment, size_t count) {
+    std::vector<QString> seen(count);
+    std::vector<std::thread> readers;
+    for (QString& slot : seen)
+        readers.emplace_back([&environment, &slot] { slot = environment.path(); });
+    for (std::thread& reader : readers)
+        reader.join();
+    return seen;
+}
+
 } // namespace
 
 class TestShellEnvironment : public QObject {
@@ -213,13 +224,7 @@ void TestShellEnvironment::concurrentFirstReadersAgree() {
     const QString shell = writeFakeShell(temporary, QStringLiteral("PATH=/shared"));
     const auto environment = environmentWith(shell);
 
-    std::vector<QString> seen(8);
-    std::vector<std::thread> readers;
-    for (QString& slot : seen)
-        readers.emplace_back([&environment, &slot] { slot = environment->path(); });
-    for (std::thread& reader : readers)
-        reader.join();
-    for (const QString& value : seen)
+    for (const QString& value : readAtOnce(*environment, 8))
         QCOMPARE(value, QStringLiteral("/shared"));
     // Readers that all found the cache empty may each have asked; afterwards nobody asks again.
     const int runs = runsOf(shell);
@@ -237,13 +242,7 @@ void TestShellEnvironment::startedQueryServesEveryReader() {
     environment->startPathQuery();
     environment->startPathQuery();
     QCOMPARE(environment->knownPath(), std::nullopt);
-    std::vector<QString> seen(4);
-    std::vector<std::thread> readers;
-    for (QString& slot : seen)
-        readers.emplace_back([&environment, &slot] { slot = environment->path(); });
-    for (std::thread& reader : readers)
-        reader.join();
-    for (const QString& value : seen)
+    for (const QString& value : readAtOnce(*environment, 4))
         QCOMPARE(value, QStringLiteral("/begun"));
     QCOMPARE(environment->knownPath(), QStringLiteral("/begun"));
     QCOMPARE(runsOf(shell), 1);
