@@ -124,12 +124,18 @@ private Q_SLOTS:
         QVERIFY(window.waitReady());
         for (quint32 id : window.ids())
             QVERIFY(waitManaged(id));
-        const tovik::platform::WindowList list = m_windows.windows(window.pid());
-        QCOMPARE(list.error, windowerror::none);
-        QStringList listed = titlesOf(list.windows);
-        listed.sort();
         titles.sort();
-        QCOMPARE(listed, titles);
+        // The window manager rewrites a window's state while it takes the window in; a window
+        // read in that moment shows no state yet, so the listing is read until it settles.
+        tovik::platform::WindowList list;
+        const auto listedTitles = [&] {
+            list = m_windows.windows(window.pid());
+            QStringList listed = titlesOf(list.windows);
+            listed.sort();
+            return listed;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listedTitles(), titles, 5000);
+        QCOMPARE(list.error, windowerror::none);
         for (const WindowInfo& info : list.windows) {
             QCOMPARE(info.pid, window.pid());
             QVERIFY(window.ids().contains(info.id));

@@ -196,8 +196,10 @@ private Q_SLOTS:
         const QString failure = m_shot->item("failureText")->property("text").toString();
         QVERIFY2(failure.startsWith(AppModel::loginItemFailurePrefix), qPrintable(failure));
         QVERIFY(failure.size() > AppModel::loginItemFailurePrefix.size());
-        QVERIFY(containsNear(grabAtSize(), windowRect(m_shot->item("failureText")), QColor(0xFF, 0x45, 0x3A),
-                             40));
+        // The section grows in over a few layout passes: grab again until it has settled.
+        QTRY_VERIFY_WITH_TIMEOUT(containsNear(grabAtSize(), windowRect(m_shot->item("failureText")),
+                                              QColor(0xFF, 0x45, 0x3A), 40),
+                                 3000);
     }
 
     void theWindowOpensOnTheModelsTab_data() {

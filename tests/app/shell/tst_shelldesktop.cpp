@@ -67,14 +67,16 @@ std::optional<QRect> windowOfSize(const QSize& size) {
     return std::nullopt;
 }
 
-// The launcher panel: as wide as its slim layout, whatever height its content asks for.
+// The launcher panel: as wide as its slim or its wide layout (the welcome strip and the detail
+// pane of a listed workspace widen it), whatever height its content asks for.
 std::optional<QRect> launcherPanel() {
     for (const QRect& frame : visibleWindows()) {
-        if (frame.width() == 560)
+        if (frame.width() == 560 || frame.width() == 720)
             return frame;
     }
     return std::nullopt;
 }
+
 const QString markerWorkspaceId = QStringLiteral("5B0C7E6A-1F3D-4E8B-9A2C-6D4F8E1B3A57");
 const QSize trayIconSize(22, 22);
 
