@@ -197,9 +197,9 @@ private Q_SLOTS:
         QVERIFY2(failure.startsWith(AppModel::loginItemFailurePrefix), qPrintable(failure));
         QVERIFY(failure.size() > AppModel::loginItemFailurePrefix.size());
         // The section grows in over a few layout passes: grab again until it has settled.
-        QTRY_VERIFY_WITH_TIMEOUT(containsNear(grabAtSize(), windowRect(m_shot->item("failureText")),
-                                              QColor(0xFF, 0x45, 0x3A), 40),
-                                 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            containsNear(grabAtSize(), windowRect(m_shot->item("failureText")), QColor(0xFF, 0x45, 0x3A), 40),
+            3000);
     }
 
     void theWindowOpensOnTheModelsTab_data() {
