@@ -333,7 +333,8 @@ void DetailController::showActions() {
 
 void DetailController::openServer(int port) {
     const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
-    BackgroundJob::spawn(this, [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
+    BackgroundJob::spawn(this,
+                         [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
 }
 
 void DetailController::stop(int pid) {

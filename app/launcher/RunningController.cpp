@@ -147,7 +147,8 @@ void RunningController::stopList(const QList<ListeningProcess>& processes) {
 
 void RunningController::openServer(int port) {
     const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
-    BackgroundJob::spawn(this, [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
+    BackgroundJob::spawn(this,
+                         [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
 }
 
 void RunningController::back() {
