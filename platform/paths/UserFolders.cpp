@@ -1,8 +1,9 @@
 #include "platform/paths/UserFolders.h"
 
-#include "platform/system/UserDatabase.h"
-
 #include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace tovik::platform::UserFolders {
 
@@ -12,8 +13,12 @@ QString home() {
         return variable;
     // Without HOME every folder would hang off "/" ("//.local/share"): the password database
     // knows the home of the user this process runs as.
-    if (const auto user = UserDatabase::currentUser(); user && user->home.startsWith(QLatin1Char('/')))
-        return user->home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return QString::fromLocal8Bit(found->pw_dir);
     return QDir::rootPath();
 }
 
@@ -25,10 +30,13 @@ QString dataHome() {
 }
 
 std::optional<QString> homeOf(const QString& userName) {
-    const auto user = UserDatabase::userNamed(userName);
-    if (!user)
+    const QByteArray name = userName.toLocal8Bit();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwnam_r(name.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
         return std::nullopt;
-    return user->home;
+    return QString::fromLocal8Bit(found->pw_dir);
 }
 
 } // namespace tovik::platform::UserFolders
