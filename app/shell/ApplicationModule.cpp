@@ -1,8 +1,10 @@
 // The application's entry, run by the executable in place of main when it is not the tool.
 
+#include "app/launcher/LauncherController.h"
 #include "app/model/AppModel.h"
 #include "app/model/DesktopActions.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/settings/editor/EditorDialogs.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
@@ -105,6 +107,10 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     shell.start();
     const std::unique_ptr<SettingsWindow> settings = createSettingsWindow(*model, engine);
     shell.setSettingsOpener([&settings] { settings->open(); });
+    // The launcher leaves for Settings and quits through the shell, and asks for folders through
+    // the desktop's dialog.
+    LauncherController::setEnvironment({[&shell] { shell.openSettings(); }, [] { QCoreApplication::quit(); },
+                                        std::make_shared<DesktopEditorDialogs>()});
     QObject::connect(&service, &ApplicationService::openRequested, &shell, &AppShell::openItems);
     QObject::connect(&service, &ApplicationService::activateRequested, &shell, &AppShell::reopen);
     shell.openItems(items);
