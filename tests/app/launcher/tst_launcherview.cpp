@@ -486,9 +486,10 @@ void LauncherViewTest::screenshotActionPanelAndMenu() {
     QVERIFY(f.load());
     f.type(QStringLiteral("web"));
     f.key(Qt::Key_K, Qt::ControlModifier);
-    QImage image = f.grab();
+    // The action panel lays its rows out over a few passes: grab until the first row is drawn.
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT(carriesAccent(f, image = f.grab(), QStringLiteral("action_Launch")), 3000);
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-action-panel")).isEmpty());
-    QVERIFY(carriesAccent(f, image, QStringLiteral("action_Launch")));
 
     LauncherFixture g;
     g.model->setLauncherLayout(AppModel::LauncherLayout::full);
