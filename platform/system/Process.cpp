@@ -1,4 +1,6 @@
-#include "core/engine/ChildProcess.h"
+#include "platform/system/Process.h"
+
+#include "platform/system/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +12,17 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace tovik::childprocess {
+namespace tovik::platform::process {
 
 namespace {
 
@@ -29,6 +33,8 @@ std::atomic<bool> refusing{false};
 
 struct RunningGroup {
     explicit RunningGroup(pid_t group) {
+        if (group <= 1)
+            return;
         for (auto& slot : runningGroups) {
             pid_t empty = 0;
             if (slot.compare_exchange_strong(empty, group)) {
@@ -50,30 +56,9 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-class Descriptor final {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct Pipe {
-    Descriptor read;
-    Descriptor write;
+    FileDescriptor read;
+    FileDescriptor write;
 };
 
 // Both ends close on exec, so a child that another thread starts at the same moment cannot
@@ -168,8 +153,8 @@ bool drain(int fd, Tail into) {
 // we may still signal the group.
 class Watch final {
 public:
-    Watch(pid_t pid, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
-        : m_pid(pid), m_result(result), m_kept(keptBytes) {
+    Watch(pid_t pid, bool ownGroup, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
+        : m_pid(pid), m_ownGroup(ownGroup), m_result(result), m_kept(keptBytes) {
         m_out.reset(out.read.release());
         m_err.reset(err.read.release());
         m_exitFd.reset(pidfdOpen(pid));
@@ -190,7 +175,7 @@ public:
 
             pollfd fds[3];
             nfds_t count = 0;
-            auto add = [&](const Descriptor& d) {
+            auto add = [&](const FileDescriptor& d) {
                 if (d.isOpen())
                     fds[count++] = pollfd{d.get(), POLLIN, 0};
             };
@@ -225,7 +210,7 @@ public:
         }
     }
 
-    void signalGroup(int signal) const { ::kill(-m_pid, signal); }
+    void signalGroup(int signal) const { ::kill(m_ownGroup ? -m_pid : m_pid, signal); }
 
     void stopReading() {
         m_out.reset();
@@ -263,13 +248,74 @@ private:
     }
 
     pid_t m_pid;
+    bool m_ownGroup;
     Result& m_result;
     qsizetype m_kept;
-    Descriptor m_out;
-    Descriptor m_err;
-    Descriptor m_exitFd;
+    FileDescriptor m_out;
+    FileDescriptor m_err;
+    FileDescriptor m_exitFd;
     bool m_exited = false;
 };
+
+// Everything from here to startDetached() runs between fork and exec in a process that copied a
+// multi-threaded one: only async-signal-safe calls, no allocation.
+void writeDecimal(long value, char* out) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 23);
+    for (int i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    out[count] = '\0';
+}
+
+void writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
+// What the started program reports back through the status pipe when it could not execute.
+struct ExecFailure {
+    DetachedFailure::Stage stage;
+    int error;
+};
+
+[[noreturn]] void failExec(int statusFd, DetachedFailure::Stage stage) {
+    const ExecFailure failure{stage, errno};
+    writeAll(statusFd, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+void closeOurDescriptorsOnExec(int highest) {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    for (int fd = 3; fd < highest; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+bool readAll(int fd, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -304,8 +350,8 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     sigemptyset(&noSignals);
     sigset_t allSignals;
     sigfillset(&allSignals);
-    ::posix_spawnattr_setflags(&setup.attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setflags(&setup.attributes, (spawn.ownProcessGroup ? POSIX_SPAWN_SETPGROUP : 0) |
+                                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     ::posix_spawnattr_setpgroup(&setup.attributes, 0);
     ::posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
     ::posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
@@ -324,8 +370,8 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     err.write.reset();
 
     Result result;
-    const RunningGroup running(pid);
-    Watch watch(pid, out, err, result, spawn.keptBytes);
+    const RunningGroup running(spawn.ownProcessGroup ? pid : 0);
+    Watch watch(pid, spawn.ownProcessGroup, out, err, result, spawn.keptBytes);
     // Started just as the tool began to end: the group is ours and must not outlive it.
     if (refusing.load())
         watch.signalGroup(SIGKILL);
@@ -391,4 +437,95 @@ int exitCode(int waitStatus) {
     return waitStatus;
 }
 
-} // namespace tovik::childprocess
+qint64 startDetached(const DetachedSpawn& spawn) {
+    // Every byte the child needs is prepared here, before fork.
+    QList<QByteArray> environment = spawn.environment;
+    if (!spawn.ownPidVariable.isEmpty()) {
+        environment.removeIf(
+            [&](const QByteArray& entry) { return entry.startsWith(spawn.ownPidVariable + '='); });
+        environment.append(spawn.ownPidVariable + '=' + QByteArray(24, '\0'));
+    }
+    // Written in place by the started program, once it knows its pid.
+    char* pidDigits = spawn.ownPidVariable.isEmpty()
+                          ? nullptr
+                          : environment.last().data() + spawn.ownPidVariable.size() + 1;
+    std::vector<char*> argv = pointers(spawn.arguments);
+    std::vector<char*> envp = pointers(environment);
+    const char* folderPath = spawn.workingFolder.isEmpty() ? nullptr : spawn.workingFolder.constData();
+    rlimit limit{};
+    const int highestDescriptor =
+        ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 65536
+            ? static_cast<int>(limit.rlim_cur)
+            : 65536;
+
+    Pipe pidPipe;
+    Pipe statusPipe;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, errno};
+    pidPipe.read.reset(fds[0]);
+    pidPipe.write.reset(fds[1]);
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, errno};
+    statusPipe.read.reset(fds[0]);
+    statusPipe.write.reset(fds[1]);
+
+    // Signals stay blocked across fork so that no handler of ours runs in the children before
+    // they reset every signal to its default.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t intermediate = ::fork();
+    if (intermediate == 0) {
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started == 0) {
+            for (int signal = 1; signal < NSIG; ++signal)
+                ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (folderPath && ::chdir(folderPath) != 0)
+                failExec(statusPipe.write.get(), DetachedFailure::Stage::WorkingFolder);
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                if (null > 2)
+                    ::close(null);
+            }
+            if (pidDigits)
+                writeDecimal(static_cast<long>(::getpid()), pidDigits);
+            closeOurDescriptorsOnExec(highestDescriptor);
+            ::execve(spawn.program.constData(), argv.data(), envp.data());
+            failExec(statusPipe.write.get(), DetachedFailure::Stage::Execute);
+        }
+        const int forkError = errno;
+        const pid_t report[2] = {started, static_cast<pid_t>(forkError)};
+        writeAll(pidPipe.write.get(), report, sizeof report);
+        ::_exit(0);
+    }
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pidPipe.write.reset();
+    statusPipe.write.reset();
+    if (intermediate < 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, forkError};
+    while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_t report[2] = {-1, 0};
+    const bool reported = readAll(pidPipe.read.get(), report, sizeof report);
+    // The status pipe reaches its end when the program executed (the pipe closes on exec) or
+    // exited after writing why it could not.
+    ExecFailure failure{};
+    const bool failed = readAll(statusPipe.read.get(), &failure, sizeof failure);
+    if (!reported || report[0] < 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, reported ? report[1] : EAGAIN};
+    if (failed)
+        throw DetachedFailure{failure.stage, failure.error};
+    return report[0];
+}
+
+} // namespace tovik::platform::process

@@ -5,10 +5,9 @@
 
 #include <chrono>
 
-// Starting one child in a process group of its own, draining its outputs, and ending the whole
-// group at a time limit. Shared by the command runner and the login-PATH query; nothing else of
-// the engine starts processes.
-namespace tovik::childprocess {
+// The one way this program starts other programs: either captured (its outputs drained, a time
+// limit that ends its whole process group) or detached (in a session of its own, outliving us).
+namespace tovik::platform::process {
 
 struct Spawn {
     QByteArray program;               // absolute path; also the child's argv[0]
@@ -16,6 +15,10 @@ struct Spawn {
     QList<QByteArray> environment;    // "NAME=value" entries, the child's whole environment
     QByteArray workingFolder;         // empty: this process's current folder
     bool captureStandardError = true; // false: standard error goes to the null device
+    // false: the child stays in this process's group, so that it may read the terminal (an
+    // authentication prompt); the time limit then reaches the child alone, and an interrupted
+    // tool does not need to pass signals on to it.
+    bool ownProcessGroup = true;
     // Each output keeps at most about this many of its last bytes, cut at a line start, so a
     // command that prints without end costs constant memory.
     qsizetype keptBytes = 1024 * 1024;
@@ -59,4 +62,28 @@ QList<QByteArray> environmentWithPath(const QByteArray& path);
 // signal that ended the process.
 int exitCode(int waitStatus);
 
-} // namespace tovik::childprocess
+// A program to start detached.
+struct DetachedSpawn {
+    QByteArray program;            // absolute path
+    QList<QByteArray> arguments;   // the whole argv, argv[0] included
+    QList<QByteArray> environment; // "NAME=value" entries, the child's whole environment
+    QByteArray workingFolder;      // empty: this process's current folder
+    // When not empty, the environment also gets this variable set to the started program's own
+    // pid, known only once it exists.
+    QByteArray ownPidVariable;
+};
+
+// Why a detached start did not execute the program; error is the errno value.
+struct DetachedFailure {
+    enum class Stage { Start, WorkingFolder, Execute };
+    Stage stage = Stage::Start;
+    int error = 0;
+};
+
+// Starts the program in a session of its own (a terminal or a tool that ends takes nothing with
+// it), reparented away from us (no zombie is left for us to reap), reading nothing and writing
+// nowhere (it never holds a pipe of ours open), with no descriptor of ours. Returns the pid of
+// the started program once it has executed; throws DetachedFailure.
+qint64 startDetached(const DetachedSpawn& spawn);
+
+} // namespace tovik::platform::process
