@@ -58,12 +58,7 @@ void watchForInterruptions() {
         }
         const int signal = number;
         interrupted.store(true);
-        tovik::platform::process::refuseNewCommands();
-        tovik::platform::process::signalRunningGroups(SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (tovik::platform::process::anyGroupRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        tovik::platform::process::signalRunningGroups(SIGKILL);
+        tovik::platform::process::endRunningCommands(2s);
         // Ends with the signal's own status.
         std::signal(signal, SIG_DFL);
         ::raise(signal);

@@ -1,5 +1,6 @@
 #include "platform/system/Process.h"
 
+#include "platform/processes/ProcFiles.h"
 #include "platform/system/FileDescriptor.h"
 
 #include <algorithm>
@@ -7,10 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
@@ -30,6 +33,25 @@ namespace {
 // with it. Plain atomics: the list is read from a signal handler.
 std::array<std::atomic<pid_t>, 64> runningGroups{};
 std::atomic<bool> refusing{false};
+// Starts that have got past the refusal but not yet listed their group: a child created there is
+// in no list, so an ending tool waits for them before it signals the groups.
+std::atomic<int> startsUnderWay{0};
+
+class StartUnderWay final {
+public:
+    StartUnderWay() { startsUnderWay.fetch_add(1); }
+    ~StartUnderWay() { finish(); }
+    StartUnderWay(const StartUnderWay&) = delete;
+    StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+    void finish() {
+        if (!std::exchange(m_finished, true))
+            startsUnderWay.fetch_sub(1);
+    }
+
+private:
+    bool m_finished = false;
+};
 
 struct RunningGroup {
     explicit RunningGroup(pid_t group) {
@@ -55,6 +77,46 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
+
+bool isRunning(const std::optional<procfiles::Stat>& stat, pid_t group) {
+    return stat && stat->processGroup == group && stat->state != 'Z' && stat->state != 'X';
+}
+
+// True while some process of the group has not run to its exit yet. kill() alone would also count
+// zombies: a killed command's descendants wait there for a parent that may never reap them (a
+// container's first process may not). A process that was sent SIGKILL still runs until a busy
+// machine gets round to ending it.
+bool groupRunning(pid_t group) {
+    if (::kill(-group, 0) != 0)
+        return false;
+    if (isRunning(procfiles::readStat("/proc", group), group))
+        return true;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true; // no way to tell, and kill() found someone
+    bool running = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && pid != group && isRunning(procfiles::readStat("/proc", pid), group)) {
+            running = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return running;
+}
+
+// While the tool is ending, a command's child is reaped only once nothing of its group runs any
+// more: until then its pid, and with it the group id, cannot be taken by another process, so the
+// ending tool may still signal that group and wait for it.
+void holdGroupWhileEnding(pid_t group) {
+    if (group <= 1 || !refusing.load())
+        return;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (groupRunning(group) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 struct Pipe {
     FileDescriptor read;
@@ -321,6 +383,9 @@ bool readAll(int fd, void* data, size_t size) {
 
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nanoseconds grace) {
     const auto deadline = Clock::now() + limit;
+    // Counted before the refusal is read: an ending tool either sees this start under way or is
+    // seen by it.
+    StartUnderWay starting;
     if (refusing.load())
         throw StartFailure{ECANCELED};
 
@@ -370,12 +435,15 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     err.write.reset();
 
     Result result;
-    const RunningGroup running(spawn.ownProcessGroup ? pid : 0);
+    const pid_t group = spawn.ownProcessGroup ? pid : 0;
+    const RunningGroup running(group);
+    starting.finish();
     Watch watch(pid, spawn.ownProcessGroup, out, err, result, spawn.keptBytes);
     // Started just as the tool began to end: the group is ours and must not outlive it.
     if (refusing.load())
         watch.signalGroup(SIGKILL);
     if (watch.waitUntil(deadline, true)) {
+        holdGroupWhileEnding(group);
         watch.reap(true);
         return result;
     }
@@ -388,11 +456,14 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     watch.signalGroup(SIGKILL);
     watch.stopReading();
     const bool gone = watch.waitUntil(Clock::now() + grace, false);
+    holdGroupWhileEnding(group);
     watch.reap(gone);
     result.standardOutput.clear();
     result.standardError.clear();
     return result;
 }
+
+namespace {
 
 void signalRunningGroups(int signal) {
     for (auto& slot : runningGroups) {
@@ -405,14 +476,31 @@ void signalRunningGroups(int signal) {
 bool anyGroupRunning() {
     for (auto& slot : runningGroups) {
         const pid_t group = slot.load();
-        if (group > 1 && ::kill(-group, 0) == 0)
+        if (group > 1 && groupRunning(group))
             return true;
     }
     return false;
 }
 
-void refuseNewCommands() {
+void waitWhileAnyGroupRunning(Clock::duration bound) {
+    const auto until = Clock::now() + bound;
+    while (anyGroupRunning() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+void endRunningCommands(std::chrono::nanoseconds grace) {
     refusing.store(true);
+    // A child being created now is in no list yet; the start lists it within moments.
+    const auto until = Clock::now() + grace;
+    while (startsUnderWay.load() > 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    signalRunningGroups(SIGTERM);
+    waitWhileAnyGroupRunning(grace);
+    signalRunningGroups(SIGKILL);
+    // Only a process in an uninterruptible wait outlasts SIGKILL for long.
+    waitWhileAnyGroupRunning(grace);
 }
 
 QList<QByteArray> currentEnvironment() {

@@ -44,14 +44,12 @@ struct StartFailure {
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit,
            std::chrono::nanoseconds grace = std::chrono::seconds(2));
 
-// Sends the signal to the process group of every command running now. Async-signal-safe: the
-// tool calls it when it is interrupted, so a command step does not outlive it.
-void signalRunningGroups(int signal);
-// True while some command's process group still has a process in it.
-bool anyGroupRunning();
-// From now on run() starts nothing: it throws StartFailure{ECANCELED}, and a command that was
-// being started at this very moment is killed. For a tool that is ending.
-void refuseNewCommands();
+// For a tool that is ending, so that no command outlives it. From now on run() starts nothing (it
+// throws StartFailure{ECANCELED}; a command being started at this very moment is killed), and
+// every command running in a group of its own is ended as its time limit would end it: SIGTERM to
+// its group, up to grace for the group to go, then SIGKILL. Returns once no process of those
+// groups runs any more (waiting up to grace once more for that), whichever thread runs them.
+void endRunningCommands(std::chrono::nanoseconds grace);
 
 // This process's environment as "NAME=value" entries.
 QList<QByteArray> currentEnvironment();
