@@ -5,13 +5,16 @@
 #include "core/engine/ShellEnvironment.h"
 #include "platform/paths/UserFolders.h"
 #include "platform/system/OwnExecutable.h"
+#include "platform/system/Process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
 
 namespace tovik::TovikCLI {
 
@@ -75,25 +78,35 @@ InstallLocations InstallLocations::standard() {
 InstallError::InstallError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
 
 void runAsAdministrator(const QString& command) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral("pkexec"), {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
-    if (!process.waitForStarted(-1))
+    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    if (pkexec.isEmpty())
         throw InstallError(QStringLiteral("Couldn't ask for administrator rights: pkexec isn't available."));
-    // The person may take their time over the authentication dialog.
-    process.waitForFinished(-1);
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+    platform::process::Spawn spawn;
+    spawn.program = QFile::encodeName(pkexec);
+    spawn.arguments = {QByteArrayLiteral("/bin/sh"), QByteArrayLiteral("-c"), command.toUtf8()};
+    spawn.environment = platform::process::currentEnvironment();
+    // Its text prompt, when no graphical agent is there, reads the terminal: only the
+    // foreground group may.
+    spawn.ownProcessGroup = false;
+    platform::process::Result result;
+    try {
+        // The person may take their time over the authentication dialog.
+        result = platform::process::run(spawn, std::chrono::hours(24 * 365));
+    } catch (const platform::process::StartFailure&) {
+        throw InstallError(QStringLiteral("Couldn't ask for administrator rights: pkexec isn't available."));
+    }
+    const bool exited = !result.timedOut && WIFEXITED(result.waitStatus);
+    const int status = exited ? WEXITSTATUS(result.waitStatus) : -1;
+    if (exited && status == 0)
         return;
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == pkexecDismissed)
+    if (exited && status == pkexecDismissed)
         throw InstallError(cancelled);
-    const QString reason =
-        text::trimmedWhitespaceAndNewlines(QString::fromUtf8(process.readAllStandardError()));
+    const QString reason = text::trimmedWhitespaceAndNewlines(QString::fromUtf8(result.standardError));
     if (!reason.isEmpty())
         throw InstallError(reason);
-    throw InstallError(
-        process.exitStatus() == QProcess::NormalExit
-            ? QStringLiteral("The administrator command failed (exit status %1).").arg(process.exitCode())
-            : QStringLiteral("The administrator command failed."));
+    throw InstallError(exited
+                           ? QStringLiteral("The administrator command failed (exit status %1).").arg(status)
+                           : QStringLiteral("The administrator command failed."));
 }
 
 ToolInstaller::ToolInstaller(InstallLocations locations, std::shared_ptr<ShellEnvironment> environment)

@@ -1,7 +1,7 @@
 #include "app/cli/TovikCLI.h"
 #include "app/shell/ApplicationMain.h"
-#include "core/engine/ChildProcess.h"
 #include "platform/DesktopBackends.h"
+#include "platform/system/Process.h"
 
 #include <QCoreApplication>
 
@@ -58,12 +58,7 @@ void watchForInterruptions() {
         }
         const int signal = number;
         interrupted.store(true);
-        tovik::childprocess::refuseNewCommands();
-        tovik::childprocess::signalRunningGroups(SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (tovik::childprocess::anyGroupRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        tovik::childprocess::signalRunningGroups(SIGKILL);
+        tovik::platform::process::endRunningCommands(2s);
         // Ends with the signal's own status.
         std::signal(signal, SIG_DFL);
         ::raise(signal);

@@ -1,8 +1,8 @@
 #include "core/engine/CommandRunner.h"
 
 #include "core/common/Text.h"
-#include "core/engine/ChildProcess.h"
 #include "core/engine/ShellEnvironment.h"
+#include "platform/system/Process.h"
 
 #include <QFile>
 
@@ -138,27 +138,35 @@ CommandResult CommandRunner::run(const QString& command, const WorkingFolder& wo
     const std::shared_ptr<ShellEnvironment> shell = environment();
     const QString loginShell = shell->loginShell();
 
-    childprocess::Spawn spawn;
+    platform::process::Spawn spawn;
     spawn.program = QFile::encodeName(loginShell);
     spawn.arguments = {QByteArrayLiteral("-lc"), command.toUtf8()};
-    spawn.environment = childprocess::environmentWithPath(QFile::encodeName(shell->path()));
+    // Until the login PATH is known, the command's login shell is started just as the PATH query
+    // starts its own: its profile builds that same PATH, so the command needs no answer to wait
+    // for, and the query runs beside it rather than before it.
+    if (const std::optional<QString> loginPath = shell->knownPath()) {
+        spawn.environment = platform::process::environmentWithPath(QFile::encodeName(*loginPath));
+    } else {
+        shell->startPathQuery();
+        spawn.environment = platform::process::currentEnvironment();
+    }
     if (workingFolder.isSet())
         spawn.workingFolder = QFile::encodeName(workingFolder.path());
     spawn.keptBytes = keptBytes;
 
-    childprocess::Result result;
+    platform::process::Result result;
     try {
-        result = childprocess::run(spawn, limitDuration(timeoutSeconds));
-    } catch (const childprocess::StartFailure& failure) {
+        result = platform::process::run(spawn, limitDuration(timeoutSeconds));
+    } catch (const platform::process::StartFailure& failure) {
         throw CommandError::launchFailed(startFailureReason(failure.error, loginShell, workingFolder));
     }
     if (result.timedOut)
         throw CommandError::timedOut(timeoutSeconds);
 
     // Invalid bytes become U+FFFD: one odd byte must not hide a whole listing or error message.
-    return CommandResult{childprocess::exitCode(result.waitStatus), QString::fromUtf8(result.standardOutput),
-                         QString::fromUtf8(result.standardError), result.droppedOutputLines,
-                         result.droppedErrorLines};
+    return CommandResult{platform::process::exitCode(result.waitStatus),
+                         QString::fromUtf8(result.standardOutput), QString::fromUtf8(result.standardError),
+                         result.droppedOutputLines, result.droppedErrorLines};
 }
 
 } // namespace tovik

@@ -1,7 +1,7 @@
 #include "core/engine/ShellEnvironment.h"
 
 #include "core/common/Text.h"
-#include "core/engine/ChildProcess.h"
+#include "platform/system/Process.h"
 #include "platform/system/SearchPath.h"
 #include "platform/system/UserDatabase.h"
 
@@ -61,16 +61,45 @@ void ShellEnvironment::setShared(std::shared_ptr<ShellEnvironment> environment) 
 }
 
 QString ShellEnvironment::path() const {
+    std::shared_future<QString> pending;
+    quint64 generation;
     {
         const std::lock_guard guard(m_lock);
         if (m_cachedPath)
             return *m_cachedPath;
+        pending = m_pendingPath;
+        generation = m_generation;
     }
+    if (pending.valid())
+        return pending.get();
     // Outside the lock: the shell may take a while, and other readers must not queue behind it.
     // Two first readers may both ask; the later answer is kept.
-    const QString value = readLoginPath().value_or(defaultPath());
+    return storePath(readLoginPath().value_or(defaultPath()), generation);
+}
+
+std::optional<QString> ShellEnvironment::knownPath() const {
     const std::lock_guard guard(m_lock);
-    m_cachedPath = value;
+    return m_cachedPath;
+}
+
+void ShellEnvironment::startPathQuery() const {
+    const std::lock_guard guard(m_lock);
+    if (m_cachedPath || m_pendingPath.valid())
+        return;
+    try {
+        m_pendingPath = std::async(std::launch::async, [this, generation = m_generation] {
+                            return storePath(readLoginPath().value_or(defaultPath()), generation);
+                        }).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the first reader of path() asks instead.
+    }
+}
+
+QString ShellEnvironment::storePath(const QString& value, quint64 generation) const {
+    const std::lock_guard guard(m_lock);
+    // An answer begun before invalidate() may be stale: it is handed to its waiters, not kept.
+    if (generation == m_generation)
+        m_cachedPath = value;
     return value;
 }
 
@@ -81,8 +110,11 @@ QProcessEnvironment ShellEnvironment::environment() const {
 }
 
 void ShellEnvironment::invalidate() {
+    std::shared_future<QString> retired;
     const std::lock_guard guard(m_lock);
     m_cachedPath.reset();
+    ++m_generation;
+    retired = std::exchange(m_pendingPath, {});
 }
 
 QString ShellEnvironment::loginShell() const {
@@ -92,19 +124,20 @@ QString ShellEnvironment::loginShell() const {
 }
 
 std::optional<QString> ShellEnvironment::readLoginPath() const {
-    childprocess::Spawn spawn;
+    platform::process::Spawn spawn;
     spawn.program = QFile::encodeName(loginShell());
     spawn.arguments = {QByteArrayLiteral("-lc"), QByteArray("printf '%s' \"") + pathMarker + "$PATH\""};
-    spawn.environment = childprocess::currentEnvironment();
+    spawn.environment = platform::process::currentEnvironment();
     spawn.captureStandardError = false;
 
-    childprocess::Result result;
+    platform::process::Result result;
     try {
-        result = childprocess::run(spawn, m_options.pathQueryTimeLimit);
-    } catch (const childprocess::StartFailure&) {
+        result = platform::process::run(spawn, m_options.pathQueryTimeLimit);
+    } catch (const platform::process::StartFailure&) {
         return std::nullopt;
     }
-    if (result.timedOut || childprocess::exitCode(result.waitStatus) != 0 || !WIFEXITED(result.waitStatus))
+    if (result.timedOut || platform::process::exitCode(result.waitStatus) != 0 ||
+        !WIFEXITED(result.waitStatus))
         return std::nullopt;
 
     const qsizetype marker = result.standardOutput.lastIndexOf(pathMarker);

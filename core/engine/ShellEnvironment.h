@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,8 +39,14 @@ public:
     // default instance.
     static void setShared(std::shared_ptr<ShellEnvironment> environment);
 
-    // The login shell's PATH: computed on first read, then cached; never empty.
+    // The login shell's PATH: computed on first read, then cached; never empty. Waits for a
+    // query that startPathQuery() began.
     QString path() const;
+    // The cached PATH; none while it has not been computed yet.
+    std::optional<QString> knownPath() const;
+    // Begins computing the PATH on a thread of its own unless it is known or being computed, so
+    // that a caller who can do without it for now (a login shell builds it anyway) need not wait.
+    void startPathQuery() const;
     // This process's environment with PATH replaced by path(): what children are given.
     QProcessEnvironment environment() const;
     // Forgets the cached PATH; the next read asks the login shell again.
@@ -60,9 +67,14 @@ public:
     static QString defaultLoginShell(); // "/bin/sh"
 
 private:
+    QString storePath(const QString& value, quint64 generation) const;
+
     const Options m_options;
-    mutable std::mutex m_lock; // guards m_cachedPath only; never held while the shell runs
+    mutable std::mutex m_lock; // guards the members below; never held while the shell runs
     mutable std::optional<QString> m_cachedPath;
+    mutable quint64 m_generation = 0; // moves on at each invalidate()
+    // The query startPathQuery() began. Last, so that it is waited for before the rest goes.
+    mutable std::shared_future<QString> m_pendingPath;
 };
 
 } // namespace tovik

@@ -1,9 +1,8 @@
 #include "platform/paths/UserFolders.h"
 
-#include <QDir>
+#include "platform/system/UserDatabase.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include <QDir>
 
 namespace tovik::platform::UserFolders {
 
@@ -13,12 +12,8 @@ QString home() {
         return variable;
     // Without HOME every folder would hang off "/" ("//.local/share"): the password database
     // knows the home of the user this process runs as.
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return QString::fromLocal8Bit(found->pw_dir);
+    if (const auto user = UserDatabase::currentUser(); user && user->home.startsWith(QLatin1Char('/')))
+        return user->home;
     return QDir::rootPath();
 }
 
@@ -30,13 +25,10 @@ QString dataHome() {
 }
 
 std::optional<QString> homeOf(const QString& userName) {
-    const QByteArray name = userName.toLocal8Bit();
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwnam_r(name.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
+    const auto user = UserDatabase::userNamed(userName);
+    if (!user)
         return std::nullopt;
-    return QString::fromLocal8Bit(found->pw_dir);
+    return user->home;
 }
 
 } // namespace tovik::platform::UserFolders

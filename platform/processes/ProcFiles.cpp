@@ -35,7 +35,7 @@ std::optional<Stat> parseStat(const QByteArray& content) {
     const qsizetype close = content.lastIndexOf(')');
     if (close < 0)
         return std::nullopt;
-    // After the name: state, ppid, ... and the start time as the 20th.
+    // After the name: state, ppid, process group, ... and the start time as the 20th.
     const QList<QByteArray> fields = content.mid(close + 1).simplified().split(' ');
     Stat stat;
     if (!fields.isEmpty() && !fields.first().isEmpty())
@@ -44,6 +44,10 @@ std::optional<Stat> parseStat(const QByteArray& content) {
     if (fields.size() >= 2) {
         if (const qint64 parent = fields.at(1).toLongLong(&ok); ok)
             stat.parentPid = parent;
+    }
+    if (fields.size() >= 3) {
+        if (const qint64 group = fields.at(2).toLongLong(&ok); ok)
+            stat.processGroup = group;
     }
     if (fields.size() >= 20) {
         if (const quint64 ticks = fields.at(19).toULongLong(&ok); ok)

@@ -13,9 +13,10 @@ std::optional<QByteArray> read(const QByteArray& path, qsizetype limit = qsizety
 
 // The fields of a process's "stat" file that are read here.
 struct Stat {
-    char state = '?';                  // 'R', 'S', 'Z', ...; '?' when the file has none
-    std::optional<qint64> parentPid;   // field 4
-    std::optional<quint64> startTicks; // field 22: clock ticks after boot
+    char state = '?';                   // 'R', 'S', 'Z', ...; '?' when the file has none
+    std::optional<qint64> parentPid;    // field 4
+    std::optional<qint64> processGroup; // field 5
+    std::optional<quint64> startTicks;  // field 22: clock ticks after boot
 };
 
 // Parses a "stat" file. The command name in parentheses may itself hold spaces and parentheses,

@@ -1,6 +1,8 @@
 #include "platform/sound/SoundLinux.h"
 
-#include <QProcess>
+#include "platform/system/Process.h"
+
+#include <QFile>
 #include <QStandardPaths>
 
 #include <pulse/pulseaudio.h>
@@ -8,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+#include <sys/wait.h>
 
 namespace tovik::platform {
 
@@ -424,22 +428,22 @@ SoundStatus forcePipeWireClockRate(quint32 rate, std::chrono::milliseconds deadl
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pw-metadata"));
     if (program.isEmpty())
         return soundstatus::notSupported;
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, {QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"),
-                            QStringLiteral("clock.force-rate"), QString::number(rate)});
-    if (!process.waitForFinished(int(deadline.count()))) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1);
-        }
+    process::Spawn spawn;
+    spawn.program = QFile::encodeName(program);
+    spawn.arguments = {QByteArrayLiteral("-n"), QByteArrayLiteral("settings"), QByteArrayLiteral("0"),
+                       QByteArrayLiteral("clock.force-rate"), QByteArray::number(rate)};
+    spawn.environment = process::currentEnvironment();
+    spawn.captureStandardError = false;
+    spawn.keptBytes = 4096; // read and dropped: only the exit status answers
+    process::Result result;
+    try {
+        result = process::run(spawn, deadline);
+    } catch (const process::StartFailure&) {
         return soundstatus::notSupported;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
+    if (result.timedOut || !WIFEXITED(result.waitStatus))
         return soundstatus::notSupported;
-    return process.exitCode();
+    return WEXITSTATUS(result.waitStatus);
 }
 
 } // namespace tovik::platform

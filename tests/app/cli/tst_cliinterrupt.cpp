@@ -21,10 +21,28 @@ bool isRunning(qint64 pid) {
     return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
 }
 
+// A shell script that writes its pids to pidFile once it runs, and then runs long. The stubborn
+// one, and the child it starts, ignore SIGTERM (an ignored signal is inherited).
+QString longScript(const QString& pidFile, bool ignoresTerm) {
+    return ignoresTerm ? "trap '' TERM; sleep 60 & echo $$ $! > '" + pidFile + "'; wait"
+                       : "echo $$ > '" + pidFile + "'; exec sleep 30";
+}
+
+QList<qint64> readPids(const QString& pidFile) {
+    QFile file(pidFile);
+    QList<qint64> pids;
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    for (const QByteArray& word : file.readAll().simplified().split(' '))
+        pids.append(word.toLongLong());
+    return pids;
+}
+
 } // namespace
 
 // Interrupting the tool while a command step runs ends the command too: it runs in a process group
-// of its own, which Ctrl-C in the terminal does not reach.
+// of its own, which Ctrl-C in the terminal does not reach. So does the login shell the tool asks
+// for its PATH beside the first step.
 class TestCliInterrupt : public QObject {
     Q_OBJECT
 
@@ -32,23 +50,37 @@ private Q_SLOTS:
     void interruptEndsTheRunningCommand_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("ignoresTerm");
-        QTest::newRow("Ctrl-C") << int(SIGINT) << false;
-        QTest::newRow("terminate") << int(SIGTERM) << false;
-        QTest::newRow("terminal closed") << int(SIGHUP) << false;
-        QTest::newRow("Ctrl-C, step ignores SIGTERM") << int(SIGINT) << true;
-        QTest::newRow("terminate, step ignores SIGTERM") << int(SIGTERM) << true;
-        QTest::newRow("terminal closed, step ignores SIGTERM") << int(SIGHUP) << true;
+        // The PATH query's login shell is held up by the profile, ignoring SIGTERM or not.
+        QTest::addColumn<bool>("queryRuns");
+        QTest::addColumn<bool>("queryIgnoresTerm");
+        QTest::newRow("Ctrl-C") << int(SIGINT) << false << false << false;
+        QTest::newRow("terminate") << int(SIGTERM) << false << false << false;
+        QTest::newRow("terminal closed") << int(SIGHUP) << false << false << false;
+        QTest::newRow("Ctrl-C, step ignores SIGTERM") << int(SIGINT) << true << false << false;
+        QTest::newRow("terminate, step ignores SIGTERM") << int(SIGTERM) << true << false << false;
+        QTest::newRow("terminal closed, step ignores SIGTERM") << int(SIGHUP) << true << false << false;
+        QTest::newRow("Ctrl-C, PATH query runs") << int(SIGINT) << false << true << false;
+        QTest::newRow("terminate, PATH query ignores SIGTERM") << int(SIGTERM) << false << true << true;
     }
     void interruptEndsTheRunningCommand() {
         QFETCH(int, signal);
         QFETCH(bool, ignoresTerm);
+        QFETCH(bool, queryRuns);
+        QFETCH(bool, queryIgnoresTerm);
         QTemporaryDir dir;
         const QString pidFile = dir.filePath("command.pid");
+        const QString queryPidFile = dir.filePath("query.pid");
         const QString laterStep = dir.filePath("later-step-ran");
-        // The stubborn step and the child it starts both ignore SIGTERM (an ignored signal is
-        // inherited); its pids are written once both run, which is when the tool is interrupted.
-        const QString script = ignoresTerm ? "trap '' TERM; sleep 60 & echo $$ $! > '" + pidFile + "'; wait"
-                                           : "echo $$ > '" + pidFile + "'; exec sleep 30";
+        const QString script = longScript(pidFile, ignoresTerm);
+        // The tool's login shells read this home's profile. The one that runs neither step (their
+        // scripts name this folder) is the tool's PATH query.
+        if (queryRuns) {
+            QFile profile(dir.filePath(".profile"));
+            QVERIFY(profile.open(QIODevice::WriteOnly));
+            profile.write(("case \"$(tr '\\0' ' ' < /proc/$$/cmdline)\" in *'" + dir.path() + "'*) ;; *) " +
+                           longScript(queryPidFile, queryIgnoresTerm) + " ;; esac\n")
+                              .toUtf8());
+        }
         QDir().mkpath(dir.filePath("data"));
         QFile workspaces(dir.filePath("data/workspaces.json"));
         QVERIFY(workspaces.open(QIODevice::WriteOnly));
@@ -69,18 +101,18 @@ private Q_SLOTS:
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOVIK_DATA_DIR", dir.filePath("data"));
+        environment.insert("HOME", dir.path());
         tool.setProcessEnvironment(environment);
         tool.start(link, {"Long"});
         QVERIFY(tool.waitForStarted());
 
+        // The pids are written once everything of a script runs, which is when the tool is
+        // interrupted.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 20000);
-        QFile file(pidFile);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QList<qint64> pids;
-        for (const QByteArray& word : file.readAll().simplified().split(' '))
-            pids.append(word.toLongLong());
-        for (qint64 pid : pids)
-            QVERIFY(isAlive(pid));
+        if (queryRuns)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(queryPidFile).size() > 0, 20000);
+        QList<qint64> pids = readPids(pidFile);
+        pids += readPids(queryPidFile);
         // The processes are ours (our tool started them and they wrote their own pids): never
         // leave them behind.
         const auto cleanup = qScopeGuard([pids] {
@@ -89,11 +121,15 @@ private Q_SLOTS:
                     ::kill(static_cast<pid_t>(pid), SIGKILL);
             }
         });
+        QCOMPARE(pids.size(), (ignoresTerm ? 2 : 1) + (queryRuns ? (queryIgnoresTerm ? 2 : 1) : 0));
+        for (qint64 pid : pids)
+            QVERIFY(isAlive(pid));
 
         ::kill(static_cast<pid_t>(tool.processId()), signal);
         QVERIFY(tool.waitForFinished(10000));
-        // Ended by the signal itself, as an interrupted program does, once the step's whole
-        // group was gone; so nothing of the step survives it and no later step ran.
+        // Ended by the signal itself, as an interrupted program does, once the whole groups of the
+        // step and of the PATH query were gone; so nothing of them survives it and no later step
+        // ran.
         QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
         for (qint64 pid : pids)
             QVERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));

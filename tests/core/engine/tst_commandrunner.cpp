@@ -94,6 +94,7 @@ private Q_SLOTS:
     void standardInputIsAtItsEnd();
     void loginShellGetsLcAndTheCommandUnchanged();
     void pathIsReplacedAndEverythingElseInherited();
+    void firstCommandDoesNotWaitForThePathQuery();
     void onlyTheStandardStreamsReachTheCommand();
     void errorDescriptions_data();
     void errorDescriptions();
@@ -434,12 +435,42 @@ void TestCommandRunner::loginShellGetsLcAndTheCommandUnchanged() {
     ShellEnvironment::setShared(
         std::make_shared<ShellEnvironment>(ShellEnvironment::Options{.recordedShell = shell}));
 
+    // The PATH query starts the same shell; it is over before, so the record is the command's.
+    ShellEnvironment::shared()->path();
     const QString command = QStringLiteral("echo \"it's\" $HOME 'a  b'\n\u00E9t\u00E9");
     const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit);
     QCOMPARE(result.exitCode, 127); // the made-up last line is no command
     QFile arguments(shell + QStringLiteral(".args"));
     QVERIFY(arguments.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(arguments.readAll()), QStringLiteral("-lc\n") + command + QLatin1Char('\n'));
+}
+
+void TestCommandRunner::firstCommandDoesNotWaitForThePathQuery() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString starts = temporary.filePath(QStringLiteral("starts"));
+    const QString shell = writeFakeShell(
+        temporary, QStringLiteral("shell"),
+        QStringLiteral("echo started >> '%1'; PATH=\"/profile/bin:$PATH\"; export PATH").arg(starts));
+    const auto environment =
+        std::make_shared<ShellEnvironment>(ShellEnvironment::Options{.recordedShell = shell});
+    const CommandRunner runner(environment);
+
+    // Its own profile gives the first command the PATH the query reports.
+    const CommandResult first =
+        runner.run(QStringLiteral("printf %s \"$PATH\""), std::nullopt, generousLimit);
+    const QString loginPath = QStringLiteral("/profile/bin:") + qEnvironmentVariable("PATH");
+    QCOMPARE(first.standardOutput, loginPath);
+    QCOMPARE(environment->path(), loginPath);
+    // Later commands are handed the login PATH, which the profile builds on.
+    const CommandResult second =
+        runner.run(QStringLiteral("printf %s \"$PATH\""), std::nullopt, generousLimit);
+    QCOMPARE(second.standardOutput, QStringLiteral("/profile/bin:") + loginPath);
+
+    // Two commands and one query: the PATH was asked for once.
+    QFile record(starts);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll().count('\n'), 3);
 }
 
 void TestCommandRunner::pathIsReplacedAndEverythingElseInherited() {

@@ -54,6 +54,17 @@ std::shared_ptr<ShellEnvironment> environmentWith(const QString& shell,
         ShellEnvironment::Options{.recordedShell = shell, .pathQueryTimeLimit = limit});
 }
 
+// What count readers of path() on threads of their own were given.
+std::vector<QString> readAtOnce(const ShellEnvironment& environment, size_t count) {
+    std::vector<QString> seen(count);
+    std::vector<std::thread> readers;
+    for (QString& slot : seen)
+        readers.emplace_back([&environment, &slot] { slot = environment.path(); });
+    for (std::thread& reader : readers)
+        reader.join();
+    return seen;
+}
+
 } // namespace
 
 class TestShellEnvironment : public QObject {
@@ -71,6 +82,8 @@ private Q_SLOTS:
     void pathIsComputedOnce();
     void failedQueryIsNotRetried();
     void concurrentFirstReadersAgree();
+    void startedQueryServesEveryReader();
+    void invalidateDropsAQueryUnderWay();
     void environmentDiffersOnlyInPath();
     void sharedInstanceIsReplaceable();
 };
@@ -211,19 +224,53 @@ void TestShellEnvironment::concurrentFirstReadersAgree() {
     const QString shell = writeFakeShell(temporary, QStringLiteral("PATH=/shared"));
     const auto environment = environmentWith(shell);
 
-    std::vector<QString> seen(8);
-    std::vector<std::thread> readers;
-    for (QString& slot : seen)
-        readers.emplace_back([&environment, &slot] { slot = environment->path(); });
-    for (std::thread& reader : readers)
-        reader.join();
-    for (const QString& value : seen)
+    for (const QString& value : readAtOnce(*environment, 8))
         QCOMPARE(value, QStringLiteral("/shared"));
     // Readers that all found the cache empty may each have asked; afterwards nobody asks again.
     const int runs = runsOf(shell);
     QVERIFY(runs >= 1 && runs <= 8);
     QCOMPARE(environment->path(), QStringLiteral("/shared"));
     QCOMPARE(runsOf(shell), runs);
+}
+
+void TestShellEnvironment::startedQueryServesEveryReader() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString shell = writeFakeShell(temporary, QStringLiteral("sleep 0.2; PATH=/begun"));
+    const auto environment = environmentWith(shell);
+
+    environment->startPathQuery();
+    environment->startPathQuery();
+    QCOMPARE(environment->knownPath(), std::nullopt);
+    for (const QString& value : readAtOnce(*environment, 4))
+        QCOMPARE(value, QStringLiteral("/begun"));
+    QCOMPARE(environment->knownPath(), QStringLiteral("/begun"));
+    QCOMPARE(runsOf(shell), 1);
+}
+
+// A profile changed while the query runs: the answer begun before invalidate() is not kept.
+void TestShellEnvironment::invalidateDropsAQueryUnderWay() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString value = temporary.filePath(QStringLiteral("value"));
+    const QString read = temporary.filePath(QStringLiteral("read"));
+    QFile file(value);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/old");
+    file.close();
+    const QString shell = writeFakeShell(
+        temporary, QStringLiteral("v=$(cat '%1'); echo >> '%2'; sleep 0.3; PATH=$v").arg(value, read));
+    const auto environment = environmentWith(shell);
+
+    environment->startPathQuery();
+    QTRY_VERIFY(QFile::exists(read));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("/new");
+    file.close();
+    environment->invalidate();
+    QCOMPARE(environment->knownPath(), std::nullopt);
+    QCOMPARE(environment->path(), QStringLiteral("/new"));
+    QCOMPARE(runsOf(shell), 2);
 }
 
 void TestShellEnvironment::environmentDiffersOnlyInPath() {

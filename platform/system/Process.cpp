@@ -1,24 +1,31 @@
-#include "core/engine/ChildProcess.h"
+#include "platform/system/Process.h"
+
+#include "platform/processes/ProcFiles.h"
+#include "platform/system/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace tovik::childprocess {
+namespace tovik::platform::process {
 
 namespace {
 
@@ -26,9 +33,30 @@ namespace {
 // with it. Plain atomics: the list is read from a signal handler.
 std::array<std::atomic<pid_t>, 64> runningGroups{};
 std::atomic<bool> refusing{false};
+// Starts that have got past the refusal but not yet listed their group: a child created there is
+// in no list, so an ending tool waits for them before it signals the groups.
+std::atomic<int> startsUnderWay{0};
+
+class StartUnderWay final {
+public:
+    StartUnderWay() { startsUnderWay.fetch_add(1); }
+    ~StartUnderWay() { finish(); }
+    StartUnderWay(const StartUnderWay&) = delete;
+    StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+    void finish() {
+        if (!std::exchange(m_finished, true))
+            startsUnderWay.fetch_sub(1);
+    }
+
+private:
+    bool m_finished = false;
+};
 
 struct RunningGroup {
     explicit RunningGroup(pid_t group) {
+        if (group <= 1)
+            return;
         for (auto& slot : runningGroups) {
             pid_t empty = 0;
             if (slot.compare_exchange_strong(empty, group)) {
@@ -50,30 +78,49 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-class Descriptor final {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+bool isRunning(const std::optional<procfiles::Stat>& stat, pid_t group) {
+    return stat && stat->processGroup == group && stat->state != 'Z' && stat->state != 'X';
+}
 
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
+// True while some process of the group has not run to its exit yet. kill() alone would also count
+// zombies: a killed command's descendants wait there for a parent that may never reap them (a
+// container's first process may not). A process that was sent SIGKILL still runs until a busy
+// machine gets round to ending it.
+bool groupRunning(pid_t group) {
+    if (::kill(-group, 0) != 0)
+        return false;
+    if (isRunning(procfiles::readStat("/proc", group), group))
+        return true;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true; // no way to tell, and kill() found someone
+    bool running = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && pid != group && isRunning(procfiles::readStat("/proc", pid), group)) {
+            running = true;
+            break;
+        }
     }
+    ::closedir(proc);
+    return running;
+}
 
-private:
-    int m_fd = -1;
-};
+// While the tool is ending, a command's child is reaped only once nothing of its group runs any
+// more: until then its pid, and with it the group id, cannot be taken by another process, so the
+// ending tool may still signal that group and wait for it.
+void holdGroupWhileEnding(pid_t group) {
+    if (group <= 1 || !refusing.load())
+        return;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (groupRunning(group) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 struct Pipe {
-    Descriptor read;
-    Descriptor write;
+    FileDescriptor read;
+    FileDescriptor write;
 };
 
 // Both ends close on exec, so a child that another thread starts at the same moment cannot
@@ -168,8 +215,8 @@ bool drain(int fd, Tail into) {
 // we may still signal the group.
 class Watch final {
 public:
-    Watch(pid_t pid, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
-        : m_pid(pid), m_result(result), m_kept(keptBytes) {
+    Watch(pid_t pid, bool ownGroup, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
+        : m_pid(pid), m_ownGroup(ownGroup), m_result(result), m_kept(keptBytes) {
         m_out.reset(out.read.release());
         m_err.reset(err.read.release());
         m_exitFd.reset(pidfdOpen(pid));
@@ -190,7 +237,7 @@ public:
 
             pollfd fds[3];
             nfds_t count = 0;
-            auto add = [&](const Descriptor& d) {
+            auto add = [&](const FileDescriptor& d) {
                 if (d.isOpen())
                     fds[count++] = pollfd{d.get(), POLLIN, 0};
             };
@@ -225,7 +272,7 @@ public:
         }
     }
 
-    void signalGroup(int signal) const { ::kill(-m_pid, signal); }
+    void signalGroup(int signal) const { ::kill(m_ownGroup ? -m_pid : m_pid, signal); }
 
     void stopReading() {
         m_out.reset();
@@ -263,18 +310,82 @@ private:
     }
 
     pid_t m_pid;
+    bool m_ownGroup;
     Result& m_result;
     qsizetype m_kept;
-    Descriptor m_out;
-    Descriptor m_err;
-    Descriptor m_exitFd;
+    FileDescriptor m_out;
+    FileDescriptor m_err;
+    FileDescriptor m_exitFd;
     bool m_exited = false;
 };
+
+// Everything from here to startDetached() runs between fork and exec in a process that copied a
+// multi-threaded one: only async-signal-safe calls, no allocation.
+void writeDecimal(long value, char* out) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 23);
+    for (int i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    out[count] = '\0';
+}
+
+void writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
+// What the started program reports back through the status pipe when it could not execute.
+struct ExecFailure {
+    DetachedFailure::Stage stage;
+    int error;
+};
+
+[[noreturn]] void failExec(int statusFd, DetachedFailure::Stage stage) {
+    const ExecFailure failure{stage, errno};
+    writeAll(statusFd, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+void closeOurDescriptorsOnExec(int highest) {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    for (int fd = 3; fd < highest; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+bool readAll(int fd, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
 
 } // namespace
 
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nanoseconds grace) {
     const auto deadline = Clock::now() + limit;
+    // Counted before the refusal is read: an ending tool either sees this start under way or is
+    // seen by it.
+    StartUnderWay starting;
     if (refusing.load())
         throw StartFailure{ECANCELED};
 
@@ -304,8 +415,8 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     sigemptyset(&noSignals);
     sigset_t allSignals;
     sigfillset(&allSignals);
-    ::posix_spawnattr_setflags(&setup.attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setflags(&setup.attributes, (spawn.ownProcessGroup ? POSIX_SPAWN_SETPGROUP : 0) |
+                                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     ::posix_spawnattr_setpgroup(&setup.attributes, 0);
     ::posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
     ::posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
@@ -324,12 +435,15 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     err.write.reset();
 
     Result result;
-    const RunningGroup running(pid);
-    Watch watch(pid, out, err, result, spawn.keptBytes);
+    const pid_t group = spawn.ownProcessGroup ? pid : 0;
+    const RunningGroup running(group);
+    starting.finish();
+    Watch watch(pid, spawn.ownProcessGroup, out, err, result, spawn.keptBytes);
     // Started just as the tool began to end: the group is ours and must not outlive it.
     if (refusing.load())
         watch.signalGroup(SIGKILL);
     if (watch.waitUntil(deadline, true)) {
+        holdGroupWhileEnding(group);
         watch.reap(true);
         return result;
     }
@@ -342,11 +456,14 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
     watch.signalGroup(SIGKILL);
     watch.stopReading();
     const bool gone = watch.waitUntil(Clock::now() + grace, false);
+    holdGroupWhileEnding(group);
     watch.reap(gone);
     result.standardOutput.clear();
     result.standardError.clear();
     return result;
 }
+
+namespace {
 
 void signalRunningGroups(int signal) {
     for (auto& slot : runningGroups) {
@@ -359,14 +476,31 @@ void signalRunningGroups(int signal) {
 bool anyGroupRunning() {
     for (auto& slot : runningGroups) {
         const pid_t group = slot.load();
-        if (group > 1 && ::kill(-group, 0) == 0)
+        if (group > 1 && groupRunning(group))
             return true;
     }
     return false;
 }
 
-void refuseNewCommands() {
+void waitWhileAnyGroupRunning(Clock::duration bound) {
+    const auto until = Clock::now() + bound;
+    while (anyGroupRunning() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+void endRunningCommands(std::chrono::nanoseconds grace) {
     refusing.store(true);
+    // A child being created now is in no list yet; the start lists it within moments.
+    const auto until = Clock::now() + grace;
+    while (startsUnderWay.load() > 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    signalRunningGroups(SIGTERM);
+    waitWhileAnyGroupRunning(grace);
+    signalRunningGroups(SIGKILL);
+    // Only a process in an uninterruptible wait outlasts SIGKILL for long.
+    waitWhileAnyGroupRunning(grace);
 }
 
 QList<QByteArray> currentEnvironment() {
@@ -391,4 +525,95 @@ int exitCode(int waitStatus) {
     return waitStatus;
 }
 
-} // namespace tovik::childprocess
+qint64 startDetached(const DetachedSpawn& spawn) {
+    // Every byte the child needs is prepared here, before fork.
+    QList<QByteArray> environment = spawn.environment;
+    if (!spawn.ownPidVariable.isEmpty()) {
+        environment.removeIf(
+            [&](const QByteArray& entry) { return entry.startsWith(spawn.ownPidVariable + '='); });
+        environment.append(spawn.ownPidVariable + '=' + QByteArray(24, '\0'));
+    }
+    // Written in place by the started program, once it knows its pid.
+    char* pidDigits = spawn.ownPidVariable.isEmpty()
+                          ? nullptr
+                          : environment.last().data() + spawn.ownPidVariable.size() + 1;
+    std::vector<char*> argv = pointers(spawn.arguments);
+    std::vector<char*> envp = pointers(environment);
+    const char* folderPath = spawn.workingFolder.isEmpty() ? nullptr : spawn.workingFolder.constData();
+    rlimit limit{};
+    const int highestDescriptor =
+        ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 65536
+            ? static_cast<int>(limit.rlim_cur)
+            : 65536;
+
+    Pipe pidPipe;
+    Pipe statusPipe;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, errno};
+    pidPipe.read.reset(fds[0]);
+    pidPipe.write.reset(fds[1]);
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, errno};
+    statusPipe.read.reset(fds[0]);
+    statusPipe.write.reset(fds[1]);
+
+    // Signals stay blocked across fork so that no handler of ours runs in the children before
+    // they reset every signal to its default.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t intermediate = ::fork();
+    if (intermediate == 0) {
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started == 0) {
+            for (int signal = 1; signal < NSIG; ++signal)
+                ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (folderPath && ::chdir(folderPath) != 0)
+                failExec(statusPipe.write.get(), DetachedFailure::Stage::WorkingFolder);
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                if (null > 2)
+                    ::close(null);
+            }
+            if (pidDigits)
+                writeDecimal(static_cast<long>(::getpid()), pidDigits);
+            closeOurDescriptorsOnExec(highestDescriptor);
+            ::execve(spawn.program.constData(), argv.data(), envp.data());
+            failExec(statusPipe.write.get(), DetachedFailure::Stage::Execute);
+        }
+        const int forkError = errno;
+        const pid_t report[2] = {started, static_cast<pid_t>(forkError)};
+        writeAll(pidPipe.write.get(), report, sizeof report);
+        ::_exit(0);
+    }
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pidPipe.write.reset();
+    statusPipe.write.reset();
+    if (intermediate < 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, forkError};
+    while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_t report[2] = {-1, 0};
+    const bool reported = readAll(pidPipe.read.get(), report, sizeof report);
+    // The status pipe reaches its end when the program executed (the pipe closes on exec) or
+    // exited after writing why it could not.
+    ExecFailure failure{};
+    const bool failed = readAll(statusPipe.read.get(), &failure, sizeof failure);
+    if (!reported || report[0] < 0)
+        throw DetachedFailure{DetachedFailure::Stage::Start, reported ? report[1] : EAGAIN};
+    if (failed)
+        throw DetachedFailure{failure.stage, failure.error};
+    return report[0];
+}
+
+} // namespace tovik::platform::process
