@@ -56,18 +56,29 @@ DecodingError::DecodingError(Kind kind, CodingPath path, QString debugDescriptio
       m_underlying(std::move(underlyingDescription)), m_missingKey(std::move(missingKey)),
       m_what(describeForWhat(m_kind, m_path, m_debugDescription)) {}
 
+CodingPath PathLink::path() const {
+    qsizetype depth = 0;
+    for (const PathLink* link = this; link && !link->isRoot(); link = link->parent)
+        ++depth;
+    CodingPath result(depth);
+    for (const PathLink* link = this; link && !link->isRoot(); link = link->parent)
+        result[--depth] = link->index >= 0 ? PathComponent::index(static_cast<int>(link->index))
+                                           : PathComponent::key(QString(link->key));
+    return result;
+}
+
 void Value::throwMismatch(const char* expected) const {
     if (isNull())
         throw DecodingError(
-            DecodingError::Kind::ValueNotFound, m_path,
+            DecodingError::Kind::ValueNotFound, path(),
             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(expected)));
-    throw DecodingError(DecodingError::Kind::TypeMismatch, m_path,
+    throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
                         QStringLiteral("Expected to decode %1 but found %2 instead.")
                             .arg(QString::fromLatin1(expected), foundName(m_value)));
 }
 
 void Value::throwCorrupted(const QString& description) const {
-    throw DecodingError(DecodingError::Kind::DataCorrupted, m_path, description);
+    throw DecodingError(DecodingError::Kind::DataCorrupted, path(), description);
 }
 
 QString Value::toString() const {
@@ -94,7 +105,7 @@ qint64 Value::toInt64() const {
     const double d = m_value.toDouble();
     // 2^63 itself does not fit; everything below it does.
     if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        throw DecodingError(DecodingError::Kind::TypeMismatch, m_path,
+        throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
                             QStringLiteral("Expected to decode Int but found a number that is not an integer "
                                            "(%1) instead.")
                                 .arg(QString::number(d, 'g', 17)));
@@ -114,13 +125,13 @@ quint32 Value::toUInt32() const {
 Object Value::toObject() const {
     if (!m_value.isObject())
         throwMismatch("Dictionary");
-    return Object(m_value.toObject(), m_path);
+    return Object(m_value.toObject(), m_link);
 }
 
 Array Value::toArray() const {
     if (!m_value.isArray())
         throwMismatch("Array");
-    return Array(m_value.toArray(), m_path);
+    return Array(m_value.toArray(), m_link);
 }
 
 QUuid Value::toUuid() const {
@@ -140,7 +151,7 @@ FileUrl Value::toUrl() const {
 }
 
 QStringList Value::toStringList() const {
-    Array array = toArray();
+    const Array array = toArray();
     QStringList result;
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
@@ -148,24 +159,21 @@ QStringList Value::toStringList() const {
     return result;
 }
 
-Value Object::required(const QString& key) const {
+Value Object::required(QLatin1StringView key) const {
     auto it = m_object.constFind(key);
-    if (it == m_object.constEnd())
-        throw DecodingError(DecodingError::Kind::KeyNotFound, m_path,
-                            QStringLiteral("No value associated with key \"%1\".").arg(key), std::nullopt,
-                            key);
-    return Value(*it, m_path + CodingPath{PathComponent::key(key)});
+    if (it == m_object.constEnd()) {
+        const QString name(key);
+        throw DecodingError(DecodingError::Kind::KeyNotFound, path(),
+                            QStringLiteral("No value associated with key \"%1\".").arg(name), std::nullopt, name);
+    }
+    return Value(*it, PathLink{&m_link, key, -1});
 }
 
-std::optional<Value> Object::optional(const QString& key) const {
+std::optional<Value> Object::optional(QLatin1StringView key) const {
     auto it = m_object.constFind(key);
     if (it == m_object.constEnd() || it->isNull() || it->isUndefined())
         return std::nullopt;
-    return Value(*it, m_path + CodingPath{PathComponent::key(key)});
-}
-
-Value Array::at(qsizetype i) const {
-    return Value(m_array.at(i), m_path + CodingPath{PathComponent::index(static_cast<int>(i))});
+    return Value(*it, PathLink{&m_link, key, -1});
 }
 
 Value parse(const QByteArray& bytes) {
@@ -176,8 +184,8 @@ Value parse(const QByteArray& bytes) {
             DecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."),
             QStringLiteral("%1 around character %2.").arg(error.errorString()).arg(error.offset));
     if (doc.isArray())
-        return Value(doc.array(), {});
-    return Value(doc.object(), {});
+        return Value(doc.array());
+    return Value(doc.object());
 }
 
 QJsonValue number(double value) {
