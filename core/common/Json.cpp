@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace tovik::json {
@@ -164,7 +163,8 @@ Value Object::required(QLatin1StringView key) const {
     if (it == m_object.constEnd()) {
         const QString name(key);
         throw DecodingError(DecodingError::Kind::KeyNotFound, path(),
-                            QStringLiteral("No value associated with key \"%1\".").arg(name), std::nullopt, name);
+                            QStringLiteral("No value associated with key \"%1\".").arg(name), std::nullopt,
+                            name);
     }
     return Value(*it, PathLink{&m_link, key, -1});
 }
@@ -196,47 +196,60 @@ QJsonValue number(double value) {
 
 namespace {
 
-void writeString(QByteArray& out, const QString& s) {
-    out.append('"');
-    const QByteArray utf8 = s.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+void writeString(QByteArray& out, QStringView s) {
+    // Most texts are ASCII and are escaped straight from their UTF-16 units; the others go
+    // through a UTF-8 copy.
+    const bool ascii = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray utf8 = ascii ? QByteArray() : s.toUtf8();
+    const qsizetype units = ascii ? s.size() : utf8.size();
+    const qsizetype start = out.size();
+    // At most six bytes ("\u001f") for each unit, and the quotes.
+    out.resize(start + units * 6 + 2);
+    char* p = out.data() + start;
+    *p++ = '"';
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned c = ascii ? s[i].unicode() : static_cast<unsigned char>(utf8[i]);
+        char escaped = 0;
         switch (c) {
         case '"':
-            out.append("\\\"");
-            break;
         case '\\':
-            out.append("\\\\");
-            break;
         case '/':
-            out.append("\\/");
+            escaped = static_cast<char>(c);
             break;
         case '\b':
-            out.append("\\b");
+            escaped = 'b';
             break;
         case '\f':
-            out.append("\\f");
+            escaped = 'f';
             break;
         case '\n':
-            out.append("\\n");
+            escaped = 'n';
             break;
         case '\r':
-            out.append("\\r");
+            escaped = 'r';
             break;
         case '\t':
-            out.append("\\t");
+            escaped = 't';
             break;
         default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out.append(buf);
-            } else {
-                out.append(ch);
+            if (c >= 0x20) {
+                *p++ = static_cast<char>(c);
+                continue;
             }
+            static constexpr char hex[] = "0123456789abcdef";
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[c >> 4];
+            *p++ = hex[c & 0xf];
+            continue;
         }
+        *p++ = '\\';
+        *p++ = escaped;
     }
-    out.append('"');
+    *p++ = '"';
+    out.truncate(p - out.constData());
 }
 
 void writeNumber(QByteArray& out, double d) {
@@ -275,54 +288,37 @@ QStringList orderedKeys(const QJsonObject& object, const WriteOptions& options) 
     return ordered;
 }
 
-void writeValue(QByteArray& out, const QJsonValue& v, int depth, const WriteOptions& options) {
-    const QByteArray indent(depth * 2, ' ');
-    const QByteArray inner((depth + 1) * 2, ' ');
+void writeValue(TextWriter& out, const QJsonValue& v, const WriteOptions& options) {
     switch (v.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        out.append("null");
+        out.null();
         break;
     case QJsonValue::Bool:
-        out.append(v.toBool() ? "true" : "false");
+        out.boolean(v.toBool());
         break;
     case QJsonValue::Double:
-        writeNumber(out, v.toDouble());
+        out.number(v.toDouble());
         break;
     case QJsonValue::String:
-        writeString(out, v.toString());
+        out.string(v.toString());
         break;
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
-        if (a.isEmpty()) {
-            out.append("[]");
-            break;
-        }
-        out.append("[\n");
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            out.append(inner);
-            writeValue(out, a.at(i), depth + 1, options);
-            out.append(i + 1 < a.size() ? ",\n" : "\n");
-        }
-        out.append(indent).append(']');
+        out.beginArray();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            writeValue(out, a.at(i), options);
+        out.endArray();
         break;
     }
     case QJsonValue::Object: {
         const QJsonObject o = v.toObject();
-        if (o.isEmpty()) {
-            out.append("{}");
-            break;
+        out.beginObject();
+        for (const QString& key : orderedKeys(o, options)) {
+            out.key(key);
+            writeValue(out, o.value(key), options);
         }
-        out.append("{\n");
-        const QStringList keys = orderedKeys(o, options);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            out.append(inner);
-            writeString(out, keys.at(i));
-            out.append(" : ");
-            writeValue(out, o.value(keys.at(i)), depth + 1, options);
-            out.append(i + 1 < keys.size() ? ",\n" : "\n");
-        }
-        out.append(indent).append('}');
+        out.endObject();
         break;
     }
     }
@@ -330,10 +326,64 @@ void writeValue(QByteArray& out, const QJsonValue& v, int depth, const WriteOpti
 
 } // namespace
 
+void TextWriter::item() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_filled.isEmpty())
+        return;
+    m_out.append(m_filled.last() ? ",\n" : "\n");
+    m_filled.last() = true;
+    m_out.append(m_filled.size() * 2, ' ');
+}
+
+void TextWriter::begin(char bracket) {
+    item();
+    m_out.append(bracket);
+    m_filled.append(false);
+}
+
+void TextWriter::end(char bracket) {
+    const bool filled = m_filled.takeLast();
+    if (filled) {
+        m_out.append('\n');
+        m_out.append(m_filled.size() * 2, ' ');
+    }
+    m_out.append(bracket);
+}
+
+void TextWriter::key(QStringView name) {
+    item();
+    writeString(m_out, name);
+    m_out.append(" : ");
+    m_afterKey = true;
+}
+
+void TextWriter::string(QStringView text) {
+    item();
+    writeString(m_out, text);
+}
+
+void TextWriter::number(double value) {
+    item();
+    writeNumber(m_out, value);
+}
+
+void TextWriter::boolean(bool flag) {
+    item();
+    m_out.append(flag ? "true" : "false");
+}
+
+void TextWriter::null() {
+    item();
+    m_out.append("null");
+}
+
 QByteArray write(const QJsonValue& value, const WriteOptions& options) {
-    QByteArray out;
-    writeValue(out, value, 0, options);
-    return out;
+    TextWriter out;
+    writeValue(out, value, options);
+    return out.text();
 }
 
 } // namespace tovik::json

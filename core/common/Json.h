@@ -171,4 +171,33 @@ QByteArray write(const QJsonValue& value, const WriteOptions& options = {});
 // A number for a JSON value: integral doubles stay integral in the text.
 QJsonValue number(double value);
 
+// The text write() makes, written as the caller walks its own data, with no QJsonValue tree in
+// between. Keys are written in the order given: sorted, to match write().
+class TextWriter {
+public:
+    void beginObject() { begin('{'); }
+    void endObject() { end('}'); }
+    void beginArray() { begin('['); }
+    void endArray() { end(']'); }
+    void key(QStringView name);
+    // Named apart: a string literal would convert to bool before it would to a view.
+    void string(QStringView text);
+    void number(double value);
+    void boolean(bool flag);
+    void null();
+
+    const QByteArray& text() const { return m_out; }
+
+private:
+    // Starts the next member or element: a line of its own, at its depth.
+    void item();
+    void begin(char bracket);
+    void end(char bracket);
+
+    QByteArray m_out;
+    // Per open bracket: whether it holds anything yet.
+    QList<bool> m_filled;
+    bool m_afterKey = false;
+};
+
 } // namespace tovik::json

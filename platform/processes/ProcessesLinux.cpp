@@ -118,7 +118,8 @@ void addListeningSockets(const QByteArray& table, QHash<quint64, qint64>& portBy
 }
 
 // The listening ports among the open descriptors of one process, in descriptor order.
-QList<qint64> listeningPortsOf(int procDirectory, const char* pidName, const QHash<quint64, qint64>& portByInode,
+QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
+                               const QHash<quint64, qint64>& portByInode,
                                procfiles::DirectoryReader& reader) {
     QList<qint64> ports;
     char fdPath[300];

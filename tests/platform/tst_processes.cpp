@@ -235,16 +235,18 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("socket:[111]"), r + "/100/fd/" + QString::number(fd)));
         QVERIFY(QFile::link("socket:[222]", r + "/200/fd/3"));
         // The file group stays root's, so group and others get the same rights.
-        QVERIFY(QFile(r).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther));
-        QVERIFY(QFile(r + "/100/fd").setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                    QFileDevice::ReadOther));
+        QVERIFY(QFile(r).setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(
+            QFile(r + "/100/fd")
+                .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         // Root reads past any mode; on this thread, file access then counts as nobody's.
         const uid_t previous = static_cast<uid_t>(::setfsuid(65534));
         const auto owners = LinuxProcesses(QFile::encodeName(r)).listeningSocketOwners();
         ::setfsuid(previous);
-        QFile(r + "/100/fd").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile(r + "/100/fd")
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(owners);
         QCOMPARE(*owners, (QList<ListeningSocketOwner>{{200, QStringLiteral("open"), {8080}}}));
     }

@@ -149,13 +149,16 @@ private Q_SLOTS:
         QTest::newRow("argument that is not a string")
             << QByteArray(R"([{"name":"a","steps":[{"kind":{"type":"openApp","application":)"
                           R"({"type":"name","value":"x"},"args":["-v",3]}}]}])")
-            << QStringLiteral("workspace 1 › steps › 1 › kind › args › 2: Expected to decode String but found "
-                              "number instead.");
+            << QStringLiteral(
+                   "workspace 1 › steps › 1 › kind › args › 2: Expected to decode String but found "
+                   "number instead.");
         QTest::newRow("window frame of a later step")
-            << QByteArray(R"([{"name":"a","steps":[{"kind":{"type":"delay","seconds":1}},)"
-                          R"({"kind":{"type":"delay","seconds":1},"windowFrame":{"x":0,"y":0,"width":"w"}}]}])")
-            << QStringLiteral("workspace 1 › steps › 2 › windowFrame › width: Expected to decode Double but found "
-                              "a string instead.");
+            << QByteArray(
+                   R"([{"name":"a","steps":[{"kind":{"type":"delay","seconds":1}},)"
+                   R"({"kind":{"type":"delay","seconds":1},"windowFrame":{"x":0,"y":0,"width":"w"}}]}])")
+            << QStringLiteral(
+                   "workspace 1 › steps › 2 › windowFrame › width: Expected to decode Double but found "
+                   "a string instead.");
         QTest::newRow("object instead of an array")
             << QByteArray(R"({"name":"a"})")
             << QStringLiteral(": Expected to decode Array but found a dictionary instead.");
