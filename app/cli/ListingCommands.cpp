@@ -65,18 +65,33 @@ QStringList gitSummaries(const QList<Workspace>& workspaces) {
     return QStringList(summaries.begin(), summaries.end());
 }
 
-// A JSON text can hold any Unicode text, but not half of a surrogate pair.
-bool isSerialisable(const QJsonArray& entries) {
-    for (const QJsonValue& entry : entries) {
-        const QJsonObject object = entry.toObject();
-        if (!object.value(QLatin1String("name")).toString().isValidUtf16())
-            return false;
-        for (const QJsonValue& step : object.value(QLatin1String("steps")).toArray()) {
-            if (!step.toString().isValidUtf16())
-                return false;
+// The JSON listing: per workspace an object of "id", "name" and the summaries of the enabled
+// "steps", written straight from the workspaces. None when a text is not serialisable: JSON can
+// hold any Unicode text, but not half of a surrogate pair.
+std::optional<QByteArray> jsonListing(const QList<Workspace>& workspaces) {
+    json::TextWriter out;
+    out.beginArray();
+    for (const Workspace& workspace : workspaces) {
+        const QString name = text::trimmed(workspace.name);
+        if (!name.isValidUtf16())
+            return std::nullopt;
+        out.beginObject();
+        out.key(u"id");
+        out.string(uuidText(workspace.id));
+        out.key(u"name");
+        out.string(name);
+        out.key(u"steps");
+        out.beginArray();
+        for (const QString& step : enabledSummaries(workspace)) {
+            if (!step.isValidUtf16())
+                return std::nullopt;
+            out.string(step);
         }
+        out.endArray();
+        out.endObject();
     }
-    return true;
+    out.endArray();
+    return out.text();
 }
 
 // A path typed on the command line: relative to the current folder, "." and ".." resolved.
@@ -90,12 +105,6 @@ QString lastComponent(const QString& absolute) {
 }
 
 } // namespace
-
-QJsonObject listEntry(const Workspace& workspace) {
-    return QJsonObject{{QStringLiteral("id"), uuidText(workspace.id)},
-                       {QStringLiteral("name"), text::trimmed(workspace.name)},
-                       {QStringLiteral("steps"), QJsonArray::fromStringList(enabledSummaries(workspace))}};
-}
 
 QString gitSummary(const Workspace& workspace) {
     const std::optional<GitStatus> status = gitStatus(workspace, CommandRunner());
@@ -117,14 +126,13 @@ int list(bool json) {
         return 1;
 
     if (json) {
-        QJsonArray entries;
-        for (const Workspace& workspace : *workspaces)
-            entries.append(listEntry(workspace));
-        if (!isSerialisable(entries)) {
+        std::optional<QByteArray> listing = jsonListing(*workspaces);
+        if (!listing) {
             printError(QStringLiteral("Couldn't write the list as JSON: a name isn't valid Unicode text."));
             return 1;
         }
-        printRaw(QString::fromUtf8(json::write(entries)) + QLatin1Char('\n'));
+        listing->append('\n');
+        printRaw(*listing);
         return 0;
     }
 

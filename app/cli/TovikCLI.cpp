@@ -235,12 +235,16 @@ void printLine(const QString& line) {
 }
 
 void printRaw(const QString& text) {
+    printRaw(text.toUtf8());
+}
+
+void printRaw(const QByteArray& utf8) {
     // After a failed write nothing more is printed: a reader that went away must not cost the
     // rest of a launch, and a full disk gets one report, not one per line.
     if (outputFailed())
         return;
     std::fflush(stdout);
-    if (const int error = writeAll(STDOUT_FILENO, text.toUtf8())) {
+    if (const int error = writeAll(STDOUT_FILENO, utf8)) {
         outputFailure() = error;
         printError(QStringLiteral("Couldn't write the output: ") +
                    QString::fromLocal8Bit(std::strerror(error)));

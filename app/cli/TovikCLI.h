@@ -46,6 +46,8 @@ void printError(const QString& message);
 void printLine(const QString& line);
 // Text as it stands on standard output (no line feed added), flushed.
 void printRaw(const QString& text);
+// The same for text already in UTF-8.
+void printRaw(const QByteArray& utf8);
 
 // The usage text with every "tovik " turned into the invoked name and a space.
 QString usageText(const QString& invokedName);
@@ -65,8 +67,6 @@ std::optional<QList<Workspace>> loadWorkspaces();
 // empty for launch.
 std::optional<Workspace> resolveWorkspace(const QString& query, const QList<Workspace>& workspaces,
                                           const QString& verbPrefix);
-// One object of the JSON listing: "id", "name" and the summaries of the enabled "steps".
-QJsonObject listEntry(const Workspace& workspace);
 // The git column of the text listing ("•2 ↓1 ↑3"); empty without a repository or changes.
 QString gitSummary(const Workspace& workspace);
 // The warnings a launch prints for the listening processes that hold one of the workspace's

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace tovik::json {
@@ -56,18 +55,29 @@ DecodingError::DecodingError(Kind kind, CodingPath path, QString debugDescriptio
       m_underlying(std::move(underlyingDescription)), m_missingKey(std::move(missingKey)),
       m_what(describeForWhat(m_kind, m_path, m_debugDescription)) {}
 
+CodingPath PathLink::path() const {
+    qsizetype depth = 0;
+    for (const PathLink* link = this; link && !link->isRoot(); link = link->parent)
+        ++depth;
+    CodingPath result(depth);
+    for (const PathLink* link = this; link && !link->isRoot(); link = link->parent)
+        result[--depth] = link->index >= 0 ? PathComponent::index(static_cast<int>(link->index))
+                                           : PathComponent::key(QString(link->key));
+    return result;
+}
+
 void Value::throwMismatch(const char* expected) const {
     if (isNull())
         throw DecodingError(
-            DecodingError::Kind::ValueNotFound, m_path,
+            DecodingError::Kind::ValueNotFound, path(),
             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(expected)));
-    throw DecodingError(DecodingError::Kind::TypeMismatch, m_path,
+    throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
                         QStringLiteral("Expected to decode %1 but found %2 instead.")
                             .arg(QString::fromLatin1(expected), foundName(m_value)));
 }
 
 void Value::throwCorrupted(const QString& description) const {
-    throw DecodingError(DecodingError::Kind::DataCorrupted, m_path, description);
+    throw DecodingError(DecodingError::Kind::DataCorrupted, path(), description);
 }
 
 QString Value::toString() const {
@@ -94,7 +104,7 @@ qint64 Value::toInt64() const {
     const double d = m_value.toDouble();
     // 2^63 itself does not fit; everything below it does.
     if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        throw DecodingError(DecodingError::Kind::TypeMismatch, m_path,
+        throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
                             QStringLiteral("Expected to decode Int but found a number that is not an integer "
                                            "(%1) instead.")
                                 .arg(QString::number(d, 'g', 17)));
@@ -114,13 +124,13 @@ quint32 Value::toUInt32() const {
 Object Value::toObject() const {
     if (!m_value.isObject())
         throwMismatch("Dictionary");
-    return Object(m_value.toObject(), m_path);
+    return Object(m_value.toObject(), m_link);
 }
 
 Array Value::toArray() const {
     if (!m_value.isArray())
         throwMismatch("Array");
-    return Array(m_value.toArray(), m_path);
+    return Array(m_value.toArray(), m_link);
 }
 
 QUuid Value::toUuid() const {
@@ -140,7 +150,7 @@ FileUrl Value::toUrl() const {
 }
 
 QStringList Value::toStringList() const {
-    Array array = toArray();
+    const Array array = toArray();
     QStringList result;
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
@@ -148,24 +158,22 @@ QStringList Value::toStringList() const {
     return result;
 }
 
-Value Object::required(const QString& key) const {
+Value Object::required(QLatin1StringView key) const {
     auto it = m_object.constFind(key);
-    if (it == m_object.constEnd())
-        throw DecodingError(DecodingError::Kind::KeyNotFound, m_path,
-                            QStringLiteral("No value associated with key \"%1\".").arg(key), std::nullopt,
-                            key);
-    return Value(*it, m_path + CodingPath{PathComponent::key(key)});
+    if (it == m_object.constEnd()) {
+        const QString name(key);
+        throw DecodingError(DecodingError::Kind::KeyNotFound, path(),
+                            QStringLiteral("No value associated with key \"%1\".").arg(name), std::nullopt,
+                            name);
+    }
+    return Value(*it, PathLink{&m_link, key, -1});
 }
 
-std::optional<Value> Object::optional(const QString& key) const {
+std::optional<Value> Object::optional(QLatin1StringView key) const {
     auto it = m_object.constFind(key);
     if (it == m_object.constEnd() || it->isNull() || it->isUndefined())
         return std::nullopt;
-    return Value(*it, m_path + CodingPath{PathComponent::key(key)});
-}
-
-Value Array::at(qsizetype i) const {
-    return Value(m_array.at(i), m_path + CodingPath{PathComponent::index(static_cast<int>(i))});
+    return Value(*it, PathLink{&m_link, key, -1});
 }
 
 Value parse(const QByteArray& bytes) {
@@ -176,8 +184,8 @@ Value parse(const QByteArray& bytes) {
             DecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."),
             QStringLiteral("%1 around character %2.").arg(error.errorString()).arg(error.offset));
     if (doc.isArray())
-        return Value(doc.array(), {});
-    return Value(doc.object(), {});
+        return Value(doc.array());
+    return Value(doc.object());
 }
 
 QJsonValue number(double value) {
@@ -188,47 +196,60 @@ QJsonValue number(double value) {
 
 namespace {
 
-void writeString(QByteArray& out, const QString& s) {
-    out.append('"');
-    const QByteArray utf8 = s.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+void writeString(QByteArray& out, QStringView s) {
+    // Most texts are ASCII and are escaped straight from their UTF-16 units; the others go
+    // through a UTF-8 copy.
+    const bool ascii = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray utf8 = ascii ? QByteArray() : s.toUtf8();
+    const qsizetype units = ascii ? s.size() : utf8.size();
+    const qsizetype start = out.size();
+    // At most six bytes ("\u001f") for each unit, and the quotes.
+    out.resize(start + units * 6 + 2);
+    char* p = out.data() + start;
+    *p++ = '"';
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned c = ascii ? s[i].unicode() : static_cast<unsigned char>(utf8[i]);
+        char escaped = 0;
         switch (c) {
         case '"':
-            out.append("\\\"");
-            break;
         case '\\':
-            out.append("\\\\");
-            break;
         case '/':
-            out.append("\\/");
+            escaped = static_cast<char>(c);
             break;
         case '\b':
-            out.append("\\b");
+            escaped = 'b';
             break;
         case '\f':
-            out.append("\\f");
+            escaped = 'f';
             break;
         case '\n':
-            out.append("\\n");
+            escaped = 'n';
             break;
         case '\r':
-            out.append("\\r");
+            escaped = 'r';
             break;
         case '\t':
-            out.append("\\t");
+            escaped = 't';
             break;
         default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out.append(buf);
-            } else {
-                out.append(ch);
+            if (c >= 0x20) {
+                *p++ = static_cast<char>(c);
+                continue;
             }
+            static constexpr char hex[] = "0123456789abcdef";
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[c >> 4];
+            *p++ = hex[c & 0xf];
+            continue;
         }
+        *p++ = '\\';
+        *p++ = escaped;
     }
-    out.append('"');
+    *p++ = '"';
+    out.truncate(p - out.constData());
 }
 
 void writeNumber(QByteArray& out, double d) {
@@ -267,54 +288,37 @@ QStringList orderedKeys(const QJsonObject& object, const WriteOptions& options) 
     return ordered;
 }
 
-void writeValue(QByteArray& out, const QJsonValue& v, int depth, const WriteOptions& options) {
-    const QByteArray indent(depth * 2, ' ');
-    const QByteArray inner((depth + 1) * 2, ' ');
+void writeValue(TextWriter& out, const QJsonValue& v, const WriteOptions& options) {
     switch (v.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        out.append("null");
+        out.null();
         break;
     case QJsonValue::Bool:
-        out.append(v.toBool() ? "true" : "false");
+        out.boolean(v.toBool());
         break;
     case QJsonValue::Double:
-        writeNumber(out, v.toDouble());
+        out.number(v.toDouble());
         break;
     case QJsonValue::String:
-        writeString(out, v.toString());
+        out.string(v.toString());
         break;
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
-        if (a.isEmpty()) {
-            out.append("[]");
-            break;
-        }
-        out.append("[\n");
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            out.append(inner);
-            writeValue(out, a.at(i), depth + 1, options);
-            out.append(i + 1 < a.size() ? ",\n" : "\n");
-        }
-        out.append(indent).append(']');
+        out.beginArray();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            writeValue(out, a.at(i), options);
+        out.endArray();
         break;
     }
     case QJsonValue::Object: {
         const QJsonObject o = v.toObject();
-        if (o.isEmpty()) {
-            out.append("{}");
-            break;
+        out.beginObject();
+        for (const QString& key : orderedKeys(o, options)) {
+            out.key(key);
+            writeValue(out, o.value(key), options);
         }
-        out.append("{\n");
-        const QStringList keys = orderedKeys(o, options);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            out.append(inner);
-            writeString(out, keys.at(i));
-            out.append(" : ");
-            writeValue(out, o.value(keys.at(i)), depth + 1, options);
-            out.append(i + 1 < keys.size() ? ",\n" : "\n");
-        }
-        out.append(indent).append('}');
+        out.endObject();
         break;
     }
     }
@@ -322,10 +326,64 @@ void writeValue(QByteArray& out, const QJsonValue& v, int depth, const WriteOpti
 
 } // namespace
 
+void TextWriter::item() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_filled.isEmpty())
+        return;
+    m_out.append(m_filled.last() ? ",\n" : "\n");
+    m_filled.last() = true;
+    m_out.append(m_filled.size() * 2, ' ');
+}
+
+void TextWriter::begin(char bracket) {
+    item();
+    m_out.append(bracket);
+    m_filled.append(false);
+}
+
+void TextWriter::end(char bracket) {
+    const bool filled = m_filled.takeLast();
+    if (filled) {
+        m_out.append('\n');
+        m_out.append(m_filled.size() * 2, ' ');
+    }
+    m_out.append(bracket);
+}
+
+void TextWriter::key(QStringView name) {
+    item();
+    writeString(m_out, name);
+    m_out.append(" : ");
+    m_afterKey = true;
+}
+
+void TextWriter::string(QStringView text) {
+    item();
+    writeString(m_out, text);
+}
+
+void TextWriter::number(double value) {
+    item();
+    writeNumber(m_out, value);
+}
+
+void TextWriter::boolean(bool flag) {
+    item();
+    m_out.append(flag ? "true" : "false");
+}
+
+void TextWriter::null() {
+    item();
+    m_out.append("null");
+}
+
 QByteArray write(const QJsonValue& value, const WriteOptions& options) {
-    QByteArray out;
-    writeValue(out, value, 0, options);
-    return out;
+    TextWriter out;
+    writeValue(out, value, options);
+    return out.text();
 }
 
 } // namespace tovik::json

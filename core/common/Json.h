@@ -61,14 +61,27 @@ private:
 class Object;
 class Array;
 
+// Where a value sits, as a chain of links to its parents' places: reading the file costs no
+// list of components per value, and the coding path is put together only for an error.
+struct PathLink {
+    const PathLink* parent = nullptr;
+    // A key when index is negative; the root, where the chain starts, has neither.
+    QLatin1StringView key;
+    qsizetype index = -1;
+
+    bool isRoot() const { return parent == nullptr && index < 0 && key.isNull(); }
+    CodingPath path() const;
+};
+
 // A JSON value together with the path that led to it. Every accessor checks the type and
-// throws a DecodingError at this value's path.
+// throws a DecodingError at this value's path. A value refers to the Object or Array it was
+// taken from for that path, so it is used while they live (as decoding functions do).
 class Value {
 public:
-    Value(QJsonValue value, CodingPath path) : m_value(std::move(value)), m_path(std::move(path)) {}
+    explicit Value(QJsonValue value, PathLink link = {}) : m_value(std::move(value)), m_link(link) {}
 
     const QJsonValue& raw() const { return m_value; }
-    const CodingPath& path() const { return m_path; }
+    CodingPath path() const { return m_link.path(); }
     bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
 
     QString toString() const;
@@ -92,34 +105,40 @@ private:
     [[noreturn]] void throwMismatch(const char* expected) const;
 
     QJsonValue m_value;
-    CodingPath m_path;
+    PathLink m_link;
 };
 
 class Object {
 public:
-    Object(QJsonObject object, CodingPath path) : m_object(std::move(object)), m_path(std::move(path)) {}
+    Object(QJsonObject object, PathLink link) : m_object(std::move(object)), m_link(link) {}
+    // The links of the members point here.
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
 
     const QJsonObject& raw() const { return m_object; }
-    const CodingPath& path() const { return m_path; }
-    bool contains(const QString& key) const { return m_object.contains(key); }
+    CodingPath path() const { return m_link.path(); }
+    bool contains(QLatin1StringView key) const { return m_object.contains(key); }
 
     // The member, which must be present (a null member is reported by the accessor used on it).
-    Value required(const QString& key) const;
+    Value required(QLatin1StringView key) const;
     // The member when present and not null.
-    std::optional<Value> optional(const QString& key) const;
+    std::optional<Value> optional(QLatin1StringView key) const;
 
 private:
     QJsonObject m_object;
-    CodingPath m_path;
+    PathLink m_link;
 };
 
 class Array {
 public:
-    Array(QJsonArray array, CodingPath path) : m_array(std::move(array)), m_path(std::move(path)) {}
+    Array(QJsonArray array, PathLink link) : m_array(std::move(array)), m_link(link) {}
+    // The links of the elements point here.
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
 
     qsizetype size() const { return m_array.size(); }
-    Value at(qsizetype i) const;
-    const CodingPath& path() const { return m_path; }
+    Value at(qsizetype i) const { return Value(m_array.at(i), PathLink{&m_link, {}, i}); }
+    CodingPath path() const { return m_link.path(); }
 
     template <typename F>
     auto map(F&& decodeOne) const {
@@ -132,7 +151,7 @@ public:
 
 private:
     QJsonArray m_array;
-    CodingPath m_path;
+    PathLink m_link;
 };
 
 // Parses a whole document. Bytes that are not JSON are a DataCorrupted error with an empty
@@ -151,5 +170,34 @@ QByteArray write(const QJsonValue& value, const WriteOptions& options = {});
 
 // A number for a JSON value: integral doubles stay integral in the text.
 QJsonValue number(double value);
+
+// The text write() makes, written as the caller walks its own data, with no QJsonValue tree in
+// between. Keys are written in the order given: sorted, to match write().
+class TextWriter {
+public:
+    void beginObject() { begin('{'); }
+    void endObject() { end('}'); }
+    void beginArray() { begin('['); }
+    void endArray() { end(']'); }
+    void key(QStringView name);
+    // Named apart: a string literal would convert to bool before it would to a view.
+    void string(QStringView text);
+    void number(double value);
+    void boolean(bool flag);
+    void null();
+
+    const QByteArray& text() const { return m_out; }
+
+private:
+    // Starts the next member or element: a line of its own, at its depth.
+    void item();
+    void begin(char bracket);
+    void end(char bracket);
+
+    QByteArray m_out;
+    // Per open bracket: whether it holds anything yet.
+    QList<bool> m_filled;
+    bool m_afterKey = false;
+};
 
 } // namespace tovik::json

@@ -101,11 +101,13 @@ bool ListeningProcess::belongs(const Workspace& workspace) const {
         if (waited.contains(port))
             return true;
     }
-    if (!workingDirectory)
+    const QList<FileUrl> folders = stepFolders(workspace);
+    // Most workspaces name no folder: the paths are worked out only for those that do.
+    if (!workingDirectory || folders.isEmpty())
         return false;
     const QString path = workingDirectory->standardized().localPath();
     const QString home = standardizedHome();
-    for (const FileUrl& folder : stepFolders(workspace)) {
+    for (const FileUrl& folder : folders) {
         const QString stepPath = folder.standardized().localPath();
         if (isSharedFolder(stepPath, home))
             continue;

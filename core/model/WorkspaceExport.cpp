@@ -12,6 +12,8 @@
 
 namespace tovik {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString withTrailingSlash(const QString& path) {
@@ -163,13 +165,13 @@ Workspace WorkspaceExport::importWorkspace(const QByteArray& bytes, const QStrin
         // The tag and the version are read before anything else, so that a file from a newer
         // version is told apart from a file of another kind even when its workspace has
         // fields this version cannot read.
-        if (file.required(QStringLiteral("format")).toString() != QLatin1String(formatTag))
+        if (file.required("format"_L1).toString() != QLatin1String(formatTag))
             throw ImportError::notATovikFile();
-        const qint64 version = file.required(QStringLiteral("version")).toInt64();
+        const qint64 version = file.required("version"_L1).toInt64();
         if (version > currentVersion)
             throw ImportError::newerVersion(version);
-        exportedFromHome = file.required(QStringLiteral("exportedFromHome")).toString();
-        workspace = coding::decodeWorkspace(file.required(QStringLiteral("workspace")));
+        exportedFromHome = file.required("exportedFromHome"_L1).toString();
+        workspace = coding::decodeWorkspace(file.required("workspace"_L1));
     } catch (const json::DecodingError&) {
         throw ImportError::notATovikFile();
     }

@@ -4,146 +4,148 @@
 
 namespace tovik::coding {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString s(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
 
-std::optional<QString> optionalString(const json::Object& o, const char* key) {
-    if (auto v = o.optional(s(key)))
+std::optional<QString> optionalString(const json::Object& o, QLatin1StringView key) {
+    if (auto v = o.optional(key))
         return v->toString();
     return std::nullopt;
 }
 
-std::optional<FileUrl> optionalUrl(const json::Object& o, const char* key) {
-    if (auto v = o.optional(s(key)))
+std::optional<FileUrl> optionalUrl(const json::Object& o, QLatin1StringView key) {
+    if (auto v = o.optional(key))
         return v->toUrl();
     return std::nullopt;
 }
 
-std::optional<ApplicationRef> optionalApp(const json::Object& o, const char* key) {
-    if (auto v = o.optional(s(key)))
+std::optional<ApplicationRef> optionalApp(const json::Object& o, QLatin1StringView key) {
+    if (auto v = o.optional(key))
         return decodeApplicationRef(*v);
     return std::nullopt;
 }
 
 QUuid idOrNew(const json::Object& o) {
-    if (auto v = o.optional(s("id")))
+    if (auto v = o.optional("id"_L1))
         return v->toUuid();
     return QUuid::createUuid();
 }
 
 [[noreturn]] void unknownTag(const json::Object& o, const char* typeName, const QString& tag) {
-    o.required(s("type")).throwCorrupted(QStringLiteral("Unknown %1 type '%2'").arg(s(typeName), tag));
+    o.required("type"_L1).throwCorrupted(QStringLiteral("Unknown %1 type '%2'").arg(s(typeName), tag));
 }
 
 } // namespace
 
 ApplicationRef decodeApplicationRef(const json::Value& value) {
     const json::Object o = value.toObject();
-    const QString tag = o.required(s("type")).toString();
+    const QString tag = o.required("type"_L1).toString();
     if (tag == QLatin1String("bundleIdentifier"))
-        return ApplicationRef::bundleIdentifier(o.required(s("value")).toString());
+        return ApplicationRef::bundleIdentifier(o.required("value"_L1).toString());
     if (tag == QLatin1String("path"))
-        return ApplicationRef::path(o.required(s("value")).toUrl());
+        return ApplicationRef::path(o.required("value"_L1).toUrl());
     if (tag == QLatin1String("name"))
-        return ApplicationRef::name(o.required(s("value")).toString());
+        return ApplicationRef::name(o.required("value"_L1).toString());
     unknownTag(o, "ApplicationRef", tag);
 }
 
 Condition decodeCondition(const json::Value& value) {
     const json::Object o = value.toObject();
-    const QString tag = o.required(s("type")).toString();
+    const QString tag = o.required("type"_L1).toString();
     if (tag == QLatin1String("port"))
-        return {Condition::Port{o.required(s("port")).toInt64()}};
+        return {Condition::Port{o.required("port"_L1).toInt64()}};
     if (tag == QLatin1String("commandSucceeds"))
-        return {Condition::CommandSucceeds{o.required(s("command")).toString()}};
+        return {Condition::CommandSucceeds{o.required("command"_L1).toString()}};
     if (tag == QLatin1String("appRunning"))
-        return {Condition::AppRunning{o.required(s("bundleIdentifier")).toString()}};
+        return {Condition::AppRunning{o.required("bundleIdentifier"_L1).toString()}};
     if (tag == QLatin1String("portFree"))
-        return {Condition::PortFree{o.required(s("port")).toInt64()}};
+        return {Condition::PortFree{o.required("port"_L1).toInt64()}};
     if (tag == QLatin1String("appNotRunning"))
-        return {Condition::AppNotRunning{o.required(s("bundleIdentifier")).toString()}};
+        return {Condition::AppNotRunning{o.required("bundleIdentifier"_L1).toString()}};
     if (tag == QLatin1String("pathExists"))
-        return {Condition::PathExists{o.required(s("path")).toUrl()}};
+        return {Condition::PathExists{o.required("path"_L1).toUrl()}};
     if (tag == QLatin1String("pathMissing"))
-        return {Condition::PathMissing{o.required(s("path")).toUrl()}};
+        return {Condition::PathMissing{o.required("path"_L1).toUrl()}};
     if (tag == QLatin1String("repoClean"))
-        return {Condition::RepoClean{o.required(s("path")).toUrl()}};
+        return {Condition::RepoClean{o.required("path"_L1).toUrl()}};
     unknownTag(o, "Condition", tag);
 }
 
 StepKind decodeKind(const json::Value& value) {
     const json::Object o = value.toObject();
-    const QString tag = o.required(s("type")).toString();
+    const QString tag = o.required("type"_L1).toString();
     if (tag == QLatin1String("openApp")) {
-        kind::OpenApp k{decodeApplicationRef(o.required(s("application"))), optionalUrl(o, "target"), {}};
-        if (auto args = o.optional(s("args")))
+        kind::OpenApp k{decodeApplicationRef(o.required("application"_L1)), optionalUrl(o, "target"_L1), {}};
+        if (auto args = o.optional("args"_L1))
             k.args = args->toStringList();
         return k;
     }
     if (tag == QLatin1String("openPath"))
-        return kind::OpenPath{o.required(s("path")).toUrl()};
+        return kind::OpenPath{o.required("path"_L1).toUrl()};
     if (tag == QLatin1String("revealInFinder"))
-        return kind::RevealInFinder{o.required(s("path")).toUrl()};
+        return kind::RevealInFinder{o.required("path"_L1).toUrl()};
     if (tag == QLatin1String("openURL")) {
-        FileUrl url = o.required(s("url")).toUrl();
-        return kind::OpenURL{url, optionalApp(o, "browser")};
+        FileUrl url = o.required("url"_L1).toUrl();
+        return kind::OpenURL{url, optionalApp(o, "browser"_L1)};
     }
     if (tag == QLatin1String("runShortcut"))
-        return kind::RunShortcut{o.required(s("name")).toString()};
+        return kind::RunShortcut{o.required("name"_L1).toString()};
     if (tag == QLatin1String("openLatest")) {
-        FileUrl folder = o.required(s("folder")).toUrl();
-        QString pattern = o.required(s("pattern")).toString();
-        return kind::OpenLatest{folder, pattern, optionalApp(o, "application")};
+        FileUrl folder = o.required("folder"_L1).toUrl();
+        QString pattern = o.required("pattern"_L1).toString();
+        return kind::OpenLatest{folder, pattern, optionalApp(o, "application"_L1)};
     }
     if (tag == QLatin1String("quitApps")) {
-        const json::Array apps = o.required(s("applications")).toArray();
+        const json::Array apps = o.required("applications"_L1).toArray();
         return kind::QuitApps{apps.map([](const json::Value& v) { return decodeApplicationRef(v); })};
     }
     if (tag == QLatin1String("setAudio")) {
-        kind::SetAudio k{optionalString(o, "output"), optionalString(o, "input"), std::nullopt};
-        if (auto rate = o.optional(s("sampleRate")))
+        kind::SetAudio k{optionalString(o, "output"_L1), optionalString(o, "input"_L1), std::nullopt};
+        if (auto rate = o.optional("sampleRate"_L1))
             k.sampleRate = rate->toDouble();
         return k;
     }
     if (tag == QLatin1String("runCommand")) {
-        QString script = o.required(s("script")).toString();
-        return kind::RunCommand{script, optionalUrl(o, "cwd")};
+        QString script = o.required("script"_L1).toString();
+        return kind::RunCommand{script, optionalUrl(o, "cwd"_L1)};
     }
     if (tag == QLatin1String("runInTerminal")) {
-        QString script = o.required(s("script")).toString();
-        std::optional<FileUrl> cwd = optionalUrl(o, "cwd");
-        return kind::RunInTerminal{script, cwd, optionalApp(o, "terminal")};
+        QString script = o.required("script"_L1).toString();
+        std::optional<FileUrl> cwd = optionalUrl(o, "cwd"_L1);
+        return kind::RunInTerminal{script, cwd, optionalApp(o, "terminal"_L1)};
     }
     if (tag == QLatin1String("waitFor")) {
-        Condition condition = decodeCondition(o.required(s("condition")));
+        Condition condition = decodeCondition(o.required("condition"_L1));
         double timeout = 60;
-        if (auto t = o.optional(s("timeout")))
+        if (auto t = o.optional("timeout"_L1))
             timeout = t->toDouble();
         return kind::WaitFor{condition, timeout};
     }
     if (tag == QLatin1String("delay"))
-        return kind::Delay{o.required(s("seconds")).toDouble()};
+        return kind::Delay{o.required("seconds"_L1).toDouble()};
     unknownTag(o, "Step.Kind", tag);
 }
 
 KeyCombo decodeKeyCombo(const json::Value& value) {
     const json::Object o = value.toObject();
     KeyCombo combo;
-    combo.keyCode = o.required(s("keyCode")).toUInt32();
-    combo.modifiers = o.required(s("modifiers")).toUInt32();
+    combo.keyCode = o.required("keyCode"_L1).toUInt32();
+    combo.modifiers = o.required("modifiers"_L1).toUInt32();
     return combo;
 }
 
 WindowFrame decodeWindowFrame(const json::Value& value) {
     const json::Object o = value.toObject();
     WindowFrame f;
-    f.x = o.required(s("x")).toDouble();
-    f.y = o.required(s("y")).toDouble();
-    f.width = o.required(s("width")).toDouble();
-    f.height = o.required(s("height")).toDouble();
+    f.x = o.required("x"_L1).toDouble();
+    f.y = o.required("y"_L1).toDouble();
+    f.width = o.required("width"_L1).toDouble();
+    f.height = o.required("height"_L1).toDouble();
     return f;
 }
 
@@ -151,10 +153,10 @@ Step decodeStep(const json::Value& value) {
     const json::Object o = value.toObject();
     Step step;
     step.id = idOrNew(o);
-    if (auto enabled = o.optional(s("enabled")))
+    if (auto enabled = o.optional("enabled"_L1))
         step.enabled = enabled->toBool();
-    step.kind = decodeKind(o.required(s("kind")));
-    if (auto onClose = o.optional(s("onClose"))) {
+    step.kind = decodeKind(o.required("kind"_L1));
+    if (auto onClose = o.optional("onClose"_L1)) {
         auto action = Step::closeActionFromRaw(onClose->toString());
         if (!action)
             onClose->throwCorrupted(
@@ -162,9 +164,9 @@ Step decodeStep(const json::Value& value) {
                     .arg(onClose->toString()));
         step.onClose = action;
     }
-    if (auto onlyIf = o.optional(s("onlyIf")))
+    if (auto onlyIf = o.optional("onlyIf"_L1))
         step.onlyIf = decodeCondition(*onlyIf);
-    if (auto frame = o.optional(s("windowFrame")))
+    if (auto frame = o.optional("windowFrame"_L1))
         step.windowFrame = decodeWindowFrame(*frame);
     return step;
 }
@@ -173,16 +175,16 @@ Workspace decodeWorkspace(const json::Value& value) {
     const json::Object o = value.toObject();
     Workspace w;
     w.id = idOrNew(o);
-    w.name = o.required(s("name")).toString();
-    w.symbol = optionalString(o, "symbol");
-    if (auto steps = o.optional(s("steps")))
+    w.name = o.required("name"_L1).toString();
+    w.symbol = optionalString(o, "symbol"_L1);
+    if (auto steps = o.optional("steps"_L1))
         w.steps = steps->toArray().map([](const json::Value& v) { return decodeStep(v); });
-    w.closeCommand = optionalString(o, "closeCommand");
-    if (auto hotKey = o.optional(s("hotKey")))
+    w.closeCommand = optionalString(o, "closeCommand"_L1);
+    if (auto hotKey = o.optional("hotKey"_L1))
         w.hotKey = decodeKeyCombo(*hotKey);
-    if (auto keepAwake = o.optional(s("keepAwake")))
+    if (auto keepAwake = o.optional("keepAwake"_L1))
         w.keepAwake = keepAwake->toBool();
-    w.color = optionalString(o, "color");
+    w.color = optionalString(o, "color"_L1);
     return w;
 }
 

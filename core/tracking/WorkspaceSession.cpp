@@ -10,6 +10,8 @@
 
 namespace tovik {
 
+using namespace Qt::Literals::StringLiterals;
+
 WorkspaceSession::WorkspaceSession(QUuid id, QUuid workspaceID, QString workspaceName, QDateTime start,
                                    std::optional<QDateTime> end, std::optional<QDateTime> lastSeen,
                                    std::optional<bool> resumable)
@@ -49,14 +51,14 @@ QString encodeDate(const QDateTime& date) {
 WorkspaceSession decodeSession(const json::Value& value) {
     const json::Object o = value.toObject();
     WorkspaceSession session;
-    session.id = o.required(QStringLiteral("id")).toUuid();
-    session.workspaceID = o.required(QStringLiteral("workspaceID")).toUuid();
-    session.workspaceName = o.required(QStringLiteral("workspaceName")).toString();
-    session.start = decodeDate(o.required(QStringLiteral("start")));
-    if (auto end = o.optional(QStringLiteral("end")))
+    session.id = o.required("id"_L1).toUuid();
+    session.workspaceID = o.required("workspaceID"_L1).toUuid();
+    session.workspaceName = o.required("workspaceName"_L1).toString();
+    session.start = decodeDate(o.required("start"_L1));
+    if (auto end = o.optional("end"_L1))
         session.end = decodeDate(*end);
-    session.lastSeen = decodeDate(o.required(QStringLiteral("lastSeen")));
-    if (auto resumable = o.optional(QStringLiteral("resumable")))
+    session.lastSeen = decodeDate(o.required("lastSeen"_L1));
+    if (auto resumable = o.optional("resumable"_L1))
         session.resumable = resumable->toBool();
     return session;
 }

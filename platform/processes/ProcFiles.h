@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <optional>
 
 // Reading the kernel's process files under /proc (or a prepared tree in tests).
@@ -25,5 +26,29 @@ std::optional<Stat> parseStat(const QByteArray& content);
 
 // root/<pid>/stat, read and parsed.
 std::optional<Stat> readStat(const QByteArray& root, qint64 pid);
+
+// The names in a folder, read from the kernel in large batches. A scan of every process's
+// descriptors opens hundreds of folders; a DIR stream would add a status query and two flag
+// queries to each, and a closing read that finds nothing more. One reader's buffer serves folder
+// after folder.
+class DirectoryReader final {
+public:
+    DirectoryReader();
+
+    // Starts on the folder open at `directory`, which stays the caller's to close.
+    void start(int directory);
+    // The next name ("." and ".." left out), valid until the next call; null at the end, or when
+    // the folder cannot be read.
+    const char* next();
+
+private:
+    bool fill();
+
+    std::unique_ptr<char[]> m_buffer;
+    int m_directory = -1;
+    qsizetype m_size = 0;
+    qsizetype m_offset = 0;
+    bool m_lastBatch = false;
+};
 
 } // namespace tovik::platform::procfiles

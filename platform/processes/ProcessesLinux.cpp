@@ -1,6 +1,7 @@
 #include "platform/processes/ProcessesLinux.h"
 
 #include "platform/processes/ProcFiles.h"
+#include "platform/system/FileDescriptor.h"
 
 #include <QFile>
 #include <QHash>
@@ -47,9 +48,6 @@ bool isAllDigits(const char* name) {
     return true;
 }
 
-// The fields after the command name of a stat line; the name itself is in parentheses and may
-// hold spaces and parentheses of its own, so it ends at the last ")". Field 3 (the state) is
-// element 0.
 // Whitespace-separated fields of one table row, without copying the row.
 int splitFields(const char* begin, const char* end, const char** starts, const char** ends, int most) {
     int count = 0;
@@ -121,25 +119,24 @@ void addListeningSockets(const QByteArray& table, QHash<quint64, qint64>& portBy
 
 // The listening ports among the open descriptors of one process, in descriptor order.
 QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
-                               const QHash<quint64, qint64>& portByInode) {
+                               const QHash<quint64, qint64>& portByInode,
+                               procfiles::DirectoryReader& reader) {
     QList<qint64> ports;
     char fdPath[300];
     std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
-    const int fdDirectory = ::openat(procDirectory, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDirectory < 0)
-        return ports; // gone, a kernel thread, or not ours to look into
-    DIR* descriptors = ::fdopendir(fdDirectory);
-    if (!descriptors) {
-        ::close(fdDirectory);
-        return ports;
-    }
+    const FileDescriptor fdDirectory(::openat(procDirectory, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fdDirectory.isOpen())
+        return ports; // gone, or not ours to look into
     static constexpr char prefix[] = "socket:[";
     static constexpr size_t prefixLength = sizeof prefix - 1;
-    while (const dirent* entry = ::readdir(descriptors)) {
-        if (entry->d_name[0] == '.')
-            continue;
+    reader.start(fdDirectory.get());
+    while (const char* name = reader.next()) {
         char target[64];
-        const ssize_t n = ::readlinkat(::dirfd(descriptors), entry->d_name, target, sizeof target);
+        const ssize_t n = ::readlinkat(fdDirectory.get(), name, target, sizeof target);
+        // Whether the links may be read is decided for the process as a whole (it may be in
+        // another user namespace): one refusal stands for all of its descriptors.
+        if (n < 0 && errno == EACCES)
+            break;
         if (n <= static_cast<ssize_t>(prefixLength) || std::memcmp(target, prefix, prefixLength) != 0 ||
             target[n - 1] != ']')
             continue;
@@ -150,7 +147,6 @@ QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
         if (found != portByInode.constEnd())
             ports.append(*found);
     }
-    ::closedir(descriptors);
     return ports;
 }
 
@@ -177,17 +173,20 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
     if (portByInode.isEmpty())
         return owners; // nothing listens: no need to look at a single process
 
-    DIR* proc = ::opendir(m_root.constData());
-    if (!proc)
+    const FileDescriptor proc(::open(m_root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc.isOpen())
         return std::nullopt;
-    while (const dirent* entry = ::readdir(proc)) {
-        if (!isAllDigits(entry->d_name))
+    procfiles::DirectoryReader processReader;
+    procfiles::DirectoryReader descriptorReader;
+    processReader.start(proc.get());
+    while (const char* pidName = processReader.next()) {
+        if (!isAllDigits(pidName))
             continue;
-        QList<qint64> ports = listeningPortsOf(::dirfd(proc), entry->d_name, portByInode);
+        QList<qint64> ports = listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader);
         if (ports.isEmpty())
             continue;
         ListeningSocketOwner owner;
-        owner.pid = static_cast<qint32>(std::strtol(entry->d_name, nullptr, 10));
+        owner.pid = static_cast<qint32>(std::strtol(pidName, nullptr, 10));
         owner.ports = std::move(ports);
         if (const auto comm = procfiles::read(pidPath(owner.pid, "comm"))) {
             QByteArray name = *comm;
@@ -197,7 +196,6 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
         }
         owners.append(std::move(owner));
     }
-    ::closedir(proc);
     std::sort(owners.begin(), owners.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     return owners;
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <netinet/in.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +213,42 @@ private Q_SLOTS:
         const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
         QCOMPARE(processes.uptime(100), std::optional(1000.5 - 5000 / ticks));
         QCOMPARE(processes.children(100), QList<qint32>{200});
+    }
+
+    void processWithUnreadableDescriptorsIsPassedOver() {
+        // A folder that may be listed but not searched lets its names be read and refuses every
+        // link, as /proc does for a process in another user namespace. The scan passes over that
+        // process and goes on with the next.
+        QTemporaryDir root;
+        const QString r = root.path();
+        writeFile(r + "/net/tcp", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                                  "retrnsmt   uid  timeout inode\n"
+                                  "   0: 0100007F:0BB8 00000000:0000 0A 00000000:00000000 00:00000000 "
+                                  "00000000  1000        0 111 1 0\n"
+                                  "   1: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 "
+                                  "00000000  1000        0 222 1 0\n");
+        writeFile(r + "/100/comm", "guarded\n");
+        writeFile(r + "/200/comm", "open\n");
+        QDir().mkpath(r + "/100/fd");
+        QDir().mkpath(r + "/200/fd");
+        for (int fd = 0; fd < 5; ++fd)
+            QVERIFY(QFile::link(QStringLiteral("socket:[111]"), r + "/100/fd/" + QString::number(fd)));
+        QVERIFY(QFile::link("socket:[222]", r + "/200/fd/3"));
+        // The file group stays root's, so group and others get the same rights.
+        QVERIFY(QFile(r).setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(
+            QFile(r + "/100/fd")
+                .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        // Root reads past any mode; on this thread, file access then counts as nobody's.
+        const uid_t previous = static_cast<uid_t>(::setfsuid(65534));
+        const auto owners = LinuxProcesses(QFile::encodeName(r)).listeningSocketOwners();
+        ::setfsuid(previous);
+        QFile(r + "/100/fd")
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(owners);
+        QCOMPARE(*owners, (QList<ListeningSocketOwner>{{200, QStringLiteral("open"), {8080}}}));
     }
 
     void unreadableTablesAreNoListing() {

@@ -16,7 +16,8 @@ private Q_SLOTS:
                             {"a", QJsonArray{1, 2.5, true}},
                             {"c", QJsonObject{}},
                             {"d", QJsonArray{}},
-                            {"e", "quote \" back \\ tab \t nl \n bell \x07"}};
+                            {"e", "quote \" back \\ tab \t nl \n bell \x07"},
+                            {"f", QStringLiteral("caf\u00e9 \u2713/\x01 \U0001F600")}};
         const QByteArray text = json::write(o);
         const QByteArray expected = "{\n"
                                     "  \"a\" : [\n"
@@ -27,11 +28,47 @@ private Q_SLOTS:
                                     "  \"b\" : \"a\\/b\",\n"
                                     "  \"c\" : {},\n"
                                     "  \"d\" : [],\n"
-                                    "  \"e\" : \"quote \\\" back \\\\ tab \\t nl \\n bell \\u0007\"\n"
+                                    "  \"e\" : \"quote \\\" back \\\\ tab \\t nl \\n bell \\u0007\",\n"
+                                    "  \"f\" : \"caf\xc3\xa9 \xe2\x9c\x93\\/\\u0001 \xf0\x9f\x98\x80\"\n"
                                     "}";
         QCOMPARE(text, expected);
         // What we write reads back as the same value.
         QCOMPARE(json::parse(text).toObject().raw(), o);
+    }
+
+    // The listing is written while walking the workspaces; it must read as write() would put it.
+    void textWriterWritesWhatWriteWrites() {
+        const QJsonArray value{
+            QJsonObject{{"id", "A/B"}, {"steps", QJsonArray{"x", QStringLiteral("\u00e9")}}},
+            QJsonObject{{"empty", QJsonArray{}}, {"none", QJsonObject{}}, {"n", 2.5}},
+            QJsonArray{true, QJsonValue()}};
+        json::TextWriter out;
+        out.beginArray();
+        out.beginObject();
+        out.key(u"id");
+        out.string(u"A/B");
+        out.key(u"steps");
+        out.beginArray();
+        out.string(u"x");
+        out.string(QStringLiteral("\u00e9"));
+        out.endArray();
+        out.endObject();
+        out.beginObject();
+        out.key(u"empty");
+        out.beginArray();
+        out.endArray();
+        out.key(u"n");
+        out.number(2.5);
+        out.key(u"none");
+        out.beginObject();
+        out.endObject();
+        out.endObject();
+        out.beginArray();
+        out.boolean(true);
+        out.null();
+        out.endArray();
+        out.endArray();
+        QCOMPARE(out.text(), json::write(value));
     }
 
     void writerKeepsGivenOrderWhenAsked() {

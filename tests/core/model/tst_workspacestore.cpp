@@ -141,6 +141,24 @@ private Q_SLOTS:
         QTest::newRow("invalid URL text")
             << QByteArray(R"([{"name":"a","steps":[{"kind":{"type":"openPath","path":"not a url"}}]}])")
             << QStringLiteral("workspace 1 › steps › 1 › kind › path: Invalid URL string.");
+        QTest::newRow("application of a quitApps step without a value")
+            << QByteArray(R"([{"name":"a"},{"name":"b","steps":[{"kind":{"type":"delay","seconds":1}},)"
+                          R"({"kind":{"type":"quitApps","applications":[{"type":"name","value":"x"},)"
+                          R"({"type":"name"}]}}]}])")
+            << QStringLiteral("workspace 2 › steps › 2 › kind › applications › 2 › value: missing");
+        QTest::newRow("argument that is not a string")
+            << QByteArray(R"([{"name":"a","steps":[{"kind":{"type":"openApp","application":)"
+                          R"({"type":"name","value":"x"},"args":["-v",3]}}]}])")
+            << QStringLiteral(
+                   "workspace 1 › steps › 1 › kind › args › 2: Expected to decode String but found "
+                   "number instead.");
+        QTest::newRow("window frame of a later step")
+            << QByteArray(
+                   R"([{"name":"a","steps":[{"kind":{"type":"delay","seconds":1}},)"
+                   R"({"kind":{"type":"delay","seconds":1},"windowFrame":{"x":0,"y":0,"width":"w"}}]}])")
+            << QStringLiteral(
+                   "workspace 1 › steps › 2 › windowFrame › width: Expected to decode Double but found "
+                   "a string instead.");
         QTest::newRow("object instead of an array")
             << QByteArray(R"({"name":"a"})")
             << QStringLiteral(": Expected to decode Array but found a dictionary instead.");
