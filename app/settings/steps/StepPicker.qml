@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// A labelled picker of a step row. It shows the item the model reports; a choice the model does
+// not take (a guard that needs a folder the workspace does not have) snaps back to it.
+StepFieldRow {
+    id: picker
+
+    property var items: []
+    property int currentIndex: -1
+    property string help: ""
+
+    signal chosen(int index)
+
+    ComboBox {
+        id: box
+        objectName: "picker"
+        width: Math.min(picker.fieldWidth, Math.max(160, implicitWidth))
+        height: 24
+        font.pixelSize: 12
+        model: picker.items
+        currentIndex: picker.currentIndex
+        onActivated: index => {
+            picker.chosen(index)
+            currentIndex = Qt.binding(() => picker.currentIndex)
+        }
+
+        HoverHandler {
+            id: hover
+        }
+
+        ToolTip.visible: picker.help !== "" && hover.hovered
+        ToolTip.delay: 500
+        ToolTip.text: picker.help
+    }
+}
