@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Fusion
-import QtQuick.Controls.impl
 import Tovik
 
 // An application: its icon from the desktop's icon theme, its name (or what is used without
@@ -18,16 +17,13 @@ StepFieldRow {
         height: 24
         spacing: 6
 
-        IconImage {
+        AppIcon {
             id: icon
             objectName: "appIcon"
-            visible: appField.field.isSet && status === Image.Ready
+            visible: appField.field.isSet && ready
             anchors.verticalCenter: parent.verticalCenter
-            width: 16
-            height: 16
-            sourceSize: Qt.size(16, 16)
-            name: appField.field.iconName
-            source: appField.field.iconSource
+            iconName: appField.field.iconName
+            iconSource: appField.field.iconSource
         }
 
         Text {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Fusion
-import QtQuick.Controls.impl
 import Tovik
 
 // The applications a step quits, each with its icon and a remove button, then "Add App…".
@@ -26,15 +25,12 @@ Column {
             width: quitApps.width
             height: 22
 
-            IconImage {
+            AppIcon {
                 id: icon
-                visible: status === Image.Ready
+                visible: ready
                 anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
-                sourceSize: Qt.size(16, 16)
-                name: app.modelData.iconName
-                source: app.modelData.iconSource
+                iconName: app.modelData.iconName
+                iconSource: app.modelData.iconSource
             }
 
             Text {

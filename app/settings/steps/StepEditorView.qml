@@ -115,6 +115,9 @@ Item {
         ToolTip.text: stepRow.texts.remove
     }
 
+    // The linter of Qt 6.4 cannot see ids from inside a component and reports them as
+    // unqualified; they resolve at run time.
+    // qmllint disable unqualified
     Component {
         id: openAppEditor
 
@@ -313,4 +316,5 @@ Item {
             texts: stepRow.texts
         }
     }
+    // qmllint enable unqualified
 }

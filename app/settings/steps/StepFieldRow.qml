@@ -11,7 +11,8 @@ Item {
     readonly property real fieldWidth: width - field.x
 
     width: parent ? parent.width : 300
-    implicitHeight: Math.max(labelText.implicitHeight, field.childrenRect.height, 24)
+    // The first child is the field; others (a drop target) only cover it.
+    implicitHeight: Math.max(labelText.implicitHeight, field.children.length > 0 ? field.children[0].height : 0, 24)
 
     Text {
         id: labelText

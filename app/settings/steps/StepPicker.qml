@@ -19,6 +19,7 @@ StepFieldRow {
         width: Math.min(picker.fieldWidth, Math.max(160, implicitWidth))
         height: 24
         font.pixelSize: 12
+        implicitContentWidthPolicy: ComboBox.WidestText
         model: picker.items
         currentIndex: picker.currentIndex
         onActivated: index => {

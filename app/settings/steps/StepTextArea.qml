@@ -20,9 +20,15 @@ TextArea {
     topPadding: 4
     bottomPadding: 4
     font.pixelSize: 12
-    font.family: monospaced ? "monospace" : Qt.application.font.family
     wrapMode: TextEdit.Wrap
     selectByMouse: true
+    onShownChanged: if (!activeFocus) text = shown
+    onActiveFocusChanged: if (!activeFocus) text = shown
+    Component.onCompleted: {
+        if (area.monospaced)
+            font.family = "monospace"
+        text = shown
+    }
     onTextChanged: if (activeFocus && text !== shown) area.edited(text)
 
     // Fusion draws a text area without a frame; it must read as a field like the one-line ones.
@@ -35,11 +41,5 @@ TextArea {
     FontMetrics {
         id: fontMetrics
         font: area.font
-    }
-
-    Binding on text {
-        value: area.shown
-        when: !area.activeFocus
-        restoreMode: Binding.RestoreNone
     }
 }

@@ -17,13 +17,13 @@ TextField {
     topPadding: 3
     bottomPadding: 3
     font.pixelSize: 12
-    font.family: monospaced ? "monospace" : Qt.application.font.family
     selectByMouse: true
-    onTextEdited: input.edited(text)
-
-    Binding on text {
-        value: input.shown
-        when: !input.activeFocus
-        restoreMode: Binding.RestoreNone
+    onShownChanged: if (!activeFocus) text = shown
+    onActiveFocusChanged: if (!activeFocus) text = shown
+    Component.onCompleted: {
+        if (input.monospaced)
+            font.family = "monospace"
+        text = shown
     }
+    onTextEdited: input.edited(text)
 }

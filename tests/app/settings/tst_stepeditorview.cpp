@@ -240,9 +240,11 @@ private Q_SLOTS:
         entry.write("[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=xterm\n");
         entry.close();
         platform::Applications::useDesktopBackend(nullptr);
-        // The offscreen platform names no icon theme; the desktop's does.
+        // The offscreen platform names no icon theme, and this test's data folders hold no
+        // icons: the system's themes are read, as the desktop's would be.
         if (QIcon::themeName().isEmpty())
             QIcon::setThemeName(QStringLiteral("hicolor"));
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
         for (const char* folder : {"Projects/Site", "Notes", "Downloads", "Music/Album One", "Music/Empty"})
             QVERIFY(QDir().mkpath(home(QString::fromLatin1(folder))));
         QFile note(home("Notes/todo.md"));
@@ -309,6 +311,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(inRow(0, "stepTitle")->property("text").toString(), StepEditor::title(stored(0).kind));
+        // An installed application shows its icon; one that is not installed only its name.
+        if (kind == "openApp") {
+            QTRY_VERIFY(inRow(0, "appIcon")->isVisible());
+            QVERIFY(!inRow(1, "appIcon")->isVisible());
+        }
     }
 
     // The newest matching file shows by name, the empty folder says so.
