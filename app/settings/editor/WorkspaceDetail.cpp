@@ -183,7 +183,8 @@ void WorkspaceDetail::followSteps() {
     QList<StepRowModel*> rows;
     QList<StepRowModel*> old = m_rows;
     for (const Step& step : steps) {
-        const auto kept = std::find_if(old.begin(), old.end(), [&](StepRowModel* row) { return row->id() == step.id; });
+        const auto kept =
+            std::find_if(old.begin(), old.end(), [&](StepRowModel* row) { return row->id() == step.id; });
         if (kept != old.end()) {
             rows.append(*kept);
             old.erase(kept);

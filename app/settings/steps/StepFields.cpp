@@ -24,25 +24,27 @@ namespace {
 // Runs `work` on a worker thread and hands its result to `apply` on the GUI thread, only while
 // `receiver` still exists: a field that went away while the work ran never hears of it.
 template <typename Result, typename Receiver>
-void offThread(Receiver* receiver, std::function<Result()> work, std::function<void(Receiver*, Result)> apply) {
-    QThreadPool::globalInstance()->start([guard = QPointer<Receiver>(receiver), work = std::move(work),
-                                          apply = std::move(apply)]() mutable {
-        Result result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard = std::move(guard), apply = std::move(apply), result = std::move(result)] {
-                if (guard)
-                    apply(guard.data(), result);
-            },
-            Qt::QueuedConnection);
-    });
+void offThread(Receiver* receiver, std::function<Result()> work,
+               std::function<void(Receiver*, Result)> apply) {
+    QThreadPool::globalInstance()->start(
+        [guard = QPointer<Receiver>(receiver), work = std::move(work), apply = std::move(apply)]() mutable {
+            Result result = work();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard = std::move(guard), apply = std::move(apply), result = std::move(result)] {
+                    if (guard)
+                        apply(guard.data(), result);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QVariantMap appItem(const ApplicationRef& application) {
     const std::optional<AppIcon> icon = applicationIcon(application);
     return {{QStringLiteral("name"), application.displayName()},
             {QStringLiteral("iconName"), icon ? icon->themeName : QString()},
-            {QStringLiteral("iconSource"), icon && !icon->file.isEmpty() ? QUrl::fromLocalFile(icon->file) : QUrl()}};
+            {QStringLiteral("iconSource"),
+             icon && !icon->file.isEmpty() ? QUrl::fromLocalFile(icon->file) : QUrl()}};
 }
 
 } // namespace
@@ -73,7 +75,8 @@ QString PathFieldModel::abbreviated(const QString& path, const QString& home) {
     return path;
 }
 
-QString PathFieldModel::startFolder(const std::optional<FileUrl>& url, const std::optional<FileUrl>& defaultFolder) {
+QString PathFieldModel::startFolder(const std::optional<FileUrl>& url,
+                                    const std::optional<FileUrl>& defaultFolder) {
     const std::optional<FileUrl> start = url && !url->isEmpty() ? url : defaultFolder;
     if (!start || start->isEmpty())
         return {};
@@ -120,8 +123,8 @@ QString PathFieldModel::clearHelp() {
 }
 
 void PathFieldModel::choose() {
-    const QString start = startFolder(m_binding.read(), m_binding.defaultFolder ? m_binding.defaultFolder()
-                                                                                 : std::nullopt);
+    const QString start =
+        startFolder(m_binding.read(), m_binding.defaultFolder ? m_binding.defaultFolder() : std::nullopt);
     const std::optional<QString> chosen =
         m_shape().files ? m_dialogs.chooseFileOrFolder(start) : m_dialogs.chooseExistingFolder(start);
     if (!chosen || chosen->isEmpty())
@@ -190,7 +193,8 @@ std::optional<AppIcon> applicationIcon(const ApplicationRef& application) {
 
 AppFieldModel::AppFieldModel(EditorDialogs& dialogs, Binding binding, std::optional<QString> placeholder,
                              QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_binding(std::move(binding)), m_placeholder(std::move(placeholder)) {
+    : QObject(parent), m_dialogs(dialogs), m_binding(std::move(binding)),
+      m_placeholder(std::move(placeholder)) {
     refresh();
 }
 
@@ -248,7 +252,8 @@ void AppFieldModel::clear() {
 
 ConditionPayload::ConditionPayload(QObject* parent) : QObject(parent) {}
 
-void ConditionPayload::makePathField(EditorDialogs& dialogs, std::function<std::optional<FileUrl>()> defaultFolder) {
+void ConditionPayload::makePathField(EditorDialogs& dialogs,
+                                     std::function<std::optional<FileUrl>()> defaultFolder) {
     const auto pathOf = [this]() -> std::optional<FileUrl> {
         const std::optional<Condition> condition = held();
         if (!condition)
@@ -275,7 +280,8 @@ void ConditionPayload::makePathField(EditorDialogs& dialogs, std::function<std::
         [this] {
             const std::optional<Condition> condition = held();
             const bool repo = condition && std::holds_alternative<Condition::RepoClean>(condition->value);
-            return PathFieldModel::Shape{repo ? QStringLiteral("Repo") : QStringLiteral("Path"), !repo, false};
+            return PathFieldModel::Shape{repo ? QStringLiteral("Repo") : QStringLiteral("Path"), !repo,
+                                         false};
         },
         this);
 }
@@ -323,7 +329,8 @@ QString ConditionPayload::text() const {
                 return conditionport::format(value.port, QLocale());
             else if constexpr (std::is_same_v<T, Condition::CommandSucceeds>)
                 return value.command;
-            else if constexpr (std::is_same_v<T, Condition::AppRunning> || std::is_same_v<T, Condition::AppNotRunning>)
+            else if constexpr (std::is_same_v<T, Condition::AppRunning> ||
+                               std::is_same_v<T, Condition::AppNotRunning>)
                 return value.bundleIdentifier;
             else
                 return QString();
@@ -429,7 +436,8 @@ void OnlyIfFieldModel::choose(int index) {
 
 // -- QuitAppsFieldModel
 
-QList<ApplicationRef> QuitAppsFieldModel::adding(QList<ApplicationRef> apps, const ApplicationRef& application) {
+QList<ApplicationRef> QuitAppsFieldModel::adding(QList<ApplicationRef> apps,
+                                                 const ApplicationRef& application) {
     if (!apps.contains(application))
         apps.append(application);
     return apps;

@@ -56,7 +56,8 @@ public:
     static QString abbreviated(const QString& path, const QString& home);
     // The folder the chooser opens in: the location's own folder when it is one, else the folder
     // that holds it; the default folder when nothing is set. Empty when there is neither.
-    static QString startFolder(const std::optional<FileUrl>& url, const std::optional<FileUrl>& defaultFolder);
+    static QString startFolder(const std::optional<FileUrl>& url,
+                               const std::optional<FileUrl>& defaultFolder);
 
     PathFieldModel(EditorDialogs& dialogs, Binding binding, std::function<Shape()> shape,
                    QObject* parent = nullptr);

@@ -42,7 +42,8 @@ QVariantMap StepRowModel::texts() {
         {QStringLiteral("filesPrompt"), QStringLiteral("e.g. *.als or *.blend, *.c4d")},
         {QStringLiteral("rightNow"), QStringLiteral("Right now")},
         {QStringLiteral("onClose"), QStringLiteral("On close")},
-        {QStringLiteral("onCloseHelp"), QStringLiteral("What closing the workspace does to what this step opened")},
+        {QStringLiteral("onCloseHelp"),
+         QStringLiteral("What closing the workspace does to what this step opened")},
         {QStringLiteral("remove"), QStringLiteral("Remove this step")},
         {QStringLiteral("output"), QStringLiteral("Output")},
         {QStringLiteral("input"), QStringLiteral("Input")},
@@ -50,7 +51,8 @@ QVariantMap StepRowModel::texts() {
     };
 }
 
-StepRowModel::StepRowModel(const Step& step, Binding binding, const StepFieldServices& services, QObject* parent)
+StepRowModel::StepRowModel(const Step& step, Binding binding, const StepFieldServices& services,
+                           QObject* parent)
     : QObject(parent), m_id(step.id), m_kind(kindTag(step.kind)), m_title(StepEditor::title(step.kind)),
       m_hasCloseAction(StepEditor::hasCloseAction(step.kind)), m_binding(std::move(binding)) {
     makeFields(step, services);
@@ -88,8 +90,9 @@ void StepRowModel::makeFields(const Step& step, const StepFieldServices& service
         m_app = new AppFieldModel(dialogs, {std::move(read), std::move(write)}, std::move(placeholder), this);
     };
     const auto path = [&](auto read, auto write, PathFieldModel::Shape shape) {
-        m_path = new PathFieldModel(dialogs, {std::move(read), std::move(write), m_binding.defaultFolder},
-                                    [shape] { return shape; }, this);
+        m_path = new PathFieldModel(
+            dialogs, {std::move(read), std::move(write), m_binding.defaultFolder}, [shape] { return shape; },
+            this);
     };
     using OptionalApp = std::optional<ApplicationRef>;
     using OptionalUrl = std::optional<FileUrl>;
@@ -97,37 +100,44 @@ void StepRowModel::makeFields(const Step& step, const StepFieldServices& service
     std::visit(
         Overloaded{
             [&](const kind::OpenApp&) {
-                app([this]() -> OptionalApp {
+                app(
+                    [this]() -> OptionalApp {
                         const auto p = payload<kind::OpenApp>();
                         return p ? OptionalApp(p->application) : std::nullopt;
                     },
-                    [this](const OptionalApp& a) { edit([&](StepEditor& e) { return e.setApplication(a); }); },
+                    [this](const OptionalApp& a) {
+                        edit([&](StepEditor& e) { return e.setApplication(a); });
+                    },
                     std::nullopt);
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::OpenApp>();
-                         return p ? p->target : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setTarget(u); }); },
-                     {QStringLiteral("Open"), true, true});
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::OpenApp>();
+                        return p ? p->target : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setTarget(u); }); },
+                    {QStringLiteral("Open"), true, true});
             },
             [&](const kind::OpenPath&) {
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::OpenPath>();
-                         return p ? OptionalUrl(p->path) : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setLocation(u); }); },
-                     {QStringLiteral("Path"), true, false});
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::OpenPath>();
+                        return p ? OptionalUrl(p->path) : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setLocation(u); }); },
+                    {QStringLiteral("Path"), true, false});
             },
             [&](const kind::RevealInFinder&) {
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::RevealInFinder>();
-                         return p ? OptionalUrl(p->path) : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setLocation(u); }); },
-                     {QStringLiteral("Path"), true, false});
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::RevealInFinder>();
+                        return p ? OptionalUrl(p->path) : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setLocation(u); }); },
+                    {QStringLiteral("Path"), true, false});
             },
             [&](const kind::OpenURL&) {
-                app([this]() -> OptionalApp {
+                app(
+                    [this]() -> OptionalApp {
                         const auto p = payload<kind::OpenURL>();
                         return p ? p->browser : std::nullopt;
                     },
@@ -135,30 +145,39 @@ void StepRowModel::makeFields(const Step& step, const StepFieldServices& service
                     QStringLiteral("Default browser"));
             },
             [&](const kind::RunShortcut&) {
-                m_shortcut = new ShortcutFieldModel(
-                    {[this] {
-                         const auto p = payload<kind::RunShortcut>();
-                         return p ? p->name : QString();
-                     },
-                     [this](const QString& name) { edit([&](StepEditor& e) { return e.setShortcutName(name); }); }},
-                    services.listShortcuts, this);
+                m_shortcut =
+                    new ShortcutFieldModel({[this] {
+                                                const auto p = payload<kind::RunShortcut>();
+                                                return p ? p->name : QString();
+                                            },
+                                            [this](const QString& name) {
+                                                edit([&](StepEditor& e) { return e.setShortcutName(name); });
+                                            }},
+                                           services.listShortcuts, this);
             },
             [&](const kind::RunCommand&) {
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::RunCommand>();
-                         return p ? p->cwd : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setWorkingFolder(u); }); },
-                     {QStringLiteral("In"), false, true});
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::RunCommand>();
+                        return p ? p->cwd : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) {
+                        edit([&](StepEditor& e) { return e.setWorkingFolder(u); });
+                    },
+                    {QStringLiteral("In"), false, true});
             },
             [&](const kind::RunInTerminal&) {
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::RunInTerminal>();
-                         return p ? p->cwd : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setWorkingFolder(u); }); },
-                     {QStringLiteral("In"), false, true});
-                app([this]() -> OptionalApp {
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::RunInTerminal>();
+                        return p ? p->cwd : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) {
+                        edit([&](StepEditor& e) { return e.setWorkingFolder(u); });
+                    },
+                    {QStringLiteral("In"), false, true});
+                app(
+                    [this]() -> OptionalApp {
                         const auto p = payload<kind::RunInTerminal>();
                         return p ? p->terminal : std::nullopt;
                     },
@@ -177,17 +196,21 @@ void StepRowModel::makeFields(const Step& step, const StepFieldServices& service
             },
             [&](const kind::Delay&) {},
             [&](const kind::OpenLatest&) {
-                path([this]() -> OptionalUrl {
-                         const auto p = payload<kind::OpenLatest>();
-                         return p ? OptionalUrl(p->folder) : std::nullopt;
-                     },
-                     [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setFolder(u); }); },
-                     {QStringLiteral("In"), false, false});
-                app([this]() -> OptionalApp {
+                path(
+                    [this]() -> OptionalUrl {
+                        const auto p = payload<kind::OpenLatest>();
+                        return p ? OptionalUrl(p->folder) : std::nullopt;
+                    },
+                    [this](const OptionalUrl& u) { edit([&](StepEditor& e) { return e.setFolder(u); }); },
+                    {QStringLiteral("In"), false, false});
+                app(
+                    [this]() -> OptionalApp {
                         const auto p = payload<kind::OpenLatest>();
                         return p ? p->application : std::nullopt;
                     },
-                    [this](const OptionalApp& a) { edit([&](StepEditor& e) { return e.setApplication(a); }); },
+                    [this](const OptionalApp& a) {
+                        edit([&](StepEditor& e) { return e.setApplication(a); });
+                    },
                     QStringLiteral("The file's default app"));
                 m_preview = new LatestFilePreview(this);
             },
@@ -218,16 +241,15 @@ void StepRowModel::makeFields(const Step& step, const StepFieldServices& service
         },
         step.kind);
 
-    m_onlyIf = new OnlyIfFieldModel(dialogs,
-                                    {[this]() -> std::optional<Condition> {
-                                         const std::optional<Step> s = current();
-                                         return s ? s->onlyIf : std::nullopt;
-                                     },
-                                     [this](const std::optional<Condition>& c) {
-                                         edit([&](StepEditor& e) { return e.setOnlyIf(c); });
-                                     },
-                                     m_binding.defaultFolder},
-                                    this);
+    m_onlyIf = new OnlyIfFieldModel(
+        dialogs,
+        {[this]() -> std::optional<Condition> {
+             const std::optional<Step> s = current();
+             return s ? s->onlyIf : std::nullopt;
+         },
+         [this](const std::optional<Condition>& c) { edit([&](StepEditor& e) { return e.setOnlyIf(c); }); },
+         m_binding.defaultFolder},
+        this);
     refresh();
 }
 

@@ -69,7 +69,8 @@ public:
     // The row's fixed texts by key ("arguments", "onClose", "remove", ...).
     static QVariantMap texts();
 
-    StepRowModel(const Step& step, Binding binding, const StepFieldServices& services, QObject* parent = nullptr);
+    StepRowModel(const Step& step, Binding binding, const StepFieldServices& services,
+                 QObject* parent = nullptr);
     ~StepRowModel() override;
 
     QUuid id() const { return m_id; }

@@ -57,18 +57,21 @@ QList<Step> stepsOfKind(const QString& tag) {
                 step(kind::OpenApp{ApplicationRef::name(QStringLiteral("Blender")), std::nullopt, {}}, false,
                      Condition{Condition::PathExists{homeUrl(QStringLiteral("Renders/"), true)}})};
     if (tag == "openPath")
-        return {step(kind::OpenPath{homeUrl(QStringLiteral("Notes/todo.md"), false)}, true, std::nullopt,
-                     Step::CloseAction::Leave),
-                step(kind::OpenPath{FileUrl::fromLocalPath(
-                         QStringLiteral("/nowhere/a/very/long/folder/name/that/cannot/fit/in/the/row/plan.pdf"), false)},
-                     false)};
+        return {
+            step(kind::OpenPath{homeUrl(QStringLiteral("Notes/todo.md"), false)}, true, std::nullopt,
+                 Step::CloseAction::Leave),
+            step(kind::OpenPath{FileUrl::fromLocalPath(
+                     QStringLiteral("/nowhere/a/very/long/folder/name/that/cannot/fit/in/the/row/plan.pdf"),
+                     false)},
+                 false)};
     if (tag == "revealInFinder")
         return {step(kind::RevealInFinder{homeUrl(QStringLiteral("Downloads/"), true)}),
                 step(kind::RevealInFinder{site}, false)};
     if (tag == "openURL")
         return {step(kind::OpenURL{*FileUrl::fromText(QStringLiteral("http://localhost:3000/")),
                                    ApplicationRef::name(QStringLiteral("Firefox"))}),
-                step(kind::OpenURL{*FileUrl::fromText(QStringLiteral("https://example.org/dashboard")), std::nullopt},
+                step(kind::OpenURL{*FileUrl::fromText(QStringLiteral("https://example.org/dashboard")),
+                                   std::nullopt},
                      false, Condition{Condition::PortFree{5174}})};
     if (tag == "runShortcut")
         return {step(kind::RunShortcut{QStringLiteral("Focus")}), step(kind::RunShortcut{QString()}, false)};
@@ -77,21 +80,25 @@ QList<Step> stepsOfKind(const QString& tag) {
                      Condition{Condition::RepoClean{site}}),
                 step(kind::RunCommand{QStringLiteral("make\nmake check"), std::nullopt}, false)};
     if (tag == "runInTerminal")
-        return {step(kind::RunInTerminal{QStringLiteral("npm run dev"), site,
-                                         ApplicationRef::path(FileUrl::fromLocalPath(
-                                             home(QStringLiteral(".local/share/applications/xterm.desktop")), false))}),
+        return {step(kind::RunInTerminal{
+                    QStringLiteral("npm run dev"), site,
+                    ApplicationRef::path(FileUrl::fromLocalPath(
+                        home(QStringLiteral(".local/share/applications/xterm.desktop")), false))}),
                 step(kind::RunInTerminal{QString(), std::nullopt, std::nullopt}, false)};
     if (tag == "waitFor")
         return {step(kind::WaitFor{Condition{Condition::Port{3000}}, 30}),
-                step(kind::WaitFor{Condition{Condition::CommandSucceeds{QStringLiteral("test -f x")}}, 0.5}, false)};
+                step(kind::WaitFor{Condition{Condition::CommandSucceeds{QStringLiteral("test -f x")}}, 0.5},
+                     false)};
     if (tag == "delay")
         return {step(kind::Delay{2.5}),
-                step(kind::Delay{1}, false, Condition{Condition::AppNotRunning{QStringLiteral("com.docker.docker")}})};
+                step(kind::Delay{1}, false,
+                     Condition{Condition::AppNotRunning{QStringLiteral("com.docker.docker")}})};
     if (tag == "openLatest")
-        return {step(kind::OpenLatest{homeUrl(QStringLiteral("Music/Album One/"), true), QStringLiteral("*.als, *.flp"),
+        return {step(kind::OpenLatest{homeUrl(QStringLiteral("Music/Album One/"), true),
+                                      QStringLiteral("*.als, *.flp"),
                                       ApplicationRef::name(QStringLiteral("Bitwig"))}),
-                step(kind::OpenLatest{homeUrl(QStringLiteral("Music/Empty/"), true), QStringLiteral("*.blend"),
-                                      std::nullopt},
+                step(kind::OpenLatest{homeUrl(QStringLiteral("Music/Empty/"), true),
+                                      QStringLiteral("*.blend"), std::nullopt},
                      false, std::nullopt, Step::CloseAction::Leave)};
     if (tag == "quitApps")
         return {step(kind::QuitApps{{xterm, ApplicationRef::name(QStringLiteral("Slack"))}}),
@@ -103,8 +110,9 @@ QList<Step> stepsOfKind(const QString& tag) {
     return {};
 }
 
-const QStringList everyKind{"openApp",    "openPath", "revealInFinder", "openURL", "runShortcut", "runCommand",
-                            "runInTerminal", "waitFor", "delay",        "openLatest", "quitApps", "setAudio"};
+const QStringList everyKind{"openApp",     "openPath",   "revealInFinder", "openURL",
+                            "runShortcut", "runCommand", "runInTerminal",  "waitFor",
+                            "delay",       "openLatest", "quitApps",       "setAudio"};
 
 // The step list on its form card, in the Settings window's width and colours.
 QByteArray stepListView() {
@@ -188,7 +196,9 @@ class StepEditorViewTest : public QObject {
         return step ? m_shot->item(step, objectName) : nullptr;
     }
 
-    void click(QQuickItem* item) { QTest::mouseClick(m_shot->window(), Qt::LeftButton, {}, test::windowCentre(item)); }
+    void click(QQuickItem* item) {
+        QTest::mouseClick(m_shot->window(), Qt::LeftButton, {}, test::windowCentre(item));
+    }
 
     // Clicks the field, selects what it holds and types the text in its place.
     void retype(QQuickItem* field, const QString& text) {
@@ -226,8 +236,9 @@ class StepEditorViewTest : public QObject {
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QJsonArray workspaces = QJsonDocument::fromJson(file.readAll()).array();
-        return workspaces.isEmpty() ? QJsonObject()
-                                    : workspaces.first().toObject().value("steps").toArray().at(index).toObject();
+        return workspaces.isEmpty()
+                   ? QJsonObject()
+                   : workspaces.first().toObject().value("steps").toArray().at(index).toObject();
     }
 
 private Q_SLOTS:
@@ -251,9 +262,9 @@ private Q_SLOTS:
         QVERIFY(note.open(QIODevice::WriteOnly));
         QFile mix(home("Music/Album One/Mix 3 (final, really final this time).als"));
         QVERIFY(mix.open(QIODevice::WriteOnly));
-        platform::Sound::setShared(std::make_shared<platform::FakeSound>(QList<platform::SoundDevice>{
-            {1, QStringLiteral("Speakers"), true, false, 48000},
-            {2, QStringLiteral("Microphone"), false, true, 48000}}));
+        platform::Sound::setShared(std::make_shared<platform::FakeSound>(
+            QList<platform::SoundDevice>{{1, QStringLiteral("Speakers"), true, false, 48000},
+                                         {2, QStringLiteral("Microphone"), false, true, 48000}}));
     }
 
     void cleanupTestCase() {
@@ -328,15 +339,17 @@ private Q_SLOTS:
 
     // What a person does in a row reaches the stored step, and the file after the autosave.
     void editsReachTheStep() {
-        QVERIFY(show({stepsOfKind("openURL").first(),
-                      step(kind::Delay{1}, true, Condition{Condition::CommandSucceeds{QStringLiteral("make")}}),
-                      stepsOfKind("waitFor").first(), stepsOfKind("openApp").first()}));
+        QVERIFY(
+            show({stepsOfKind("openURL").first(),
+                  step(kind::Delay{1}, true, Condition{Condition::CommandSucceeds{QStringLiteral("make")}}),
+                  stepsOfKind("waitFor").first(), stepsOfKind("openApp").first()}));
         grabAtSize();
 
         // Typing an address, one key at a time: the row is not rebuilt under the cursor.
         retype(inRow(0, "urlField"), "https://example.org/a");
         QCOMPARE(std::get<kind::OpenURL>(stored(0).kind).url.text(), QStringLiteral("https://example.org/a"));
-        QCOMPARE(std::get<kind::OpenURL>(stored(0).kind).browser, std::optional(ApplicationRef::name("Firefox")));
+        QCOMPARE(std::get<kind::OpenURL>(stored(0).kind).browser,
+                 std::optional(ApplicationRef::name("Firefox")));
         QTRY_COMPARE_WITH_TIMEOUT(savedStep(0).value("kind").toObject().value("url").toString(),
                                   QStringLiteral("https://example.org/a"), waitMs);
 
@@ -353,7 +366,8 @@ private Q_SLOTS:
                  QStringLiteral("Command succeeds"));
         QVERIFY(pick(inRow(1, "onlyIfField"), "conditionPicker", "Always run"));
         QCOMPARE(stored(1).onlyIf, std::nullopt);
-        QCOMPARE(m_shot->item(guardPicker, "picker")->property("currentText").toString(), QStringLiteral("Always run"));
+        QCOMPARE(m_shot->item(guardPicker, "picker")->property("currentText").toString(),
+                 QStringLiteral("Always run"));
 
         // Seconds: a time limit below one second is stored as one.
         QQuickItem* timeout = m_shot->item(inRow(2, "timeoutField"), "secondsText");
@@ -378,7 +392,8 @@ private Q_SLOTS:
         const QUuid removed = stored(1).id;
         click(inRow(1, "deleteStep"));
         QCOMPARE(m_model->workspaces().first().steps.size(), 3);
-        QVERIFY(std::none_of(m_model->workspaces().first().steps.begin(), m_model->workspaces().first().steps.end(),
+        QVERIFY(std::none_of(m_model->workspaces().first().steps.begin(),
+                             m_model->workspaces().first().steps.end(),
                              [&](const Step& s) { return s.id == removed; }));
     }
 

@@ -27,14 +27,16 @@ struct PathFixture {
     PathFieldModel::Shape shape;
     test::FakeEditorDialogs dialogs;
     PathFieldModel field{dialogs,
-                         {[this] { return value; }, [this](const std::optional<FileUrl>& url) { value = url; },
+                         {[this] { return value; },
+                          [this](const std::optional<FileUrl>& url) { value = url; },
                           [this] { return defaultFolder; }},
                          [this] { return shape; }};
 };
 
 struct AppFixture {
     explicit AppFixture(std::optional<QString> placeholder)
-        : field(dialogs, {[this] { return value; }, [this](const std::optional<ApplicationRef>& a) { value = a; }},
+        : field(dialogs,
+                {[this] { return value; }, [this](const std::optional<ApplicationRef>& a) { value = a; }},
                 std::move(placeholder)) {}
     std::optional<ApplicationRef> value;
     test::FakeEditorDialogs dialogs;
@@ -58,13 +60,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: refused
         const QUrl web(QStringLiteral("https://example.com/a"));
         const QUrl file = QUrl::fromLocalFile(QStringLiteral("/srv/site/notes.md"));
-        QTest::newRow("web link, then a file: the file") << QList<QUrl>{web, file} << "file:///srv/site/notes.md";
+        QTest::newRow("web link, then a file: the file")
+            << QList<QUrl>{web, file} << "file:///srv/site/notes.md";
         QTest::newRow("web link only: refused") << QList<QUrl>{web} << "";
         QTest::newRow("nothing: refused") << QList<QUrl>{} << "";
         QTest::newRow("two files: the first")
-            << QList<QUrl>{file, QUrl::fromLocalFile(QStringLiteral("/srv/other"))} << "file:///srv/site/notes.md";
-        QTest::newRow("an existing folder keeps its mark") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp"))}
-                                                           << "file:///tmp/";
+            << QList<QUrl>{file, QUrl::fromLocalFile(QStringLiteral("/srv/other"))}
+            << "file:///srv/site/notes.md";
+        QTest::newRow("an existing folder keeps its mark")
+            << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp"))} << "file:///tmp/";
     }
     void droppedFile() {
         QFETCH(QList<QUrl>, urls);
@@ -82,10 +86,14 @@ private Q_SLOTS:
     void abbreviated_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("inside home") << "/home/me/Projects/Site/" << "~/Projects/Site/";
-        QTest::newRow("home itself") << "/home/me" << "~";
-        QTest::newRow("a sibling that starts the same") << "/home/meg/x" << "/home/meg/x";
-        QTest::newRow("outside") << "/srv/site" << "/srv/site";
+        QTest::newRow("inside home") << "/home/me/Projects/Site/"
+                                     << "~/Projects/Site/";
+        QTest::newRow("home itself") << "/home/me"
+                                     << "~";
+        QTest::newRow("a sibling that starts the same") << "/home/meg/x"
+                                                        << "/home/meg/x";
+        QTest::newRow("outside") << "/srv/site"
+                                 << "/srv/site";
     }
     void abbreviated() {
         QFETCH(QString, path);
@@ -97,10 +105,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("defaultFolder");
         QTest::addColumn<QString>("start");
-        QTest::newRow("empty, default folder") << "" << "file:///home/me/Site/" << "/home/me/Site";
-        QTest::newRow("a folder: itself") << "file:///srv/a/" << "file:///home/me/Site/" << "/srv/a";
-        QTest::newRow("a file: its folder") << "file:///srv/a/b.txt" << "" << "/srv/a";
-        QTest::newRow("nothing at all") << "" << "" << "";
+        QTest::newRow("empty, default folder") << ""
+                                               << "file:///home/me/Site/"
+                                               << "/home/me/Site";
+        QTest::newRow("a folder: itself") << "file:///srv/a/"
+                                          << "file:///home/me/Site/"
+                                          << "/srv/a";
+        QTest::newRow("a file: its folder") << "file:///srv/a/b.txt"
+                                            << ""
+                                            << "/srv/a";
+        QTest::newRow("nothing at all") << ""
+                                        << ""
+                                        << "";
     }
     void startFolder() {
         QFETCH(QString, url);
@@ -127,7 +143,8 @@ private Q_SLOTS:
         PathFixture f;
         f.shape = {QStringLiteral("In"), files, true};
         f.defaultFolder = FileUrl::fromLocalPath(dir.path(), true);
-        (files ? f.dialogs.files : f.dialogs.folders).append(cancel ? std::nullopt : std::optional(dir.path()));
+        (files ? f.dialogs.files : f.dialogs.folders)
+            .append(cancel ? std::nullopt : std::optional(dir.path()));
         f.field.choose();
         QCOMPARE(files ? f.dialogs.fileStarts : f.dialogs.folderStarts, QStringList{dir.path()});
         QVERIFY((files ? f.dialogs.folderStarts : f.dialogs.fileStarts).isEmpty());
@@ -172,14 +189,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("themeName");
         QTest::addColumn<QString>("file");
-        QTest::newRow("theme name") << QByteArray("[Desktop Entry]\nName=X\nIcon=xterm\n") << "xterm" << "";
+        QTest::newRow("theme name") << QByteArray("[Desktop Entry]\nName=X\nIcon=xterm\n") << "xterm"
+                                    << "";
         QTest::newRow("image file") << QByteArray("[Desktop Entry]\nIcon = /usr/share/pixmaps/x.png\n") << ""
                                     << "/usr/share/pixmaps/x.png";
         QTest::newRow("localised key is not the icon")
-            << QByteArray("[Desktop Entry]\nIconic=no\nIcon[de]=de-icon\nIcon=main\n") << "main" << "";
+            << QByteArray("[Desktop Entry]\nIconic=no\nIcon[de]=de-icon\nIcon=main\n") << "main"
+            << "";
         QTest::newRow("an action's icon is not the application's")
-            << QByteArray("[Desktop Entry]\nName=X\n[Desktop Action new]\nIcon=action\n") << "" << "";
-        QTest::newRow("no icon") << QByteArray("[Desktop Entry]\nName=X\n") << "" << "";
+            << QByteArray("[Desktop Entry]\nName=X\n[Desktop Action new]\nIcon=action\n") << ""
+            << "";
+        QTest::newRow("no icon") << QByteArray("[Desktop Entry]\nName=X\n") << ""
+                                 << "";
     }
     void desktopFileIcon() {
         QFETCH(QByteArray, contents);
@@ -228,9 +249,11 @@ private Q_SLOTS:
         const std::optional<ApplicationRef> before = f.value;
         f.field.choose();
         QCOMPARE(f.value, before);
-        f.dialogs.applications.append(ApplicationRef::bundleIdentifier(QStringLiteral("org.gnome.TextEditor")));
+        f.dialogs.applications.append(
+            ApplicationRef::bundleIdentifier(QStringLiteral("org.gnome.TextEditor")));
         f.field.choose();
-        QCOMPARE(f.value, std::optional(ApplicationRef::bundleIdentifier(QStringLiteral("org.gnome.TextEditor"))));
+        QCOMPARE(f.value,
+                 std::optional(ApplicationRef::bundleIdentifier(QStringLiteral("org.gnome.TextEditor"))));
     }
 
     // ---- Quit-apps field ----
@@ -246,7 +269,8 @@ private Q_SLOTS:
     void addingAnApplication() {
         QFETCH(ApplicationRef, added);
         QFETCH(int, count);
-        const QList<ApplicationRef> listed{ApplicationRef::bundleIdentifier("firefox"), ApplicationRef::name("Zoom")};
+        const QList<ApplicationRef> listed{ApplicationRef::bundleIdentifier("firefox"),
+                                           ApplicationRef::name("Zoom")};
         QList<ApplicationRef> value = listed;
         test::FakeEditorDialogs dialogs;
         QuitAppsFieldModel field(
@@ -262,7 +286,8 @@ private Q_SLOTS:
     }
 
     void removingTheMiddleKeepsTheOrder() {
-        QList<ApplicationRef> value{ApplicationRef::name("A"), ApplicationRef::name("B"), ApplicationRef::name("C")};
+        QList<ApplicationRef> value{ApplicationRef::name("A"), ApplicationRef::name("B"),
+                                    ApplicationRef::name("C")};
         test::FakeEditorDialogs dialogs;
         QuitAppsFieldModel field(
             dialogs, {[&] { return value; }, [&](const QList<ApplicationRef>& apps) { value = apps; }});
@@ -286,19 +311,20 @@ private Q_SLOTS:
                                                    device(2, "Headset", true, true),
                                                    device(3, "Microphone", false, true)};
         QTest::newRow("outputs") << devices << true << "" << QStringList{"", "Speakers", "Headset"};
-        QTest::newRow("inputs, stored present") << devices << false << "Microphone"
-                                                << QStringList{"", "Headset", "Microphone"};
+        QTest::newRow("inputs, stored present")
+            << devices << false << "Microphone" << QStringList{"", "Headset", "Microphone"};
         QTest::newRow("stored output not connected stays last")
             << devices << true << "Dock" << QStringList{"", "Speakers", "Headset", "Dock"};
-        QTest::newRow("no devices at all") << QList<platform::SoundDevice>{} << false << "USB Mic"
-                                           << QStringList{"", "USB Mic"};
+        QTest::newRow("no devices at all")
+            << QList<platform::SoundDevice>{} << false << "USB Mic" << QStringList{"", "USB Mic"};
     }
     void deviceItems() {
         QFETCH(QList<platform::SoundDevice>, devices);
         QFETCH(bool, outputs);
         QFETCH(QString, stored);
         QFETCH(QStringList, names);
-        QCOMPARE(AudioFieldModel::deviceNames(devices, outputs, stored.isEmpty() ? std::nullopt : std::optional(stored)),
+        QCOMPARE(AudioFieldModel::deviceNames(devices, outputs,
+                                              stored.isEmpty() ? std::nullopt : std::optional(stored)),
                  names);
     }
 
@@ -308,7 +334,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("stored"); // 0: none
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("index");
-        const QStringList offered{"Don't change", "44100 Hz", "48000 Hz", "88200 Hz", "96000 Hz", "192000 Hz"};
+        const QStringList offered{"Don't change", "44100 Hz", "48000 Hz",
+                                  "88200 Hz",     "96000 Hz", "192000 Hz"};
         QTest::newRow("none") << 0.0 << offered << 0;
         QTest::newRow("an offered rate") << 96000.0 << offered << 4;
         QTest::newRow("the highest, digits only") << 192000.0 << offered << 5;
@@ -319,7 +346,8 @@ private Q_SLOTS:
         QFETCH(double, stored);
         QFETCH(QStringList, items);
         QFETCH(int, index);
-        AudioFieldModel::Settings value{std::nullopt, std::nullopt, stored == 0 ? std::nullopt : std::optional(stored)};
+        AudioFieldModel::Settings value{std::nullopt, std::nullopt,
+                                        stored == 0 ? std::nullopt : std::optional(stored)};
         AudioFieldModel field({[&] { return value; }, [&](const AudioFieldModel::Settings& s) { value = s; }},
                               [] { return QList<platform::SoundDevice>(); });
         QCOMPARE(field.rateItems(), items);
@@ -335,11 +363,12 @@ private Q_SLOTS:
     void choosingDevices() {
         AudioFieldModel::Settings value{QStringLiteral("Speakers"), std::nullopt, 48000};
         QAtomicInt readOnGuiThread = 0;
-        AudioFieldModel field(
-            {[&] { return value; }, [&](const AudioFieldModel::Settings& s) { value = s; }}, [&] {
-                readOnGuiThread = QThread::currentThread() == qApp->thread();
-                return QList<platform::SoundDevice>{device(1, "Speakers", true, false), device(2, "Mic", false, true)};
-            });
+        AudioFieldModel field({[&] { return value; }, [&](const AudioFieldModel::Settings& s) { value = s; }},
+                              [&] {
+                                  readOnGuiThread = QThread::currentThread() == qApp->thread();
+                                  return QList<platform::SoundDevice>{device(1, "Speakers", true, false),
+                                                                      device(2, "Mic", false, true)};
+                              });
         QCOMPARE(field.inputItems(), (QStringList{"Don't change"}));
         QCOMPARE(field.outputItems(), (QStringList{"Don't change", "Speakers"}));
         QSignalSpy loaded(&field, &AudioFieldModel::devicesLoaded);
@@ -349,7 +378,8 @@ private Q_SLOTS:
         QCOMPARE(field.inputItems(), (QStringList{"Don't change", "Mic"}));
         QCOMPARE(field.outputIndex(), 1);
         field.chooseInput(1);
-        QCOMPARE(value, (AudioFieldModel::Settings{QStringLiteral("Speakers"), QStringLiteral("Mic"), 48000}));
+        QCOMPARE(value,
+                 (AudioFieldModel::Settings{QStringLiteral("Speakers"), QStringLiteral("Mic"), 48000}));
         field.chooseOutput(0);
         QCOMPARE(value, (AudioFieldModel::Settings{std::nullopt, QStringLiteral("Mic"), 48000}));
     }
@@ -359,10 +389,12 @@ private Q_SLOTS:
     void shortcutList_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("sorted, capitals first") << "zoom\nAlpha\nbeta\nBeta\n" << QStringList{"Alpha", "Beta", "beta", "zoom"};
+        QTest::newRow("sorted, capitals first") << "zoom\nAlpha\nbeta\nBeta\n"
+                                                << QStringList{"Alpha", "Beta", "beta", "zoom"};
         QTest::newRow("blank lines and a trailing newline") << "\nA\n\n\nB\n" << QStringList{"A", "B"};
         QTest::newRow("Windows line ends") << "One\r\nTwo\r\n" << QStringList{"One", "Two"};
-        QTest::newRow("spaces kept, duplicates kept") << "  \nX\nX \nX\n" << QStringList{"  ", "X", "X", "X "};
+        QTest::newRow("spaces kept, duplicates kept") << "  \nX\nX \nX\n"
+                                                      << QStringList{"  ", "X", "X", "X "};
         QTest::newRow("nothing") << "" << QStringList{};
     }
     void shortcutList() {
