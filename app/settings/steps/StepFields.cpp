@@ -1,5 +1,6 @@
 #include "app/settings/steps/StepFields.h"
 
+#include "app/launcher/PaneRules.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/settings/steps/ConditionFields.h"
 #include "app/settings/steps/StepEditor.h"
@@ -64,17 +65,6 @@ std::optional<FileUrl> PathFieldModel::droppedFile(const QList<QUrl>& urls) {
     return std::nullopt;
 }
 
-QString PathFieldModel::abbreviated(const QString& path, const QString& home) {
-    const QString root = QDir::cleanPath(home);
-    if (root.isEmpty() || root == QLatin1String("/"))
-        return path;
-    if (path == root)
-        return QStringLiteral("~");
-    if (path.startsWith(root + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(root.size());
-    return path;
-}
-
 QString PathFieldModel::startFolder(const std::optional<FileUrl>& url,
                                     const std::optional<FileUrl>& defaultFolder) {
     const std::optional<FileUrl> start = url && !url->isEmpty() ? url : defaultFolder;
@@ -95,7 +85,7 @@ bool PathFieldModel::isSet() const {
 QString PathFieldModel::shownPath() const {
     if (!isSet())
         return QStringLiteral("Nothing");
-    return abbreviated(m_binding.read()->path(), QDir::homePath());
+    return panes::tildePath(m_binding.read()->path(), QDir::homePath());
 }
 
 QString PathFieldModel::fullPath() const {

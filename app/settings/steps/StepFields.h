@@ -52,8 +52,6 @@ public:
 
     // The first file URL among the dropped URLs; none when there is none (web links only).
     static std::optional<FileUrl> droppedFile(const QList<QUrl>& urls);
-    // The path with `home` (and what is under it) written as "~".
-    static QString abbreviated(const QString& path, const QString& home);
     // The folder the chooser opens in: the location's own folder when it is one, else the folder
     // that holds it; the default folder when nothing is set. Empty when there is neither.
     static QString startFolder(const std::optional<FileUrl>& url,

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 using namespace tovik;
+using test::typeText;
 using test::ViewShot;
 
 namespace {
@@ -129,11 +130,6 @@ QByteArray stepListView() {
            "  palette.placeholderText: Look.tertiaryText\n"
            "  FormSection { width: 517; StepList { objectName: 'stepList'; detail: fixture } }\n"
            "}\n";
-}
-
-void typeText(QWindow* window, const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 QList<QQuickItem*> allItems(QQuickItem* root) {
@@ -326,6 +322,13 @@ private Q_SLOTS:
         if (kind == "openApp") {
             QTRY_VERIFY(inRow(0, "appIcon")->isVisible());
             QVERIFY(!inRow(1, "appIcon")->isVisible());
+            // The close picker shows what closing does, chosen or by the kind's rule: with a
+            // target its windows close, without one the application quits.
+            QCOMPARE(m_shot->item(inRow(0, "closePicker"), "picker")->property("currentText").toString(),
+                     QStringLiteral("Close its windows"));
+            QCOMPARE(m_shot->item(inRow(1, "closePicker"), "picker")->property("currentText").toString(),
+                     QStringLiteral("Quit the app"));
+            QVERIFY(!stored(0).onClose && !stored(1).onClose);
         }
     }
 

@@ -83,22 +83,23 @@ private Q_SLOTS:
         QCOMPARE(f.value->text(), expected.isEmpty() ? QStringLiteral("file:///before") : expected);
     }
 
-    void abbreviated_data() {
-        QTest::addColumn<QString>("path");
+    // The home folder shows as "~"; the tooltip keeps the whole path.
+    void shownPath_data() {
+        QTest::addColumn<QString>("relative"); // to the home folder; absolute when it starts with "/"
         QTest::addColumn<QString>("shown");
-        QTest::newRow("inside home") << "/home/me/Projects/Site/"
+        QTest::newRow("inside home") << "Projects/Site/"
                                      << "~/Projects/Site/";
-        QTest::newRow("home itself") << "/home/me"
-                                     << "~";
-        QTest::newRow("a sibling that starts the same") << "/home/meg/x"
-                                                        << "/home/meg/x";
-        QTest::newRow("outside") << "/srv/site"
-                                 << "/srv/site";
+        QTest::newRow("outside") << "/srv/site/"
+                                 << "/srv/site/";
     }
-    void abbreviated() {
-        QFETCH(QString, path);
+    void shownPath() {
+        QFETCH(QString, relative);
         QFETCH(QString, shown);
-        QCOMPARE(PathFieldModel::abbreviated(path, QStringLiteral("/home/me/")), shown);
+        const QString path = relative.startsWith('/') ? relative : QDir::homePath() + '/' + relative;
+        PathFixture f;
+        f.value = FileUrl::fromLocalPath(path, true);
+        QCOMPARE(f.field.shownPath(), shown);
+        QCOMPARE(f.field.fullPath(), path);
     }
 
     void startFolder_data() {

@@ -26,6 +26,7 @@
 
 using namespace tovik;
 using test::names;
+using test::typeText;
 using test::ViewShot;
 
 namespace {
@@ -47,12 +48,6 @@ Workspace everyKindWorkspace() {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return coding::decodeWorkspace(json::parse(file.readAll()));
-}
-
-// QTest types text only into widgets; a Quick window gets it one key at a time.
-void typeText(QWindow* window, const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace
