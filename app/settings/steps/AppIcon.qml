@@ -12,11 +12,13 @@ Item {
     width: 16
     height: 16
 
-    // Separate images: an icon image given a source forgets its theme name.
+    // Separate images: an icon image given a source forgets its theme name. Neither is cached,
+    // so an application installed or removed shows as it is now.
     IconImage {
         id: themed
         anchors.fill: parent
         name: appIcon.iconName
+        cache: false
     }
 
     Image {
@@ -25,5 +27,6 @@ Item {
         source: appIcon.iconSource
         fillMode: Image.PreserveAspectFit
         smooth: true
+        cache: false
     }
 }

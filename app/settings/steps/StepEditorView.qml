@@ -14,32 +14,22 @@ Item {
     width: parent ? parent.width : 420
     implicitHeight: Math.max(body.implicitHeight, enabledBox.height) + 4
 
-    CheckBox {
+    PaneCheckBox {
         id: enabledBox
         objectName: "enabledBox"
-        y: 2
-        width: 20
-        height: 20
-        padding: 0
+        y: 4
         checked: stepRow.row.enabled
+        help: stepRow.row.enabledHelp
         onToggled: {
             stepRow.row.setEnabled(checked)
             checked = Qt.binding(() => stepRow.row.enabled)
         }
-
-        HoverHandler {
-            id: enabledHover
-        }
-
-        ToolTip.visible: enabledHover.hovered
-        ToolTip.delay: 500
-        ToolTip.text: stepRow.row.enabledHelp
     }
 
     Column {
         id: body
         objectName: "stepBody"
-        x: enabledBox.width + 10
+        x: 24
         y: 2
         width: trash.x - x - 10
         spacing: 6

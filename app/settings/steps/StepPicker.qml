@@ -22,6 +22,17 @@ StepFieldRow {
         implicitContentWidthPolicy: ComboBox.WidestText
         model: picker.items
         currentIndex: picker.currentIndex
+        // A symbol of the icon font rather than the style's arrow image, like the rest of the form.
+        indicator: Text {
+            x: box.mirrored ? box.padding : box.width - width - box.padding
+            y: (box.height - height) / 2
+            width: 16
+            horizontalAlignment: Text.AlignHCenter
+            text: Look.glyph("chevron.down")
+            font.family: Look.symbolFont
+            font.pixelSize: Look.symbolPixelSize(12)
+            color: Look.secondaryText
+        }
         onActivated: index => {
             picker.chosen(index)
             currentIndex = Qt.binding(() => picker.currentIndex)

@@ -364,12 +364,12 @@ private Q_SLOTS:
     void choosingDevices() {
         AudioFieldModel::Settings value{QStringLiteral("Speakers"), std::nullopt, 48000};
         QAtomicInt readOnGuiThread = 0;
-        AudioFieldModel field({[&] { return value; }, [&](const AudioFieldModel::Settings& s) { value = s; }},
-                              [&] {
-                                  readOnGuiThread = QThread::currentThread() == qApp->thread();
-                                  return QList<platform::SoundDevice>{device(1, "Speakers", true, false),
-                                                                      device(2, "Mic", false, true)};
-                              });
+        AudioFieldModel field(
+            {[&] { return value; }, [&](const AudioFieldModel::Settings& s) { value = s; }}, [&] {
+                readOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                return QList<platform::SoundDevice>{device(1, "Speakers", true, false),
+                                                    device(2, "Mic", false, true)};
+            });
         QCOMPARE(field.inputItems(), (QStringList{"Don't change"}));
         QCOMPARE(field.outputItems(), (QStringList{"Don't change", "Speakers"}));
         QSignalSpy loaded(&field, &AudioFieldModel::devicesLoaded);
@@ -413,13 +413,13 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         QString name = QStringLiteral("Focus");
         QAtomicInt onGuiThread = 0;
-        ShortcutFieldModel field({[&] { return name; }, [&](const QString& n) { name = n; }},
-                                 [&]() -> std::optional<QString> {
-                                     onGuiThread = QThread::currentThread() == qApp->thread();
-                                     if (!listed)
-                                         return std::nullopt;
-                                     return QStringLiteral("Start Timer\nFocus\n");
-                                 });
+        ShortcutFieldModel field(
+            {[&] { return name; }, [&](const QString& n) { name = n; }}, [&]() -> std::optional<QString> {
+                onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                if (!listed)
+                    return std::nullopt;
+                return QStringLiteral("Start Timer\nFocus\n");
+            });
         field.loadShortcuts();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
