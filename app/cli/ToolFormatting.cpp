@@ -33,17 +33,7 @@ QString portsText(const QList<qint64>& ports) {
 }
 
 QString abbreviatingWithTilde(const QString& path) {
-    QString home = platform::UserFolders::home();
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
-        home.chop(1);
-    // A home of "/" would turn every path into "~...": it is left as it is.
-    if (home.isEmpty() || home == QLatin1String("/"))
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
+    return text::withTilde(path, platform::UserFolders::home());
 }
 
 namespace {

@@ -3,18 +3,12 @@
 #include "app/launcher/Symbols.h"
 #include "app/launcher/ViewRules.h"
 #include "app/launcher/WorkspaceColor.h"
+#include "app/model/QmlValues.h"
 #include "core/common/Uuid.h"
 
 namespace tovik {
 
 namespace {
-
-// QML hands optional texts over as null or undefined for none.
-std::optional<QString> optionalText(const QVariant& value) {
-    if (!value.isValid() || value.isNull() || value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
 
 QVariantMap toMap(const views::RowParts& parts) {
     return {{QStringLiteral("missingWarning"), parts.missingWarning},
@@ -100,11 +94,11 @@ QString Look::accessibilityNote() const {
 QColor Look::tint(const QVariant& storedColor, const QString& workspaceId) const {
     // Ids reach QML in whatever case the caller had; the colour must not depend on that.
     const std::optional<QUuid> id = parseUuid(workspaceId);
-    return tovik::tint(optionalText(storedColor), id.value_or(QUuid()));
+    return tovik::tint(qml::optionalText(storedColor), id.value_or(QUuid()));
 }
 
 QString Look::glyph(const QVariant& symbolName) const {
-    const std::optional<QString> name = optionalText(symbolName);
+    const std::optional<QString> name = qml::optionalText(symbolName);
     return symbols::glyph(name.value_or(QString::fromLatin1(symbols::defaultWorkspaceSymbol)));
 }
 
@@ -113,7 +107,7 @@ double Look::symbolPixelSize(double textPixelSize) const {
 }
 
 int Look::selectedSwatch(const QVariant& storedColor) const {
-    return views::selectedSwatch(optionalText(storedColor)).value_or(-1);
+    return views::selectedSwatch(qml::optionalText(storedColor)).value_or(-1);
 }
 
 QVariantMap Look::pillMetrics(bool small) const {
@@ -135,7 +129,7 @@ QColor Look::rowBackground(bool selected, bool hovering) const {
 
 QVariantMap Look::workspaceRowParts(bool selected, bool open, const QVariant& hint,
                                     bool hasMissingPaths) const {
-    return toMap(views::workspaceRowParts(selected, open, optionalText(hint), hasMissingPaths));
+    return toMap(views::workspaceRowParts(selected, open, qml::optionalText(hint), hasMissingPaths));
 }
 
 QVariantMap Look::dockRowParts(bool selected, bool open, bool hovering) const {

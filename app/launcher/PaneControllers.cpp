@@ -2,7 +2,9 @@
 
 #include "app/launcher/PaneRules.h"
 #include "app/model/BackgroundJob.h"
+#include "app/model/QmlValues.h"
 #include "app/model/UserDefaults.h"
+#include "core/common/Text.h"
 #include "core/model/WorkspaceQueries.h"
 #include "platform/applications/Applications.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
@@ -19,10 +21,6 @@ namespace {
 
 QString home() {
     return QDir::homePath();
-}
-
-QVariant optionalText(const std::optional<QString>& text) {
-    return text ? QVariant(*text) : QVariant();
 }
 
 QString comboText(const KeyCombo& combo) {
@@ -146,8 +144,8 @@ QVariantMap DetailController::pane() const {
     const bool open = m.openStatus().contains(w.id);
     const bool unverified = open && m.unverifiedOpen().contains(w.id);
     QVariantMap pane{{QStringLiteral("name"), w.name},
-                     {QStringLiteral("symbol"), optionalText(w.symbol)},
-                     {QStringLiteral("color"), optionalText(w.color)},
+                     {QStringLiteral("symbol"), qml::textOrNull(w.symbol)},
+                     {QStringLiteral("color"), qml::textOrNull(w.color)},
                      {QStringLiteral("open"), open},
                      {QStringLiteral("unverified"), unverified}};
 
@@ -162,13 +160,13 @@ QVariantMap DetailController::pane() const {
                                            "spots on every launch"));
     const std::optional<FileUrl> location = folder(w);
     pane.insert(QStringLiteral("folderHelp"), location ? QStringLiteral("Open in File Manager\n") +
-                                                             panes::tildePath(location->localPath(), home())
+                                                             text::withTilde(location->localPath(), home())
                                                        : QString());
     pane.insert(QStringLiteral("closeHelp"),
                 QStringLiteral("Close ") + w.name + QStringLiteral(": its windows and servers"));
     QStringList missing;
     for (const FileUrl& url : missingPaths(w))
-        missing.append(panes::tildePath(url.localPath(), home()));
+        missing.append(text::withTilde(url.localPath(), home()));
     pane.insert(QStringLiteral("missingHelp"),
                 missing.isEmpty()
                     ? QString()
@@ -403,8 +401,8 @@ QVariantMap BannerController::banners() const {
         b.insert(QStringLiteral("close"),
                  QVariantMap{{QStringLiteral("title"), QStringLiteral("Close ") + w->name + QLatin1Char('?')},
                              {QStringLiteral("workspaceId"), w->id.toString(QUuid::WithoutBraces)},
-                             {QStringLiteral("symbol"), optionalText(w->symbol)},
-                             {QStringLiteral("color"), optionalText(w->color)}});
+                             {QStringLiteral("symbol"), qml::textOrNull(w->symbol)},
+                             {QStringLiteral("color"), qml::textOrNull(w->color)}});
     }
     if (const std::optional<PortConflict>& conflict = m.portConflict()) {
         QStringList lines;
@@ -570,8 +568,8 @@ QVariantList OpenTabsController::tabs() const {
         const bool showsName = panes::tabShowsName(isActive, int(open.size()));
         result.append(QVariantMap{{QStringLiteral("workspaceId"), id},
                                   {QStringLiteral("name"), w.name},
-                                  {QStringLiteral("symbol"), optionalText(w.symbol)},
-                                  {QStringLiteral("color"), optionalText(w.color)},
+                                  {QStringLiteral("symbol"), qml::textOrNull(w.symbol)},
+                                  {QStringLiteral("color"), qml::textOrNull(w.color)},
                                   {QStringLiteral("active"), isActive},
                                   {QStringLiteral("showsName"), showsName},
                                   {QStringLiteral("help"), showsName ? QString() : w.name}});

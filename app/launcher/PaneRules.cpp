@@ -1,4 +1,5 @@
 #include "app/launcher/PaneRules.h"
+#include "core/common/Text.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -70,19 +71,6 @@ QString closedText(const std::optional<SessionLog::Recent>& recent, const QDateT
         return QStringLiteral("Not open");
     return QStringLiteral("Last open ") + whenText(recent->endedAt, now, zone, locale) +
            QStringLiteral(" for ") + SessionLog::format(recent->duration);
-}
-
-QString tildePath(const QString& path, const QString& home) {
-    QString root = home;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (root.isEmpty() || root == QLatin1String("/"))
-        return path;
-    if (path == root)
-        return QStringLiteral("~");
-    if (path.startsWith(root + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(root.size());
-    return path;
 }
 
 std::optional<qint64> webPort(const ListeningProcess& process, const QHash<QString, bool>& webPorts) {
@@ -204,7 +192,7 @@ QString portQuestionLine(const ListeningProcess& process, const QString& home) {
         ports.append(QLatin1Char(':') + QString::number(port));
     QString line = ports.join(QLatin1Char(' ')) + QStringLiteral(" — ") + process.command;
     if (process.workingDirectory)
-        line += QStringLiteral(" in ") + tildePath(process.workingDirectory->localPath(), home);
+        line += QStringLiteral(" in ") + text::withTilde(process.workingDirectory->localPath(), home);
     return line;
 }
 

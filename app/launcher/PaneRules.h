@@ -34,9 +34,6 @@ QString whenText(const QDateTime& date, const QDateTime& now, const QTimeZone& z
 QString closedText(const std::optional<SessionLog::Recent>& recent, const QDateTime& now,
                    const QTimeZone& zone, const QLocale& locale);
 
-// A path with the home folder written as "~".
-QString tildePath(const QString& path, const QString& home);
-
 // The first port of the process that answered over HTTP; none when none did.
 std::optional<qint64> webPort(const ListeningProcess& process, const QHash<QString, bool>& webPorts);
 

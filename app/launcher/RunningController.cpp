@@ -2,6 +2,7 @@
 
 #include "app/launcher/PaneRules.h"
 #include "app/model/BackgroundJob.h"
+#include "core/common/Text.h"
 #include "platform/applications/Applications.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ QVariantList RunningController::groups() const {
                 {QStringLiteral("ports"), ports.join(QLatin1Char(' '))},
                 {QStringLiteral("command"), p.command},
                 {QStringLiteral("folder"),
-                 p.workingDirectory && p.isDevServer() ? panes::tildePath(folder, home) : QString()},
+                 p.workingDirectory && p.isDevServer() ? text::withTilde(folder, home) : QString()},
                 {QStringLiteral("help"),
                  QStringLiteral("PID ") + QString::number(p.pid) + QLatin1Char('\n') + folder},
                 {QStringLiteral("uptime"), p.uptime ? panes::uptimeText(*p.uptime) : QString()},

@@ -70,6 +70,19 @@ QStringList characters(const QString& s) {
     return out;
 }
 
+QString withTilde(const QString& path, const QString& home) {
+    QString root = home;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.isEmpty() || root == QLatin1String("/"))
+        return path;
+    if (path == root)
+        return QStringLiteral("~");
+    if (path.startsWith(root + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(root.size());
+    return path;
+}
+
 QString shellQuoted(const QString& s) {
     QString out = s;
     out.replace(QLatin1String("'"), QLatin1String("'\\''"));

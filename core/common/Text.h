@@ -26,6 +26,9 @@ inline bool lessThan(const QString& a, const QString& b) {
 QStringList characters(const QString& s);
 // The text in single quotes for a POSIX shell, each single quote inside written as '\''.
 QString shellQuoted(const QString& s);
+// The path with the home folder written as "~" ("~" alone for home itself). A home of "/" or ""
+// is left alone: it would turn every path into "~...".
+QString withTilde(const QString& path, const QString& home);
 // True for the Unicode line breaks: LF, VT, FF, CR, NEL, LS, PS (CR LF counts as one).
 bool isLineBreak(QChar c);
 

@@ -5,6 +5,18 @@
 
 namespace tovik::test {
 
+namespace {
+
+// ctest points the facades at the build's backend modules; a benchmark or test run by hand finds
+// them the same way.
+const bool buildModulesChosen = [] {
+    if (!qEnvironmentVariableIsSet("TOVIK_MODULE_DIR"))
+        qputenv("TOVIK_MODULE_DIR", TOVIK_APP_BIN_DIR);
+    return true;
+}();
+
+} // namespace
+
 QString helperPath(const QString& name) {
     return QDir(QStringLiteral(TOVIK_TEST_BIN_DIR)).filePath(name);
 }

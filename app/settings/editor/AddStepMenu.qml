@@ -53,6 +53,7 @@ Button {
         objectName: "addStepPopup"
         y: -height
         width: 260
+        background: MenuCard {}
 
         Repeater {
             model: button.lines

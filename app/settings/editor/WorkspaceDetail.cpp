@@ -1,6 +1,7 @@
 #include "app/settings/editor/WorkspaceDetail.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/QmlValues.h"
 #include "app/model/WorkspaceEditor.h"
 #include "app/settings/editor/AddStepMenu.h"
 #include "app/settings/editor/IconGrid.h"
@@ -14,20 +15,6 @@
 #include <algorithm>
 
 namespace tovik {
-
-namespace {
-
-std::optional<QString> optionalText(const QVariant& value) {
-    if (!value.isValid() || value.isNull() || value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-QVariant textOrNull(const std::optional<QString>& text) {
-    return text ? QVariant(*text) : QVariant();
-}
-
-} // namespace
 
 QString WorkspaceDetail::layoutText(int savedFrames) {
     if (savedFrames <= 0)
@@ -124,22 +111,22 @@ void WorkspaceDetail::setName(const QString& name) {
 }
 
 QVariant WorkspaceDetail::symbol() const {
-    return textOrNull(workspace().symbol);
+    return qml::textOrNull(workspace().symbol);
 }
 
 void WorkspaceDetail::setSymbol(const QVariant& symbol) {
     Workspace w = workspace();
-    w.symbol = optionalText(symbol);
+    w.symbol = qml::optionalText(symbol);
     write(w);
 }
 
 QVariant WorkspaceDetail::color() const {
-    return textOrNull(workspace().color);
+    return qml::textOrNull(workspace().color);
 }
 
 void WorkspaceDetail::setColor(const QVariant& color) {
     Workspace w = workspace();
-    w.color = optionalText(color);
+    w.color = qml::optionalText(color);
     write(w);
 }
 

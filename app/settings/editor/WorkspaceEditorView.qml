@@ -103,6 +103,7 @@ Item {
     Menu {
         id: addMenu
         objectName: "addMenu"
+        background: MenuCard {}
 
         readonly property var entries: view.editor.addMenuItems
 

@@ -214,9 +214,6 @@ void PaneRulesTest::portQuestion() {
              QStringLiteral(":3000 :3001 — node in ~/web"));
     ListeningProcess noFolder{42, QStringLiteral("redis"), {6379}, std::nullopt, std::nullopt};
     QCOMPARE(portQuestionLine(noFolder, QStringLiteral("/home/me")), QStringLiteral(":6379 — redis"));
-    QCOMPARE(tildePath(QStringLiteral("/home/meme/x"), QStringLiteral("/home/me")),
-             QStringLiteral("/home/meme/x"));
-    QCOMPARE(tildePath(QStringLiteral("/x"), QStringLiteral("/")), QStringLiteral("/x"));
 }
 
 void PaneRulesTest::failureExpiry_data() {

@@ -10,8 +10,8 @@
 // and reads its CPU time and the main thread's wake-ups from /proc.
 
 #include "app/model/AppModel.h"
-#include "core/engine/closer_desktop.h"
-#include "helpers/ports_listener_client.h"
+#include "core/engine/bench_scene.h"
+#include "support/BenchFigures.h"
 #include "support/PrivateBus.h"
 
 #include <QCoreApplication>
@@ -58,30 +58,6 @@ private:
     int m_depth = 0;
 };
 
-struct Figures {
-    double mean = 0;
-    double median = 0;
-    double p95 = 0;
-    double worst = 0;
-};
-
-Figures figures(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    Figures result;
-    for (double sample : samples)
-        result.mean += sample;
-    result.mean /= double(samples.size());
-    result.median = samples[samples.size() / 2];
-    result.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-    result.worst = samples.back();
-    return result;
-}
-
-void print(const char* what, const Figures& f) {
-    std::printf("%-40s mean %7.2f ms, median %7.2f ms, 95th %7.2f ms, worst %7.2f ms\n", what, f.mean,
-                f.median, f.p95, f.worst);
-}
-
 // utime + stime of the process in clock ticks, and the main thread's voluntary context switches.
 std::pair<long long, long long> processCost(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -115,49 +91,10 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     qputenv("TOVIK_DATA_DIR", data.path().toUtf8());
 
-    test::TestDesktop desktop;
-    QStringList programs;
-    for (int i = 0; i < 10; ++i)
-        programs.append(desktop.addWindowApplication(QStringLiteral("bench.app%1").arg(i),
-                                                     QStringLiteral("Bench App %1").arg(i)));
-    QList<Workspace> workspaces;
-    for (int w = 0; w < 20; ++w) {
-        const QString name = QStringLiteral("project%1").arg(w);
-        const FileUrl folder = desktop.folder(name);
-        const FileUrl docs = desktop.folder(name + QStringLiteral("/docs"));
-        workspaces.append(test::makeWorkspace(
-            name, {
-                      test::openApp(QStringLiteral("bench.app%1").arg(w % 10), folder),
-                      test::openApp(QStringLiteral("bench.app%1").arg((w + 3) % 10), docs),
-                      test::makeStep(kind::OpenPath{folder}),
-                      test::makeStep(kind::RunCommand{QStringLiteral("make"), folder}),
-                      test::makeStep(kind::WaitFor{Condition{Condition::Port{qint64(20000 + w)}}, 60}),
-                      test::openApp(QStringLiteral("bench.app%1").arg((w + 7) % 10)),
-                  }));
-    }
-    std::vector<std::unique_ptr<test::AppInstance>> instances;
-    for (int i = 0; i < 10; ++i) {
-        instances.push_back(std::make_unique<test::AppInstance>(
-            programs.at(i),
-            QStringList{QStringLiteral("--title"), QStringLiteral("project%1 — Bench App %2").arg(i).arg(i),
-                        QStringLiteral("--title"), QStringLiteral("scratch — Bench App %1").arg(i)}));
-    }
-    for (int i = 0; i < 10; ++i) {
-        if (!instances[size_t(i)]->waitReady(QStringLiteral("bench.app%1").arg(i))) {
-            std::fprintf(stderr, "test application %d did not come up\n", i);
-            return 1;
-        }
-    }
-    std::vector<std::unique_ptr<test::PortsListener>> listeners;
-    for (int w = 0; w < 3; ++w) {
-        listeners.push_back(std::make_unique<test::PortsListener>());
-        if (!listeners.back()->start(
-                {QStringLiteral("--v4"), QStringLiteral("--http"), QStringLiteral("200")},
-                desktop.folder(QStringLiteral("project%1").arg(w)).localPath())) {
-            std::fprintf(stderr, "listener did not come up\n");
-            return 1;
-        }
-    }
+    test::BenchScene scene({QStringLiteral("--v4"), QStringLiteral("--http"), QStringLiteral("200")});
+    if (!scene.isReady())
+        return 1;
+    const QList<Workspace>& workspaces = scene.workspaces;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     AppModel model(
@@ -200,9 +137,10 @@ int main(int argc, char** argv) {
         busies.push_back(busy);
         longests.push_back(longest);
     }
-    print(QStringLiteral("refresh, wall, %1 rounds:").arg(rounds).toUtf8().constData(), figures(walls));
-    print("refresh, GUI thread:", figures(busies));
-    print("refresh, longest GUI event:", figures(longests));
+    test::printBenchFigures(QStringLiteral("refresh, wall, %1 rounds:").arg(rounds).toUtf8().constData(),
+                            test::benchFigures(walls));
+    test::printBenchFigures("refresh, GUI thread:", test::benchFigures(busies));
+    test::printBenchFigures("refresh, longest GUI event:", test::benchFigures(longests));
 
     // The application with its panel hidden, for one idle minute.
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;

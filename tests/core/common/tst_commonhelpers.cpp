@@ -158,6 +158,35 @@ private Q_SLOTS:
         QVERIFY(text::lessThan(QString::fromUtf8("\uFFFD"), QString::fromUtf8("\U0001F600")));
     }
 
+    void homeAsTilde_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inside") << "/home/me/web"
+                                << "/home/me"
+                                << "~/web";
+        QTest::newRow("home itself") << "/home/me"
+                                     << "/home/me"
+                                     << "~";
+        QTest::newRow("home with a slash") << "/home/me/web"
+                                           << "/home/me/"
+                                           << "~/web";
+        QTest::newRow("same prefix, other folder") << "/home/meme/x"
+                                                   << "/home/me"
+                                                   << "/home/meme/x";
+        QTest::newRow("root home") << "/x"
+                                   << "/"
+                                   << "/x";
+        QTest::newRow("no home") << "/x"
+                                 << ""
+                                 << "/x";
+    }
+    void homeAsTilde() {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QTEST(text::withTilde(path, home), "shown");
+    }
+
     void shellQuoting_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("quoted");

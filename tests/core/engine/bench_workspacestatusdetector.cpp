@@ -9,46 +9,22 @@
 
 #include "core/engine/PortScanner.h"
 #include "core/engine/WorkspaceStatusDetector.h"
-#include "core/engine/closer_desktop.h"
-#include "helpers/ports_listener_client.h"
+#include "core/engine/bench_scene.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 using namespace tovik;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Figures {
-    double mean = 0;
-    double median = 0;
-    double p95 = 0;
-    double worst = 0;
-};
-
-Figures figures(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    Figures result;
-    for (double sample : samples)
-        result.mean += sample;
-    result.mean /= double(samples.size());
-    result.median = samples[samples.size() / 2];
-    result.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-    result.worst = samples.back();
-    return result;
-}
-
-void print(const char* what, const Figures& f) {
-    std::printf("%-34s mean %7.2f ms, median %7.2f ms, 95th %7.2f ms, worst %7.2f ms\n", what, f.mean,
-                f.median, f.p95, f.worst);
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -65,57 +41,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    test::TestDesktop desktop;
-    QStringList programs;
-    for (int i = 0; i < 10; ++i)
-        programs.append(desktop.addWindowApplication(QStringLiteral("bench.app%1").arg(i),
-                                                     QStringLiteral("Bench App %1").arg(i)));
-
-    // 20 workspaces: each opens its folder and a sub-folder in two applications, the folder in the
-    // file manager, runs a command there, waits for a port and opens a third application alone.
-    QList<Workspace> workspaces;
-    for (int w = 0; w < 20; ++w) {
-        const QString name = QStringLiteral("project%1").arg(w);
-        const FileUrl folder = desktop.folder(name);
-        const FileUrl docs = desktop.folder(name + QStringLiteral("/docs"));
-        workspaces.append(test::makeWorkspace(
-            name, {
-                      test::openApp(QStringLiteral("bench.app%1").arg(w % 10), folder),
-                      test::openApp(QStringLiteral("bench.app%1").arg((w + 3) % 10), docs),
-                      test::makeStep(kind::OpenPath{folder}),
-                      test::makeStep(kind::RunCommand{QStringLiteral("make"), folder}),
-                      test::makeStep(kind::WaitFor{Condition{Condition::Port{qint64(20000 + w)}}, 60}),
-                      test::openApp(QStringLiteral("bench.app%1").arg((w + 7) % 10)),
-                  }));
-    }
+    test::BenchScene scene({QStringLiteral("--v4")});
+    if (!scene.isReady())
+        return 1;
+    const QList<Workspace>& workspaces = scene.workspaces;
     QSet<QUuid> launched;
     for (int w = 0; w < 20; w += 2)
         launched.insert(workspaces.at(w).id);
-
-    // Ten instances, two windows each: the first named after a workspace that uses the
-    // application, the second after nothing.
-    std::vector<std::unique_ptr<test::AppInstance>> instances;
-    for (int i = 0; i < 10; ++i) {
-        instances.push_back(std::make_unique<test::AppInstance>(
-            programs.at(i),
-            QStringList{QStringLiteral("--title"), QStringLiteral("project%1 — Bench App %2").arg(i).arg(i),
-                        QStringLiteral("--title"), QStringLiteral("scratch — Bench App %1").arg(i)}));
-    }
-    for (int i = 0; i < 10; ++i) {
-        if (!instances[size_t(i)]->waitReady(QStringLiteral("bench.app%1").arg(i))) {
-            std::fprintf(stderr, "test application %d did not come up\n", i);
-            return 1;
-        }
-    }
-    std::vector<std::unique_ptr<test::PortsListener>> listeners;
-    for (int w = 0; w < 3; ++w) {
-        listeners.push_back(std::make_unique<test::PortsListener>());
-        if (!listeners.back()->start({QStringLiteral("--v4")},
-                                     desktop.folder(QStringLiteral("project%1").arg(w)).localPath())) {
-            std::fprintf(stderr, "listener did not come up\n");
-            return 1;
-        }
-    }
 
     // The log lines are still formatted, as in the application, but not printed over the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -150,7 +82,7 @@ int main(int argc, char** argv) {
         crowded.append({100000 + i,
                         QStringLiteral("service%1").arg(i),
                         {qint64(30000 + i)},
-                        desktop.folder(QStringLiteral("services/s%1").arg(i)),
+                        scene.desktop.folder(QStringLiteral("services/s%1").arg(i)),
                         60.0});
     std::vector<double> crowdedRounds;
     for (int round = 0; round < rounds * 3; ++round) {
@@ -168,9 +100,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(verified));
     std::printf("port scan (the caller's, for reference): %.2f ms\n", scanTime);
     std::printf("first detection: %.2f ms\n", cold);
-    print(QStringLiteral("spaced, %1 rounds:").arg(rounds).toUtf8().constData(), figures(spaced));
-    print(QStringLiteral("back to back, %1 rounds:").arg(rounds * 3).toUtf8().constData(),
-          figures(backToBack));
-    print("back to back, 30 more listeners:", figures(crowdedRounds));
+    test::printBenchFigures(QStringLiteral("spaced, %1 rounds:").arg(rounds).toUtf8().constData(),
+                            test::benchFigures(spaced));
+    test::printBenchFigures(QStringLiteral("back to back, %1 rounds:").arg(rounds * 3).toUtf8().constData(),
+                            test::benchFigures(backToBack));
+    test::printBenchFigures("back to back, 30 more listeners:", test::benchFigures(crowdedRounds));
     return 0;
 }
