@@ -1,9 +1,9 @@
 #include "app/settings/steps/StepFields.h"
 
-#include "app/launcher/PaneRules.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/settings/steps/ConditionFields.h"
 #include "app/settings/steps/StepEditor.h"
+#include "core/common/Text.h"
 #include "core/engine/ApplicationResolver.h"
 #include "core/engine/CommandRunner.h"
 
@@ -85,7 +85,7 @@ bool PathFieldModel::isSet() const {
 QString PathFieldModel::shownPath() const {
     if (!isSet())
         return QStringLiteral("Nothing");
-    return panes::tildePath(m_binding.read()->path(), QDir::homePath());
+    return text::withTilde(m_binding.read()->path(), QDir::homePath());
 }
 
 QString PathFieldModel::fullPath() const {
