@@ -2,18 +2,28 @@ import QtQuick
 import QtQuick.Controls.Fusion
 import Tovik
 
-// The workspace's steps in run order, one row each; a row dragged by its handle moves the step.
+// The workspace's steps in run order, each edited in place in a row of its own; a row dragged by
+// its handle moves the step.
 Column {
     id: list
 
     required property var detail
-    readonly property int rowHeight: 34
 
     width: parent ? parent.width : 380
 
+    // The position of the row under a point of the list, by the rows as they are laid out.
+    function rowAt(y) {
+        for (let i = 0; i < rows.count; ++i) {
+            const item = rows.itemAt(i)
+            if (item && y < item.y + item.height)
+                return i
+        }
+        return rows.count - 1
+    }
+
     Repeater {
         id: rows
-        model: list.detail.steps
+        model: list.detail.stepRows
 
         // qmllint disable unqualified
         delegate: Item {
@@ -24,7 +34,7 @@ Column {
 
             objectName: "step" + row.index
             width: list.width
-            height: list.rowHeight
+            height: editor.implicitHeight + 16
             z: handle.drag.active ? 2 : 1
 
             Rectangle {
@@ -45,51 +55,32 @@ Column {
                 Text {
                     id: grip
                     x: 10
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 10
                     text: Look.glyph("line.3.horizontal")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(13)
                     color: Look.tertiaryText
                 }
 
-                Text {
-                    objectName: "summary"
-                    x: grip.x + grip.width + 10
-                    width: remove.x - x - 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.modelData.summary
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: row.modelData.enabled ? Look.primaryText : Look.tertiaryText
-                    font.pixelSize: 13
-                }
-
-                ToolButton {
-                    id: remove
-                    objectName: "deleteStep"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Look.glyph("trash")
-                    font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(12)
-                    onClicked: list.detail.deleteStep(row.modelData.stepId)
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: "Delete Step"
+                StepEditorView {
+                    id: editor
+                    objectName: "stepEditor"
+                    x: grip.x + grip.width + 8
+                    y: 8
+                    width: parent.width - x - 8
+                    row: row.modelData
                 }
 
                 MouseArea {
                     id: handle
                     objectName: "dragHandle"
                     x: 0
-                    width: grip.x + grip.width + 6
+                    width: grip.x + grip.width + 4
                     height: parent.height
                     drag.target: content
                     drag.axis: Drag.YAxis
-                    onReleased: {
-                        const target = Math.max(0, Math.min(rows.count - 1,
-                                                Math.round((row.y + content.y) / list.rowHeight)))
+                    onReleased: mouse => {
+                        const target = list.rowAt(handle.mapToItem(list, mouse.x, mouse.y).y)
                         content.y = 0
                         if (target !== row.index)
                             list.detail.moveStep(row.index, target)

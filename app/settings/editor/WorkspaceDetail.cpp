@@ -6,9 +6,11 @@
 #include "app/settings/editor/AddStepMenu.h"
 #include "app/settings/editor/IconGrid.h"
 #include "app/settings/editor/WorkspaceShortcutField.h"
+#include "app/settings/steps/StepRowModel.h"
 #include "core/common/Uuid.h"
 #include "core/engine/PortScanner.h"
 #include "core/model/WorkspaceQueries.h"
+#include "platform/sound/Sound.h"
 
 #include <algorithm>
 
@@ -60,7 +62,8 @@ QVariantMap WorkspaceDetail::texts() {
 WorkspaceDetail::WorkspaceDetail(AppModel& model, std::unique_ptr<WorkspaceEditor> editor,
                                  EditorDialogs& dialogs, HotKeySwitch& hotKeys, platform::Beep& beep,
                                  QObject* parent)
-    : QObject(parent), m_model(model), m_editor(std::move(editor)), m_iconGrid(new IconGrid(this)) {
+    : QObject(parent), m_model(model), m_editor(std::move(editor)), m_iconGrid(new IconGrid(this)),
+      m_dialogs(dialogs) {
     m_addStepMenu = new AddStepMenu(
         dialogs, [this] { return workspace(); }, [this](const Workspace& w) { write(w); }, this);
     m_shortcut = new WorkspaceShortcutField(
@@ -75,6 +78,8 @@ WorkspaceDetail::WorkspaceDetail(AppModel& model, std::unique_ptr<WorkspaceEdito
     connect(&model, &AppModel::openStatusChanged, this, &WorkspaceDetail::changed);
     connect(this, &WorkspaceDetail::changed, m_shortcut, &WorkspaceShortcutField::changed);
     connect(&model, &AppModel::workspaceHotKeyProblemsChanged, m_shortcut, &WorkspaceShortcutField::changed);
+    connect(m_editor.get(), &WorkspaceEditor::workspaceChanged, this, &WorkspaceDetail::followSteps);
+    followSteps();
 }
 
 WorkspaceDetail::~WorkspaceDetail() {
@@ -154,6 +159,57 @@ QVariantList WorkspaceDetail::steps() const {
                                 {QStringLiteral("kind"), kindTag(step.kind)}});
     }
     return list;
+}
+
+QList<QObject*> WorkspaceDetail::stepRows() const {
+    return {m_rows.begin(), m_rows.end()};
+}
+
+void WorkspaceDetail::followSteps() {
+    const QList<Step> steps = workspace().steps;
+    QList<StepRowModel*> rows;
+    QList<StepRowModel*> old = m_rows;
+    for (const Step& step : steps) {
+        const auto kept =
+            std::find_if(old.begin(), old.end(), [&](StepRowModel* row) { return row->id() == step.id; });
+        if (kept != old.end()) {
+            rows.append(*kept);
+            old.erase(kept);
+            continue;
+        }
+        StepFieldServices services;
+        services.dialogs = &m_dialogs;
+        services.soundDevices = [] { return platform::Sound::shared()->devices(); };
+        services.listShortcuts = ShortcutFieldModel::programLister();
+        const QUuid id = step.id;
+        StepRowModel::Binding binding{
+            [this, id]() -> std::optional<Step> {
+                for (const Step& s : workspace().steps)
+                    if (s.id == id)
+                        return s;
+                return std::nullopt;
+            },
+            [this](const Step& changed) {
+                Workspace w = workspace();
+                for (Step& s : w.steps)
+                    if (s.id == changed.id)
+                        s = changed;
+                write(w);
+            },
+            [this, id] { deleteStep(uuidText(id)); },
+            [this] { return folder(workspace()); },
+        };
+        rows.append(new StepRowModel(step, std::move(binding), services, this));
+    }
+    const bool reordered = rows != m_rows;
+    m_rows = rows;
+    if (reordered)
+        Q_EMIT stepRowsChanged();
+    for (StepRowModel* row : std::as_const(m_rows))
+        row->refresh();
+    // Removed rows go once their views have let go of them.
+    for (StepRowModel* row : std::as_const(old))
+        row->deleteLater();
 }
 
 bool WorkspaceDetail::hasSteps() const {

@@ -17,6 +17,7 @@ class AppModel;
 class EditorDialogs;
 class HotKeySwitch;
 class IconGrid;
+class StepRowModel;
 class WorkspaceEditor;
 class WorkspaceShortcutField;
 
@@ -39,6 +40,9 @@ class WorkspaceDetail final : public QObject {
     Q_PROPERTY(QString closeCommand READ closeCommand WRITE setCloseCommand NOTIFY changed)
     // Each step as {stepId, summary, enabled, kind}.
     Q_PROPERTY(QVariantList steps READ steps NOTIFY changed)
+    // The editing row of each step, in step order. Rows live as long as their steps, so an edit
+    // in one never rebuilds the rows (and the field being typed in keeps its focus).
+    Q_PROPERTY(QList<QObject*> stepRows READ stepRows NOTIFY stepRowsChanged)
     Q_PROPERTY(bool hasSteps READ hasSteps NOTIFY changed)
     Q_PROPERTY(QString layoutText READ layoutText NOTIFY changed)
     Q_PROPERTY(bool hasLayout READ hasLayout NOTIFY changed)
@@ -86,6 +90,7 @@ public:
     // An empty text stores nothing; any other text is stored as typed, spaces included.
     void setCloseCommand(const QString& command);
     QVariantList steps() const;
+    QList<QObject*> stepRows() const;
     bool hasSteps() const;
     QString layoutText() const;
     bool hasLayout() const;
@@ -109,9 +114,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void stepRowsChanged();
 
 private:
     void write(const Workspace& workspace);
+    // Makes a row for each new step and drops the rows of removed ones.
+    void followSteps();
     int savedFrames() const;
 
     AppModel& m_model;
@@ -119,6 +127,8 @@ private:
     AddStepMenu* m_addStepMenu;
     WorkspaceShortcutField* m_shortcut;
     IconGrid* m_iconGrid;
+    EditorDialogs& m_dialogs;
+    QList<StepRowModel*> m_rows;
 };
 
 } // namespace tovik

@@ -200,9 +200,18 @@ bool StepEditor::setAudio(const std::optional<QString>& output, const std::optio
 
 QString StepEditor::title(const StepKind& kind) {
     static const char* const titles[] = {
-        "Open App",     "Open File or Folder", "Reveal in Finder", "Open URL",
-        "Run Shortcut", "Run Command",         "Run in Terminal",  "Wait For",
-        "Delay",        "Open Latest File",    "Quit Apps",        "Set Sound Devices",
+        "Open App",
+        "Open File or Folder",
+        "Reveal in File Manager",
+        "Open URL",
+        "Run Shortcut",
+        "Run Command",
+        "Run in Terminal",
+        "Wait For",
+        "Delay",
+        "Open Latest File",
+        "Quit Apps",
+        "Set Sound Devices",
     };
     static_assert(std::size(titles) == std::variant_size_v<StepKind>);
     return QString::fromLatin1(titles[kind.index()]);

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -14,6 +16,12 @@
 // (cancelled once a queue is empty) and record each request, and a switch for the global
 // shortcuts that records when it was flipped.
 namespace tovik::test {
+
+// QTest types text only into widgets; a Quick window gets it one key at a time.
+inline void typeText(QWindow* window, const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
 
 class FakeEditorDialogs final : public EditorDialogs {
 public:

@@ -220,7 +220,7 @@ void StepEditorTest::closePickerOnlyForKindsThatOpenSomething() {
         QCOMPARE(editor.setOnClose(Step::CloseAction::Quit), StepEditor::hasCloseAction(kind));
     }
     QCOMPARE(withPicker,
-             (QStringList{"Open App", "Open File or Folder", "Reveal in Finder", "Open Latest File"}));
+             (QStringList{"Open App", "Open File or Folder", "Reveal in File Manager", "Open Latest File"}));
 }
 
 void StepEditorTest::seconds_data() {

@@ -26,6 +26,7 @@
 
 using namespace tovik;
 using test::names;
+using test::typeText;
 using test::ViewShot;
 
 namespace {
@@ -47,12 +48,6 @@ Workspace everyKindWorkspace() {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return coding::decodeWorkspace(json::parse(file.readAll()));
-}
-
-// QTest types text only into widgets; a Quick window gets it one key at a time.
-void typeText(QWindow* window, const QString& text) {
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace
@@ -645,6 +640,15 @@ private Q_SLOTS:
         siteForm->addStepMenu().choose(AddStepMenu::Delay);
         siteForm->addStepMenu().choose(AddStepMenu::RunShortcut);
         QTest::qWait(50);
+        // Rows edit their steps in place and are tall: the form scrolls to the list first.
+        QQuickItem* detailForm = shot.item("detailForm");
+        QQuickItem* stepRows = shot.item("stepList");
+        QVERIFY(detailForm && stepRows);
+        detailForm->setProperty(
+            "contentY",
+            stepRows->mapToItem(qvariant_cast<QQuickItem*>(detailForm->property("contentItem")), {0, 0}).y());
+        QTest::qWait(50);
+        QVERIFY(test::windowRect(shot.item("step2")).bottom() < shot.window()->height());
         const QPoint handleFrom = test::windowCentre(shot.item(shot.item("step2"), "dragHandle"));
         const QPoint handleTo = test::windowCentre(shot.item(shot.item("step0"), "dragHandle"));
         QTest::mousePress(shot.window(), Qt::LeftButton, {}, handleFrom);

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The small borderless button that empties a field.
+ToolButton {
+    id: button
+
+    property string help: ""
+
+    objectName: "clear"
+    width: 20
+    height: 20
+    padding: 0
+    flat: true
+    contentItem: Text {
+        text: Look.glyph("xmark.circle.fill")
+        font.family: Look.symbolFont
+        font.pixelSize: Look.symbolPixelSize(12)
+        color: Look.secondaryText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: button.help
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The applications a step quits, each with its icon and a remove button, then "Add App…".
+Column {
+    id: quitApps
+
+    required property var field
+
+    width: parent ? parent.width : 300
+    spacing: 4
+
+    Repeater {
+        model: quitApps.field.apps
+
+        // qmllint disable unqualified
+        delegate: Item {
+            id: app
+
+            required property int index
+            required property var modelData
+
+            objectName: "quitApp" + index
+            width: quitApps.width
+            height: 22
+
+            AppIcon {
+                id: icon
+                visible: ready
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: app.modelData.iconName
+                iconSource: app.modelData.iconSource
+            }
+
+            Text {
+                x: icon.visible ? icon.width + 6 : 0
+                width: remove.x - x - 6
+                anchors.verticalCenter: parent.verticalCenter
+                text: app.modelData.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Look.primaryText
+                font.pixelSize: 12
+            }
+
+            ToolButton {
+                id: remove
+                objectName: "removeApp"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                padding: 0
+                flat: true
+                contentItem: Text {
+                    text: Look.glyph("minus.circle")
+                    font.family: Look.symbolFont
+                    font.pixelSize: Look.symbolPixelSize(12)
+                    color: Look.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: quitApps.field.remove(app.index)
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: quitApps.field.removeHelp
+            }
+        }
+        // qmllint enable unqualified
+    }
+
+    SmallButton {
+        objectName: "addApp"
+        text: quitApps.field.addTitle
+        onClicked: quitApps.field.addApp()
+    }
+}

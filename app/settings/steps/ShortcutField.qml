@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Tovik
+
+// The exact name of a Shortcut, and a menu of the person's Shortcuts when they could be listed.
+StepFieldRow {
+    id: shortcutField
+
+    required property var field
+
+    label: field.label
+    Component.onCompleted: field.loadShortcuts()
+
+    Row {
+        width: shortcutField.fieldWidth
+        spacing: 6
+
+        StepTextField {
+            objectName: "shortcutName"
+            width: parent.width - (menuButton.visible ? menuButton.width + 6 : 0)
+            shown: shortcutField.field.name
+            placeholderText: shortcutField.field.prompt
+            onEdited: text => shortcutField.field.setName(text)
+        }
+
+        ToolButton {
+            id: menuButton
+            objectName: "shortcutMenu"
+            visible: shortcutField.field.available.length > 0
+            width: 24
+            height: 24
+            padding: 0
+            flat: true
+            contentItem: Text {
+                text: Look.glyph("list.bullet")
+                font.family: Look.symbolFont
+                font.pixelSize: Look.symbolPixelSize(13)
+                color: Look.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: menu.popup()
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: shortcutField.field.menuHelp
+
+            Menu {
+                id: menu
+
+                Repeater {
+                    model: shortcutField.field.available
+
+                    // qmllint disable unqualified
+                    delegate: MenuItem {
+                        required property string modelData
+                        text: modelData
+                        onTriggered: shortcutField.field.setName(modelData)
+                    }
+                    // qmllint enable unqualified
+                }
+            }
+        }
+    }
+}
