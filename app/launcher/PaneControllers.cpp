@@ -178,10 +178,12 @@ QVariantMap DetailController::pane() const {
     pane.insert(QStringLiteral("primaryTitle"),
                 open ? QStringLiteral("Bring to Front") : QStringLiteral("Launch"));
     pane.insert(QStringLiteral("actionsHelp"), QStringLiteral("Everything you can do with ") + w.name);
-    const QList<Workspace> visible = m.visibleWorkspaces();
+    // The rows as the list shows them: ranking again on every change of the model would double
+    // the cost of each keystroke.
+    const auto& visible = m.visibleList()->entries();
     qsizetype position = -1;
     for (qsizetype i = 0; i < visible.size(); ++i) {
-        if (visible.at(i).id == w.id) {
+        if (visible.at(i).workspace.id == w.id) {
             position = i + 1;
             break;
         }

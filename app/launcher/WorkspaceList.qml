@@ -23,6 +23,9 @@ ListView {
     leftMargin: 6
     rightMargin: 6
     boundsBehavior: Flickable.StopAtBounds
+    // A keystroke can take a hundred rows away and bring others: the rows that leave are kept
+    // for the ones that come, instead of being made anew.
+    reuseItems: true
     model: controller.rows
     ScrollBar.vertical: ScrollBar {
         policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height ? ScrollBar.AlwaysOn
@@ -104,8 +107,18 @@ ListView {
                 color: Look.tertiaryText
             }
 
+            // Only the kind of row this list shows is made: half the work for every row that
+            // comes into view.
+            Loader {
+                width: entry.width
+                sourceComponent: list.dockRows ? dockRow : workspaceRow
+            }
+        }
+
+        Component {
+            id: workspaceRow
+
             WorkspaceRow {
-                visible: !list.dockRows
                 width: entry.width
                 workspaceId: entry.workspaceId
                 name: entry.name
@@ -115,9 +128,12 @@ ListView {
                 isSelected: entry.index === list.controller.selectionIndex
                 hint: list.hint
             }
+        }
+
+        Component {
+            id: dockRow
 
             DockRow {
-                visible: list.dockRows
                 width: entry.width
                 workspaceId: entry.workspaceId
                 name: entry.name

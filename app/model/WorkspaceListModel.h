@@ -11,8 +11,9 @@
 namespace tovik {
 
 // One list of workspaces for a view, keyed by workspace UUID. refresh() compares the new rows
-// with the shown ones and reports each removal, insertion, move and changed row, never a reset,
-// so a view keeps its scroll position, hover and selection across the model's refreshes.
+// with the shown ones and reports the removals, insertions, moves and changed rows (neighbours as
+// one range), never a reset, so a view keeps its scroll position, hover and selection across the
+// model's refreshes.
 class WorkspaceListModel final : public QAbstractListModel {
     Q_OBJECT
 

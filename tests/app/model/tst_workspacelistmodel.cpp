@@ -171,6 +171,78 @@ private Q_SLOTS:
         QVERIFY(!visible.events.contains("reset"));
     }
 
+    // A list model on its own source: one row per letter, each letter one workspace. The rows
+    // must end in the new order with few signals, and a row that only moved keeps its index (a
+    // view keeps its delegate, hover and selection).
+    void refreshReachesTheNewOrderInFewSignals_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("kept");
+
+        QTest::newRow("neighbours removed as one range") << "ABCDEFGH"
+                                                         << "ABGH" << QStringList{"remove 2-5"} << "G";
+        QTest::newRow("two ranges, the lower first")
+            << "ABCDEFGH"
+            << "ADEH" << QStringList{"remove 5-6", "remove 1-2"} << "H";
+        QTest::newRow("neighbours inserted as one range") << "ABGH"
+                                                          << "ABCDEFGH" << QStringList{"insert 2-5"} << "H";
+        QTest::newRow("a block moved up as one") << "ABCDEF"
+                                                 << "DEFABC" << QStringList{"move 3 to 0"} << "A";
+        QTest::newRow("filtered and reordered")
+            << "ABCDEFGH"
+            << "HGB" << QStringList{"remove 2-5", "remove 0-0", "move 2 to 0", "move 2 to 1"} << "B";
+        QTest::newRow("everything but the order the same") << "ABCDEFGH"
+                                                           << "ABCDEFGH" << QStringList{} << "C";
+        QTest::newRow("all rows gone") << "ABCD"
+                                       << "" << QStringList{"remove 0-3"} << "";
+        QTest::newRow("from nothing") << ""
+                                      << "ABCD" << QStringList{"insert 0-3"} << "";
+        QTest::newRow("neighbours swapped in pairs")
+            << "ABCDEF"
+            << "BADCFE" << QStringList{"move 1 to 0", "move 3 to 2", "move 5 to 4"} << "C";
+        // Reversed: too many moves, so the rows go and come back in ranges around the one that stays.
+        QTest::newRow("reversed") << "ABCDEFGHIJKLMNOP"
+                                  << "PONMLKJIHGFEDCBA" << QStringList{"remove 0-14", "insert 1-15"} << "P";
+    }
+
+    void refreshReachesTheNewOrderInFewSignals() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, events);
+        QFETCH(QString, kept);
+
+        QHash<QChar, Workspace> byLetter;
+        for (QChar letter = 'A'; letter <= 'Z'; letter = QChar(letter.unicode() + 1))
+            byLetter.insert(letter, workspaceNamed(letter));
+        QString order = before;
+        WorkspaceListModel list([&] {
+            QList<WorkspaceListModel::Entry> rows;
+            for (QChar letter : std::as_const(order))
+                rows.append({byLetter.value(letter), std::nullopt});
+            return rows;
+        });
+        QAbstractItemModelTester tester(&list);
+        list.refresh();
+        QCOMPARE(rowNames(list).join(QString()), before);
+
+        QPersistentModelIndex keptRow;
+        if (!kept.isEmpty())
+            keptRow = list.index(int(before.indexOf(kept)));
+        ListSignals signals(&list);
+        order = after;
+        list.refresh();
+        QCOMPARE(rowNames(list).join(QString()), after);
+        QCOMPARE(signals.events, events);
+        for (int row = 0; row < list.rowCount(); ++row)
+            QCOMPARE(list.index(row).data(WorkspaceListModel::IdRole).toString(),
+                     uuidText(byLetter.value(after.at(row)).id));
+        if (!kept.isEmpty()) {
+            QVERIFY(keptRow.isValid());
+            QCOMPARE(keptRow.row(), int(after.indexOf(kept)));
+        }
+    }
+
     void duplicateIdsAreTwoRows() {
         Workspace copy = m_list.at(0);
         copy.name = "A copy";
