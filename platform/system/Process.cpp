@@ -30,7 +30,7 @@ namespace tovik::platform::process {
 namespace {
 
 // The process groups of the commands running now, so that an interrupted tool can take them
-// with it. Plain atomics: the list is read from a signal handler.
+// with it. Plain atomics: the list is read by whichever thread ends the tool, without a lock.
 std::array<std::atomic<pid_t>, 64> runningGroups{};
 std::atomic<bool> refusing{false};
 // Starts that have got past the refusal but not yet listed their group: a child created there is
