@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 #include <netinet/in.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -221,12 +223,19 @@ private Q_SLOTS:
         // process and goes on with the next.
         QTemporaryDir root;
         const QString r = root.path();
-        writeFile(r + "/net/tcp", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
-                                  "retrnsmt   uid  timeout inode\n"
-                                  "   0: 0100007F:0BB8 00000000:0000 0A 00000000:00000000 00:00000000 "
-                                  "00000000  1000        0 111 1 0\n"
-                                  "   1: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 "
-                                  "00000000  1000        0 222 1 0\n");
+        // Port 3000 is held through inode 111, port 8080 through inode 222.
+        QByteArray table =
+            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+            "timeout inode\n";
+        for (const auto& [row, port, inode] : {std::tuple{0, "0BB8", 111}, std::tuple{1, "1F90", 222}})
+            table +=
+                QStringLiteral("   %1: 0100007F:%2 00000000:0000 0A 00000000:00000000 00:00000000 00000000  "
+                               "1000        0 %3 1 0\n")
+                    .arg(row)
+                    .arg(QLatin1StringView(port))
+                    .arg(inode)
+                    .toLatin1();
+        writeFile(r + "/net/tcp", table);
         writeFile(r + "/100/comm", "guarded\n");
         writeFile(r + "/200/comm", "open\n");
         QDir().mkpath(r + "/100/fd");

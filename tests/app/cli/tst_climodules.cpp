@@ -92,6 +92,18 @@ private Q_SLOTS:
         QCOMPARE(heavyAmong(mapped.libraries), QStringList());
     }
 
+    // The loader looks for libraries in the system's folders only: a file in the working folder
+    // that bears a library's name is never loaded in its place.
+    void librariesAreNotTakenFromTheWorkingFolder() {
+        ToolSandbox sandbox;
+        QFile planted(sandbox.path(QStringLiteral("work/libQt6Core.so.6")));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        const MappedRun mapped = runMapped(sandbox, {QStringLiteral("version")});
+        QVERIFY2(mapped.run.exitCode == 0, qPrintable(mapped.run.err));
+        QVERIFY(mapped.run.out.startsWith(QStringLiteral("Tovik Launcher ")));
+    }
+
     void soundLibraryOnlyWhenASoundStepRuns_data() {
         QTest::addColumn<QString>("workspace");
         QTest::addColumn<bool>("mapsSound");
