@@ -88,6 +88,13 @@ int lineCount(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
+// Another window takes the focus, as another program a person clicks would.
+void takeTheFocus(QWindow& other) {
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+}
+
 bool showAndActivate(Fixture& fixture) {
     fixture.model->setIsMenuPresented(true);
     return QTest::qWaitForWindowActive(&fixture.panel());
@@ -183,9 +190,7 @@ private Q_SLOTS:
         Fixture fixture;
         QVERIFY(showAndActivate(fixture));
         QWindow other;
-        other.resize(200, 100);
-        other.show();
-        other.requestActivate();
+        takeTheFocus(other);
         QTRY_VERIFY(!fixture.model->isMenuPresented());
         QTRY_VERIFY(!fixture.panel().isVisible());
     }
@@ -217,9 +222,7 @@ private Q_SLOTS:
 
         // The reopened panel still leaves when another window takes the focus.
         QWindow other;
-        other.resize(200, 100);
-        other.show();
-        other.requestActivate();
+        takeTheFocus(other);
         QTRY_VERIFY(!fixture.model->isMenuPresented());
         QTRY_VERIFY(!fixture.panel().isVisible());
     }
@@ -230,9 +233,7 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.model->isMenuPresented());
         QVERIFY(QTest::qWaitForWindowActive(&fixture.panel()));
         QWindow other;
-        other.resize(200, 100);
-        other.show();
-        other.requestActivate();
+        takeTheFocus(other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTest::qWait(200);
         QVERIFY(fixture.model->isMenuPresented());
