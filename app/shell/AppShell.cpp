@@ -68,7 +68,7 @@ void AppShell::start() {
     connect(&m_model, &ShellModel::panelSizeChanged, this, &AppShell::resizePanel);
     // Another program taking the focus while the panel shows.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        if (state != Qt::ApplicationActive && m_panel->hasLostFocus())
             dismissIfNeeded();
     });
 
@@ -235,7 +235,7 @@ void AppShell::onPanelActiveChanged() {
         m_model.requestFocus();
         return;
     }
-    if (!m_isSyncingPresentation && m_panel->isVisible())
+    if (!m_isSyncingPresentation && m_panel->isVisible() && m_panel->hasLostFocus())
         dismissIfNeeded();
 }
 

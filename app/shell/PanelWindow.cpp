@@ -101,6 +101,12 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
     }
     resize(PanelPlacement::initialSize);
 
+    // Qt's activation covers the usual showing and platforms without X events.
+    connect(this, &QWindow::activeChanged, this, [this] {
+        if (isActive() && isVisible())
+            m_hadFocusSinceShown = true;
+    });
+
     m_resize.setDuration(resizeAnimationMs);
     m_resize.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_resize, &QVariantAnimation::valueChanged, this,
@@ -123,6 +129,37 @@ void PanelWindow::resizeTo(const QRect& frame) {
     m_resize.setStartValue(geometry());
     m_resize.setEndValue(frame);
     m_resize.start();
+}
+
+bool PanelWindow::hasLostFocus() const {
+    if (!m_hadFocusSinceShown)
+        return false;
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return true; // Qt's word is all there is
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool holds = focus && focus->focus == static_cast<xcb_window_t>(winId());
+    free(focus);
+    return !holds;
+}
+
+void PanelWindow::showEvent(QShowEvent* event) {
+    m_hadFocusSinceShown = false;
+    QQuickWindow::showEvent(event);
+}
+
+bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // The X server's word that the focus arrived, also when Qt still counts the panel as active
+    // from its last showing and so reports no change. A focus that only follows the pointer
+    // into the window is not the panel's own, as Qt treats it.
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN &&
+            reinterpret_cast<const xcb_focus_in_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_POINTER)
+            m_hadFocusSinceShown = true;
+    }
+    return QQuickWindow::nativeEvent(eventType, message, result);
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {

@@ -30,6 +30,13 @@ public:
 
     QObject* frameItem() const { return m_frame; }
 
+    // Whether the panel had the keyboard focus since it was last shown and no longer holds it.
+    // Qt tells that a hidden window lost the focus only a while after it went (in case the focus
+    // comes back): shown again within that while, the panel still counts as active, and the late
+    // news of the old showing's loss can arrive before or just after the new showing gets the
+    // focus. Neither is a loss of this showing's focus.
+    bool hasLostFocus() const;
+
     // Keeps the panel out of the taskbar and the pager; needed before every showing, because the
     // window manager drops the window's states when it is hidden.
     void skipTaskbarAndPager();
@@ -45,11 +52,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     ShellModel& m_model;
     QObject* m_frame = nullptr;
     QVariantAnimation m_resize;
+    bool m_hadFocusSinceShown = false;
 };
 
 } // namespace tovik

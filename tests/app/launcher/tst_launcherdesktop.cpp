@@ -1,6 +1,6 @@
 // The real application under the test desktop, driven with xdotool as a person would: the
-// launcher panel opens, a few typed letters find a workspace, Return runs its steps, and the panel
-// grows and shrinks with its list while its top edge stays where it is.
+// launcher shortcut opens the panel, a few typed letters find a workspace, Return runs its steps,
+// and the panel grows and shrinks with its list while its top edge stays where it is.
 
 #include "support/TestSupport.h"
 
@@ -49,18 +49,12 @@ std::optional<QRect> panelFrame() {
     return std::nullopt;
 }
 
-bool succeeds(const QStringList& command, const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(command.first(), command.mid(1));
-    return process.waitForFinished(20'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 void xdotool(const QStringList& arguments) {
     run(QStringList{QStringLiteral("xdotool")} + arguments);
 }
+
+// The default launcher shortcut: Control, Option and Command with K.
+const QString launcherKeys = QStringLiteral("super+ctrl+alt+k");
 
 } // namespace
 
@@ -133,14 +127,15 @@ private Q_SLOTS:
     }
 
     void typingAndReturnLaunchTheWorkspace() {
-        // The launcher shortcut is not registered by the application yet; the show link opens
-        // the panel the same way, through the model's presentation.
-        QTest::qWait(1000);
-        // The short-lived second start keeps its module loaded until it exits, which the leak
-        // checker of a sanitizer build would count against it.
-        QProcessEnvironment handOver = m_environment;
-        handOver.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        QVERIFY(succeeds({test::appExecutable(), QStringLiteral("dozadazazevav://show")}, handOver));
+        // The application registers its launcher shortcut once its tray icon is up; the first
+        // press that shows the panel proves it.
+        QVERIFY2(QTest::qWaitFor(
+                     [] {
+                         xdotool({QStringLiteral("key"), launcherKeys});
+                         return QTest::qWaitFor([] { return panelFrame().has_value(); }, 1000);
+                     },
+                     15'000),
+                 "the launcher shortcut never showed the panel");
         QRect frame;
         // The header and the footer alone.
         QVERIFY2(waitForHeight(44 + 1 + 38, &frame),

@@ -88,6 +88,13 @@ int lineCount(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
+// Another window takes the focus, as another program a person clicks would.
+void takeTheFocus(QWindow& other) {
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+}
+
 bool showAndActivate(Fixture& fixture) {
     fixture.model->setIsMenuPresented(true);
     return QTest::qWaitForWindowActive(&fixture.panel());
@@ -183,9 +190,39 @@ private Q_SLOTS:
         Fixture fixture;
         QVERIFY(showAndActivate(fixture));
         QWindow other;
-        other.resize(200, 100);
-        other.show();
-        other.requestActivate();
+        takeTheFocus(other);
+        QTRY_VERIFY(!fixture.model->isMenuPresented());
+        QTRY_VERIFY(!fixture.panel().isVisible());
+    }
+
+    // Qt learns that the hidden panel lost the focus only a while after Escape hid it; a second
+    // start of the application inside that while shows the panel again, and that late news must
+    // not dismiss the new showing.
+    void reopeningJustAfterEscapeKeepsThePanel_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 100 ms") << 100;
+        QTest::newRow("after 250 ms") << 250;
+        QTest::newRow("after 350 ms") << 350;
+    }
+
+    void reopeningJustAfterEscapeKeepsThePanel() {
+        QFETCH(int, delayMs);
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        QTest::keyClick(&fixture.panel(), Qt::Key_Escape);
+        QVERIFY(!fixture.panel().isVisible());
+        QTest::qWait(delayMs);
+        fixture.shell->reopen();
+        QVERIFY(fixture.panel().isVisible());
+        QTest::qWait(1000);
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(fixture.panel().isVisible());
+        QTRY_VERIFY(fixture.panel().isActive());
+
+        // The reopened panel still leaves when another window takes the focus.
+        QWindow other;
+        takeTheFocus(other);
         QTRY_VERIFY(!fixture.model->isMenuPresented());
         QTRY_VERIFY(!fixture.panel().isVisible());
     }
@@ -196,9 +233,7 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.model->isMenuPresented());
         QVERIFY(QTest::qWaitForWindowActive(&fixture.panel()));
         QWindow other;
-        other.resize(200, 100);
-        other.show();
-        other.requestActivate();
+        takeTheFocus(other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTest::qWait(200);
         QVERIFY(fixture.model->isMenuPresented());

@@ -229,10 +229,6 @@ private Q_SLOTS:
     }
 
     void secondStartWithNothingToOpenShowsThePanel() {
-        // Known gap: right after an Escape, a second start without a link sometimes leaves the
-        // panel hidden on this desktop (most runs of the whole suite, not every run alone); the
-        // link form above always shows it. Kept visible here until the cause is found.
-        QSKIP("a second start without a link does not always show the panel after an Escape");
         QCOMPARE(run(test::appExecutable(), {}, m_environment).exitCode, 0);
         QVERIFY(waitForPanel(true));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
