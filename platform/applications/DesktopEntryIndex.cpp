@@ -148,6 +148,15 @@ QByteArray environmentKey() {
 
 } // namespace
 
+QString readDesktopIcon(const QString& filePath) {
+    GKeyFile* file = g_key_file_new();
+    QString icon;
+    if (g_key_file_load_from_file(file, QFile::encodeName(filePath).constData(), G_KEY_FILE_NONE, nullptr))
+        icon = keyString(file, "Icon").trimmed();
+    g_key_file_free(file);
+    return icon;
+}
+
 std::optional<ParsedDesktopEntry> readDesktopFile(const QString& filePath, const QString& id) {
     ParsedDesktopEntry parsed;
     if (readEntry(filePath, id, parsed) != ReadResult::Entry)

@@ -33,6 +33,10 @@ struct ParsedDesktopEntry {
 // TryExec program is missing; `id` is the desktop id the caller determined for it.
 std::optional<ParsedDesktopEntry> readDesktopFile(const QString& filePath, const QString& id);
 
+// The Icon value of a desktop file's main group (a theme name or an image's path), whatever the
+// entry's type; empty when the file has none or cannot be read.
+QString readDesktopIcon(const QString& filePath);
+
 // The absolute path of an executable named in a command line: as it stands when it contains a
 // "/", else searched in `searchPath` (a PATH value). Empty when there is none.
 QString findExecutable(const QString& program, const QString& searchPath);

@@ -6,6 +6,7 @@
 #include "core/common/Text.h"
 #include "core/engine/ApplicationResolver.h"
 #include "core/engine/CommandRunner.h"
+#include "platform/applications/DesktopEntryIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,32 +139,12 @@ bool PathFieldModel::drop(const QList<QUrl>& urls) {
 // -- Application icons
 
 std::optional<AppIcon> desktopFileIcon(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString value = platform::readDesktopIcon(filePath);
+    if (value.isEmpty())
         return std::nullopt;
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            // Only the main group names the application's icon; actions have their own.
-            if (inEntry)
-                break;
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry || !line.startsWith(QLatin1String("Icon")))
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Icon"))
-            continue;
-        const QString value = line.mid(equals + 1).trimmed();
-        if (value.isEmpty())
-            return std::nullopt;
-        if (QDir::isAbsolutePath(value))
-            return AppIcon{{}, value};
-        return AppIcon{value, {}};
-    }
-    return std::nullopt;
+    if (QDir::isAbsolutePath(value))
+        return AppIcon{{}, value};
+    return AppIcon{value, {}};
 }
 
 std::optional<AppIcon> applicationIcon(const ApplicationRef& application) {
