@@ -2,12 +2,12 @@
 // launcher shortcut opens the panel, a few typed letters find a workspace, Return runs its steps,
 // and the panel grows and shrinks with its list while its top edge stays where it is.
 
+#include "support/AppWindows.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,31 +19,13 @@ namespace {
 
 QString run(const QStringList& command,
             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(20'000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return QString::fromLocal8Bit(process.readAll());
+    return test::runProgram(command.first(), command.mid(1), environment).output;
 }
 
 // The launcher panel: the application's visible window as wide as the slim layout.
 std::optional<QRect> panelFrame() {
-    const QString ids =
-        run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
-    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString info = run({QStringLiteral("xwininfo"), QStringLiteral("-id"), id.trimmed()});
-        const auto number = [&](const char* label) {
-            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-            return pattern.match(info).captured(1).toInt();
-        };
-        const QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                          number("Height"));
-        if (info.contains(QLatin1String("IsViewable")) && frame.width() == 560)
+    for (const QRect& frame : test::visibleAppWindows()) {
+        if (frame.width() == 560)
             return frame;
     }
     return std::nullopt;
@@ -83,13 +65,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the test desktop (scripts/with-desktop.sh)");
         QVERIFY(m_home.isValid());
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                             m_home.filePath(QStringLiteral(".local/share")));
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+        m_environment = test::privateHomeEnvironment(m_home.path());
 
         // The slim layout, which grows with its list; two workspaces whose steps leave markers.
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral(".config/dorvane"))));

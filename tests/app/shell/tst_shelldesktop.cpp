@@ -3,6 +3,7 @@
 // second start, opening an exported workspace from the desktop, and links, desktop actions and
 // the command-line tool reaching the application's model.
 
+#include "support/AppWindows.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,44 +19,15 @@ using namespace tovik;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString output;
-};
+using Result = test::ProgramResult;
 
 Result run(const QString& program, const QStringList& arguments,
-           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-           int timeoutMs = 20'000) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, QString::fromLocal8Bit(process.readAll())};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    return test::runProgram(program, arguments, environment);
 }
 
-// The visible windows of the application with their frames.
 QList<QRect> visibleWindows() {
-    QList<QRect> frames;
-    const Result ids =
-        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
-    for (const QString& id : ids.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const Result info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id.trimmed()});
-        const auto number = [&](const char* label) {
-            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-            return pattern.match(info.output).captured(1).toInt();
-        };
-        if (info.output.contains(QLatin1String("IsViewable")))
-            frames.append(QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                                number("Width"), number("Height")));
-    }
-    return frames;
+    return test::visibleAppWindows();
 }
 
 std::optional<QRect> windowOfSize(const QSize& size) {
@@ -128,14 +99,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the test desktop (scripts/with-desktop.sh)");
         QVERIFY(m_home.isValid());
-        m_environment = QProcessEnvironment::systemEnvironment();
-        // The person chose no platform: the application picks X11 by itself.
-        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                             m_home.filePath(QStringLiteral(".local/share")));
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        m_environment.insert(QStringLiteral("TOVIK_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+        m_environment = test::privateHomeEnvironment(m_home.path());
         // Not a first run: the panel opens only when asked. The one workspace leaves a line in
         // its marker file each time it runs.
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("data"))));

@@ -4,29 +4,21 @@
 // it. The application records from a sound server of the test's own whose microphone is a pipe.
 
 #include "core/model/WorkspaceStore.h"
+#include "support/AppWindows.h"
 #include "support/SoundServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace tovik;
 
 namespace {
-
-QString runText(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10'000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 bool xdotool(const QStringList& arguments) {
     QProcess process;
@@ -37,17 +29,8 @@ bool xdotool(const QStringList& arguments) {
 
 // Whether the application shows a window bigger than its tray icon: the launcher panel.
 bool panelShown() {
-    const QString ids =
-        runText(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
-    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString info = runText(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id.trimmed()});
-        const int width =
-            QRegularExpression(QStringLiteral("Width:\\s+(\\d+)")).match(info).captured(1).toInt();
-        if (info.contains(QLatin1String("IsViewable")) && width > 100)
-            return true;
-    }
-    return false;
+    const QList<QRect> frames = test::visibleAppWindows();
+    return std::any_of(frames.begin(), frames.end(), [](const QRect& frame) { return frame.width() > 100; });
 }
 
 const QString launcherKeys = QStringLiteral("super+ctrl+alt+k");
