@@ -58,6 +58,7 @@ ListView {
         required property var symbol
         required property var color
         required property bool isOpen
+        required property bool hasMissingPaths
 
         readonly property string header: list.sectionHeaders
                                          ? list.controller.sectionHeader(index, list.controller.openRowCount) : ""
@@ -125,6 +126,7 @@ ListView {
                 symbol: entry.storedSymbol
                 workspaceColor: entry.storedColor
                 isOpen: entry.isOpen
+                hasMissingPaths: entry.hasMissingPaths
                 isSelected: entry.index === list.controller.selectionIndex
                 hint: list.hint
             }

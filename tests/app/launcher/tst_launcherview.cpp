@@ -53,6 +53,7 @@ private Q_SLOTS:
     void actionPanelFiltersWrapsAndClosesBeforePerforming();
     void copyPathAndRevealUseThePlainPath();
     void rowClicks();
+    void rowsWarnOfMissingFolders();
     void contextMenuOfOpenAndClosedRows();
     void panelSizes_data();
     void panelSizes();
@@ -285,6 +286,22 @@ void LauncherViewTest::rowClicks() {
 
     QTest::mouseDClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(second));
     QVERIFY2(f.markerWritten(QStringLiteral("two-ran")), "a double click opens the row");
+}
+
+void LauncherViewTest::rowsWarnOfMissingFolders() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const Workspace gone = f.workspaceIn(QStringLiteral("Gone"), QStringLiteral("gone"));
+    QVERIFY(QDir(f.path(QStringLiteral("gone"))).removeRecursively());
+    f.model->setWorkspaces({gone, f.workspaceIn(QStringLiteral("Here"), QStringLiteral("here"))});
+    QVERIFY(f.load());
+    const auto warns = [&](const QString& row) {
+        QQuickItem* item = f.item(row);
+        auto* warning = item ? item->findChild<QQuickItem*>(QStringLiteral("missingWarning")) : nullptr;
+        return warning && warning->isVisible();
+    };
+    QVERIFY2(warns(QStringLiteral("row0")), "the row of a workspace whose folder is gone warns");
+    QVERIFY(!warns(QStringLiteral("row1")));
 }
 
 void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
