@@ -1,5 +1,6 @@
 #include "app/settings/steps/StepFields.h"
 
+#include "app/model/BackgroundJob.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/settings/steps/ConditionFields.h"
 #include "app/settings/steps/StepEditor.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPointer>
-#include <QThreadPool>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -22,24 +21,6 @@
 namespace tovik {
 
 namespace {
-
-// Runs `work` on a worker thread and hands its result to `apply` on the GUI thread, only while
-// `receiver` still exists: a field that went away while the work ran never hears of it.
-template <typename Result, typename Receiver>
-void offThread(Receiver* receiver, std::function<Result()> work,
-               std::function<void(Receiver*, Result)> apply) {
-    QThreadPool::globalInstance()->start(
-        [guard = QPointer<Receiver>(receiver), work = std::move(work), apply = std::move(apply)]() mutable {
-            Result result = work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard = std::move(guard), apply = std::move(apply), result = std::move(result)] {
-                    if (guard)
-                        apply(guard.data(), result);
-                },
-                Qt::QueuedConnection);
-        });
-}
 
 QVariantMap appItem(const ApplicationRef& application) {
     const std::optional<AppIcon> icon = applicationIcon(application);
@@ -560,12 +541,13 @@ void AudioFieldModel::chooseRate(int index) {
 }
 
 void AudioFieldModel::loadDevices() {
-    offThread<QList<platform::SoundDevice>, AudioFieldModel>(
-        this, m_source, [](AudioFieldModel* field, const QList<platform::SoundDevice>& devices) {
-            field->m_devices = devices;
-            Q_EMIT field->changed();
-            Q_EMIT field->devicesLoaded();
-        });
+    // A field that went away while the devices were read never hears of them.
+    BackgroundJob::compute<QList<platform::SoundDevice>>(this, m_source,
+                                                         [this](const QList<platform::SoundDevice>& devices) {
+                                                             m_devices = devices;
+                                                             Q_EMIT changed();
+                                                             Q_EMIT devicesLoaded();
+                                                         });
 }
 
 // -- ShortcutFieldModel
@@ -609,13 +591,14 @@ void ShortcutFieldModel::setName(const QString& name) {
 }
 
 void ShortcutFieldModel::loadShortcuts() {
-    offThread<std::optional<QString>, ShortcutFieldModel>(
-        this, m_lister, [](ShortcutFieldModel* field, const std::optional<QString>& output) {
+    // The list may arrive after the field is gone; it is dropped then.
+    BackgroundJob::compute<std::optional<QString>>(
+        this, m_lister, [this](const std::optional<QString>& output) {
             const QStringList available = parseList(output.value_or(QString()));
-            if (available == field->m_available)
+            if (available == m_available)
                 return;
-            field->m_available = available;
-            Q_EMIT field->availableChanged();
+            m_available = available;
+            Q_EMIT availableChanged();
         });
 }
 

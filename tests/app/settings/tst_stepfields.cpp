@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace tovik;
@@ -413,18 +412,20 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         QString name = QStringLiteral("Focus");
         QAtomicInt onGuiThread = 0;
+        QAtomicInt listerRan = 0;
         ShortcutFieldModel field(
             {[&] { return name; }, [&](const QString& n) { name = n; }}, [&]() -> std::optional<QString> {
                 onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                listerRan = 1;
                 if (!listed)
                     return std::nullopt;
                 return QStringLiteral("Start Timer\nFocus\n");
             });
         field.loadShortcuts();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(listerRan.loadRelaxed());
+        QTest::qWait(50); // the answer's delivery to this thread
         QCOMPARE(onGuiThread.loadRelaxed(), 0);
-        QCOMPARE(field.available(), listed ? QStringList({"Focus", "Start Timer"}) : QStringList());
+        QTRY_COMPARE(field.available(), listed ? QStringList({"Focus", "Start Timer"}) : QStringList());
         field.setName(QStringLiteral("Start Timer"));
         QCOMPARE(name, QStringLiteral("Start Timer"));
     }
@@ -445,9 +446,7 @@ private Q_SLOTS:
         QVERIFY(started.tryAcquire(1, 5000));
         delete field;
         release.release();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTest::qWait(100); // the late answer reaches this thread's event loop, and is dropped there
         QVERIFY(name.isEmpty());
     }
 
@@ -455,11 +454,16 @@ private Q_SLOTS:
     // nothing, and the field offers no menu.
     void theRealProgramIsAbsent() {
         QString name;
+        QAtomicInt listed = 0;
         ShortcutFieldModel field({[&] { return name; }, [&](const QString& n) { name = n; }},
-                                 ShortcutFieldModel::programLister());
+                                 [&, lister = ShortcutFieldModel::programLister()] {
+                                     const std::optional<QString> output = lister();
+                                     listed = 1;
+                                     return output;
+                                 });
         field.loadShortcuts();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(listed.loadRelaxed(), 15000);
+        QTest::qWait(50);
         QVERIFY(field.available().isEmpty());
     }
 };
