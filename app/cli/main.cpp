@@ -31,15 +31,16 @@ void noteInterruption(int signal) {
     errno = saved;
 }
 
-// Caught rather than ignored: an ignored SIGPIPE would be inherited by every program a step
-// opens, a caught one goes back to its default at exec. The failed write reports EPIPE.
 void noteBrokenPipe(int) {}
 
 // Ctrl-C in the terminal reaches the tool's process group, not the groups of the commands it runs
 // (each has its own, for its time limit): the tool passes the interruption on to them as the time
 // limit would (SIGTERM, a short grace, SIGKILL for whatever is left) and then ends as an
 // interrupted program does. Applications and terminals that steps opened are detached on purpose
-// and stay.
+// and stay. Set up before the first command starts: until then an interruption has nothing to
+// pass on and ends the tool as it would any program, and a command line that runs nothing starts
+// no second thread (in a virtual machine a second thread makes every later page fault and
+// unmapping dearer).
 void watchForInterruptions() {
     if (::pipe2(interruptionPipe, O_CLOEXEC) != 0)
         return;
@@ -49,8 +50,6 @@ void watchForInterruptions() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
-    action.sa_handler = noteBrokenPipe;
-    ::sigaction(SIGPIPE, &action, nullptr);
 
     std::thread([] {
         unsigned char number = 0;
@@ -64,6 +63,16 @@ void watchForInterruptions() {
         ::raise(signal);
         std::_Exit(128 + signal);
     }).detach();
+}
+
+// Caught rather than ignored: an ignored SIGPIPE would be inherited by every program a step
+// opens, a caught one goes back to its default at exec. The failed write reports EPIPE.
+void catchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = noteBrokenPipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 } // namespace
@@ -80,7 +89,8 @@ int main(int argc, char** argv) {
 
     // The tool creates no GUI object and needs no display; the core application gives it an event
     // loop for the session bus and for commands that wait on child processes.
-    watchForInterruptions();
+    catchBrokenPipes();
+    tovik::platform::process::setBeforeFirstCommand(watchForInterruptions);
     QCoreApplication app(argc, argv);
     // Numbers in files and output never follow the person's locale; dates in texts still may.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,5 +1,6 @@
 #include "core/common/Json.h"
 
+#include "core/common/JsonTree.h"
 #include "core/common/Uuid.h"
 
 #include <QJsonDocument>
@@ -15,20 +16,20 @@ namespace tovik::json {
 
 namespace {
 
-QString foundName(const QJsonValue& v) {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
+QString foundName(Node::Type type) {
+    switch (type) {
+    case Node::Type::Null:
         return QStringLiteral("null");
-    case QJsonValue::Bool:
+    case Node::Type::False:
+    case Node::Type::True:
         return QStringLiteral("bool");
-    case QJsonValue::Double:
+    case Node::Type::Number:
         return QStringLiteral("number");
-    case QJsonValue::String:
+    case Node::Type::String:
         return QStringLiteral("a string");
-    case QJsonValue::Array:
+    case Node::Type::Array:
         return QStringLiteral("an array");
-    case QJsonValue::Object:
+    case Node::Type::Object:
         return QStringLiteral("a dictionary");
     }
     return QStringLiteral("a value");
@@ -73,35 +74,46 @@ void Value::throwMismatch(const char* expected) const {
             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(expected)));
     throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
                         QStringLiteral("Expected to decode %1 but found %2 instead.")
-                            .arg(QString::fromLatin1(expected), foundName(m_value)));
+                            .arg(QString::fromLatin1(expected), foundName(m_tree->node(m_node).type)));
 }
 
 void Value::throwCorrupted(const QString& description) const {
     throw DecodingError(DecodingError::Kind::DataCorrupted, path(), description);
 }
 
+bool Value::isNull() const {
+    return m_tree->node(m_node).type == Node::Type::Null;
+}
+bool Value::isObject() const {
+    return m_tree->node(m_node).type == Node::Type::Object;
+}
+bool Value::isArray() const {
+    return m_tree->node(m_node).type == Node::Type::Array;
+}
+
 QString Value::toString() const {
-    if (!m_value.isString())
+    if (m_tree->node(m_node).type != Node::Type::String)
         throwMismatch("String");
-    return m_value.toString();
+    return m_tree->string(m_node);
 }
 
 bool Value::toBool() const {
-    if (!m_value.isBool())
+    const Node::Type type = m_tree->node(m_node).type;
+    if (type != Node::Type::True && type != Node::Type::False)
         throwMismatch("Bool");
-    return m_value.toBool();
+    return type == Node::Type::True;
 }
 
 double Value::toDouble() const {
-    if (!m_value.isDouble())
+    if (m_tree->node(m_node).type != Node::Type::Number)
         throwMismatch("Double");
-    return m_value.toDouble();
+    return m_tree->number(m_node);
 }
 
 qint64 Value::toInt64() const {
-    if (!m_value.isDouble())
+    if (m_tree->node(m_node).type != Node::Type::Number)
         throwMismatch("Int");
-    const double d = m_value.toDouble();
+    const double d = m_tree->number(m_node);
     // 2^63 itself does not fit; everything below it does.
     if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
         throw DecodingError(DecodingError::Kind::TypeMismatch, path(),
@@ -112,9 +124,9 @@ qint64 Value::toInt64() const {
 }
 
 quint32 Value::toUInt32() const {
-    if (!m_value.isDouble())
+    if (m_tree->node(m_node).type != Node::Type::Number)
         throwMismatch("UInt32");
-    const double d = m_value.toDouble();
+    const double d = m_tree->number(m_node);
     if (!std::isfinite(d) || std::trunc(d) != d || d < 0 || d > 4294967295.0)
         throwCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in UInt32.")
                            .arg(QString::number(d, 'g', 17)));
@@ -122,15 +134,19 @@ quint32 Value::toUInt32() const {
 }
 
 Object Value::toObject() const {
-    if (!m_value.isObject())
+    if (!isObject())
         throwMismatch("Dictionary");
-    return Object(m_value.toObject(), m_link);
+    return Object(m_tree, m_node, m_link);
 }
 
 Array Value::toArray() const {
-    if (!m_value.isArray())
+    if (!isArray())
         throwMismatch("Array");
-    return Array(m_value.toArray(), m_link);
+    return Array(m_tree, m_node, m_link);
+}
+
+QJsonValue Value::toJsonValue() const {
+    return m_tree->toJsonValue(m_node);
 }
 
 QUuid Value::toUuid() const {
@@ -158,34 +174,55 @@ QStringList Value::toStringList() const {
     return result;
 }
 
+bool Object::contains(QLatin1StringView key) const {
+    return m_tree->member(m_node, key).has_value();
+}
+
 Value Object::required(QLatin1StringView key) const {
-    auto it = m_object.constFind(key);
-    if (it == m_object.constEnd()) {
+    const std::optional<quint32> member = m_tree->member(m_node, key);
+    if (!member) {
         const QString name(key);
         throw DecodingError(DecodingError::Kind::KeyNotFound, path(),
                             QStringLiteral("No value associated with key \"%1\".").arg(name), std::nullopt,
                             name);
     }
-    return Value(*it, PathLink{&m_link, key, -1});
+    return Value(m_tree, *member, PathLink{&m_link, key, -1});
 }
 
 std::optional<Value> Object::optional(QLatin1StringView key) const {
-    auto it = m_object.constFind(key);
-    if (it == m_object.constEnd() || it->isNull() || it->isUndefined())
+    const std::optional<quint32> member = m_tree->member(m_node, key);
+    if (!member || m_tree->node(*member).type == Node::Type::Null)
         return std::nullopt;
-    return Value(*it, PathLink{&m_link, key, -1});
+    return Value(m_tree, *member, PathLink{&m_link, key, -1});
+}
+
+Array::Array(std::shared_ptr<const Tree> tree, quint32 node, PathLink link)
+    : m_tree(std::move(tree)), m_node(node), m_size(m_tree->node(node).size), m_link(link),
+      m_cursorNode(node + 1) {}
+
+Value Array::at(qsizetype i) const {
+    Q_ASSERT(i >= 0 && i < m_size);
+    if (i < m_cursorIndex) {
+        m_cursorIndex = 0;
+        m_cursorNode = m_node + 1;
+    }
+    for (; m_cursorIndex < i; ++m_cursorIndex)
+        m_cursorNode = m_tree->node(m_cursorNode).next;
+    return Value(m_tree, m_cursorNode, PathLink{&m_link, {}, i});
 }
 
 Value parse(const QByteArray& bytes) {
+    if (auto tree = Tree::parse(bytes))
+        return Value(std::move(tree), Tree::root);
+    // Qt's reader accepts a few things the fast reader leaves to it, and words the errors.
     QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         throw DecodingError(
             DecodingError::Kind::DataCorrupted, {}, QStringLiteral("The given data was not valid JSON."),
             QStringLiteral("%1 around character %2.").arg(error.errorString()).arg(error.offset));
-    if (doc.isArray())
-        return Value(doc.array());
-    return Value(doc.object());
+    return Value(Tree::fromJsonValue(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object())),
+                 Tree::root);
 }
 
 QJsonValue number(double value) {

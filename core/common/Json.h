@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -73,16 +74,21 @@ struct PathLink {
     CodingPath path() const;
 };
 
+class Tree;
+
 // A JSON value together with the path that led to it. Every accessor checks the type and
 // throws a DecodingError at this value's path. A value refers to the Object or Array it was
-// taken from for that path, so it is used while they live (as decoding functions do).
+// taken from for that path, so it is used while they live (as decoding functions do); the
+// parsed document itself is shared, and lives as long as any value taken from it.
 class Value {
 public:
-    explicit Value(QJsonValue value, PathLink link = {}) : m_value(std::move(value)), m_link(link) {}
+    Value(std::shared_ptr<const Tree> tree, quint32 node, PathLink link = {})
+        : m_tree(std::move(tree)), m_node(node), m_link(link) {}
 
-    const QJsonValue& raw() const { return m_value; }
     CodingPath path() const { return m_link.path(); }
-    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+    bool isNull() const;
+    bool isObject() const;
+    bool isArray() const;
 
     QString toString() const;
     bool toBool() const;
@@ -98,26 +104,29 @@ public:
     FileUrl toUrl() const;
     // A list of strings.
     QStringList toStringList() const;
+    // The whole value as Qt's type.
+    QJsonValue toJsonValue() const;
 
     [[noreturn]] void throwCorrupted(const QString& description) const;
 
 private:
     [[noreturn]] void throwMismatch(const char* expected) const;
 
-    QJsonValue m_value;
+    std::shared_ptr<const Tree> m_tree;
+    quint32 m_node;
     PathLink m_link;
 };
 
 class Object {
 public:
-    Object(QJsonObject object, PathLink link) : m_object(std::move(object)), m_link(link) {}
+    Object(std::shared_ptr<const Tree> tree, quint32 node, PathLink link)
+        : m_tree(std::move(tree)), m_node(node), m_link(link) {}
     // The links of the members point here.
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    const QJsonObject& raw() const { return m_object; }
     CodingPath path() const { return m_link.path(); }
-    bool contains(QLatin1StringView key) const { return m_object.contains(key); }
+    bool contains(QLatin1StringView key) const;
 
     // The member, which must be present (a null member is reported by the accessor used on it).
     Value required(QLatin1StringView key) const;
@@ -125,19 +134,22 @@ public:
     std::optional<Value> optional(QLatin1StringView key) const;
 
 private:
-    QJsonObject m_object;
+    std::shared_ptr<const Tree> m_tree;
+    quint32 m_node;
     PathLink m_link;
 };
 
 class Array {
 public:
-    Array(QJsonArray array, PathLink link) : m_array(std::move(array)), m_link(link) {}
+    Array(std::shared_ptr<const Tree> tree, quint32 node, PathLink link);
     // The links of the elements point here.
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
 
-    qsizetype size() const { return m_array.size(); }
-    Value at(qsizetype i) const { return Value(m_array.at(i), PathLink{&m_link, {}, i}); }
+    qsizetype size() const { return m_size; }
+    // Elements are found by walking the document from the last one asked for: reading them
+    // in order costs one step each.
+    Value at(qsizetype i) const;
     CodingPath path() const { return m_link.path(); }
 
     template <typename F>
@@ -150,8 +162,12 @@ public:
     }
 
 private:
-    QJsonArray m_array;
+    std::shared_ptr<const Tree> m_tree;
+    quint32 m_node;
+    qsizetype m_size;
     PathLink m_link;
+    mutable qsizetype m_cursorIndex = 0;
+    mutable quint32 m_cursorNode;
 };
 
 // Parses a whole document. Bytes that are not JSON are a DataCorrupted error with an empty

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+using namespace Qt::StringLiterals;
+
 namespace tovik {
 
 namespace {
@@ -39,20 +41,18 @@ bool isDecimalInteger(const QString& text) {
     return true;
 }
 
-bool hasUsableId(const QJsonObject& object) {
-    auto it = object.constFind(QStringLiteral("id"));
-    return it != object.constEnd() && !it->isNull() && !it->isUndefined();
+// A null id counts as missing: it reads as a fresh id on every load and is never written,
+// so the workspace would change identity each time the file is read.
+bool hasUsableId(const json::Object& object) {
+    return object.optional("id"_L1).has_value();
 }
 
-// The array when every element is an object; none otherwise.
-std::optional<QJsonArray> arrayOfObjects(const QJsonValue& value) {
-    if (!value.isArray())
-        return std::nullopt;
-    QJsonArray array = value.toArray();
-    for (const QJsonValue& element : array)
-        if (!element.isObject())
-            return std::nullopt;
-    return array;
+// Whether every element of the array is an object.
+bool allObjects(const json::Array& array) {
+    for (qsizetype i = 0; i < array.size(); ++i)
+        if (!array.at(i).isObject())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -118,25 +118,28 @@ std::optional<QByteArray> WorkspaceStore::rawData() const {
 }
 
 bool WorkspaceStore::needsIDs(const QByteArray& bytes) {
-    QJsonValue top;
     try {
-        top = json::parse(bytes).raw();
-    } catch (const json::DecodingError&) {
-        return false;
-    }
-    const auto workspaces = arrayOfObjects(top);
-    if (!workspaces)
-        return false;
-    // A null id counts as missing: it reads as a fresh id on every load and is never written,
-    // so the workspace would change identity each time the file is read.
-    for (const QJsonValue& element : *workspaces) {
-        const QJsonObject workspace = element.toObject();
-        if (!hasUsableId(workspace))
-            return true;
-        if (const auto steps = arrayOfObjects(workspace.value(QStringLiteral("steps"))))
-            for (const QJsonValue& step : *steps)
-                if (!hasUsableId(step.toObject()))
+        const json::Value top = json::parse(bytes);
+        if (!top.isArray())
+            return false;
+        const json::Array workspaces = top.toArray();
+        if (!allObjects(workspaces))
+            return false;
+        for (qsizetype i = 0; i < workspaces.size(); ++i) {
+            const json::Object workspace = workspaces.at(i).toObject();
+            if (!hasUsableId(workspace))
+                return true;
+            const std::optional<json::Value> stepsValue = workspace.optional("steps"_L1);
+            if (!stepsValue || !stepsValue->isArray())
+                continue;
+            const json::Array steps = stepsValue->toArray();
+            if (!allObjects(steps))
+                continue;
+            for (qsizetype s = 0; s < steps.size(); ++s)
+                if (!hasUsableId(steps.at(s).toObject()))
                     return true;
+        }
+    } catch (const json::DecodingError&) {
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ std::atomic<bool> refusing{false};
 // Starts that have got past the refusal but not yet listed their group: a child created there is
 // in no list, so an ending tool waits for them before it signals the groups.
 std::atomic<int> startsUnderWay{0};
+
+std::atomic<void (*)()> beforeFirstCommand{nullptr};
+std::once_flag firstCommand;
 
 class StartUnderWay final {
 public:
@@ -381,7 +385,15 @@ bool readAll(int fd, void* data, size_t size) {
 
 } // namespace
 
+void setBeforeFirstCommand(void (*prepare)()) {
+    beforeFirstCommand.store(prepare);
+}
+
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nanoseconds grace) {
+    std::call_once(firstCommand, [] {
+        if (auto prepare = beforeFirstCommand.load())
+            prepare();
+    });
     const auto deadline = Clock::now() + limit;
     // Counted before the refusal is read: an ending tool either sees this start under way or is
     // seen by it.

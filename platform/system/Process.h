@@ -44,6 +44,11 @@ struct StartFailure {
 Result run(const Spawn& spawn, std::chrono::nanoseconds limit,
            std::chrono::nanoseconds grace = std::chrono::seconds(2));
 
+// Called once, before the first command run() starts, on the thread that starts it (others that
+// start one meanwhile wait for it to return). The tool sets up its handling of interruptions
+// there, so that a command line that runs nothing pays nothing for it.
+void setBeforeFirstCommand(void (*prepare)());
+
 // For a tool that is ending, so that no command outlives it. From now on run() starts nothing (it
 // throws StartFailure{ECANCELED}; a command being started at this very moment is killed), and
 // every command running in a group of its own is ended as its time limit would end it: SIGTERM to

@@ -135,6 +135,49 @@ private Q_SLOTS:
             QVERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
         QVERIFY(!QFileInfo::exists(laterStep));
     }
+
+    // Before its first command the tool has nothing to pass an interruption on to: it ends as any
+    // interrupted program does, and the commands after the interruption never run.
+    void interruptBeforeAnyCommandEndsTheTool_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl-C") << int(SIGINT);
+        QTest::newRow("terminate") << int(SIGTERM);
+        QTest::newRow("terminal closed") << int(SIGHUP);
+    }
+    void interruptBeforeAnyCommandEndsTheTool() {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString laterStep = dir.filePath("later-step-ran");
+        QDir().mkpath(dir.filePath("data"));
+        QFile workspaces(dir.filePath("data/workspaces.json"));
+        QVERIFY(workspaces.open(QIODevice::WriteOnly));
+        workspaces.write(
+            QJsonDocument(
+                QJsonArray{QJsonObject{
+                    {"name", "Slow"},
+                    {"steps",
+                     QJsonArray{
+                         QJsonObject{{"kind", QJsonObject{{"type", "delay"}, {"seconds", 30}}}},
+                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"},
+                                                          {"script", "touch '" + laterStep + "'"}}}}}}}})
+                .toJson());
+        workspaces.close();
+
+        const QString link = dir.filePath("tovik");
+        QVERIFY(QFile::link(tovik::test::appExecutable(), link));
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOVIK_DATA_DIR", dir.filePath("data"));
+        environment.insert("HOME", dir.path());
+        tool.setProcessEnvironment(environment);
+        tool.start(link, {"Slow"});
+        QVERIFY(tool.waitForStarted());
+        QTest::qWait(300);
+        ::kill(static_cast<pid_t>(tool.processId()), signal);
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(laterStep));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliInterrupt)

@@ -33,7 +33,7 @@ private Q_SLOTS:
                                     "}";
         QCOMPARE(text, expected);
         // What we write reads back as the same value.
-        QCOMPARE(json::parse(text).toObject().raw(), o);
+        QCOMPARE(json::parse(text).toJsonValue().toObject(), o);
     }
 
     // The listing is written while walking the workspaces; it must read as write() would put it.
