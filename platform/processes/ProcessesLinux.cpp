@@ -13,8 +13,15 @@
 #include <cstring>
 #include <limits>
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -117,6 +124,56 @@ void addListeningSockets(const QByteArray& table, QHash<quint64, qint64>& portBy
     }
 }
 
+// Adds the listening TCP sockets of both families, asked of the kernel's socket diagnostics over
+// netlink; false when it does not answer them all.
+bool addListeningSocketsFromKernel(QHash<quint64, qint64>& portByInode) {
+    const FileDescriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket.isOpen())
+        return false;
+    for (const int family : {AF_INET, AF_INET6}) {
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.header.nlmsg_seq = static_cast<quint32>(family);
+        message.request.sdiag_family = static_cast<quint8>(family);
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = 1u << TCP_LISTEN;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(socket.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                     sizeof kernel) != static_cast<ssize_t>(sizeof message))
+            return false;
+        for (bool done = false; !done;) {
+            alignas(nlmsghdr) char buffer[32 * 1024];
+            const ssize_t got = ::recv(socket.get(), buffer, sizeof buffer, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            int left = static_cast<int>(got);
+            for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(header, left);
+                 header = NLMSG_NEXT(header, left)) {
+                if (header->nlmsg_type == NLMSG_DONE) {
+                    done = true;
+                    break;
+                }
+                if (header->nlmsg_type == NLMSG_ERROR ||
+                    header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    return false;
+                const auto* socketInfo = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+                // Inode 0 is a socket no process holds any more (it is being torn down).
+                if (socketInfo->idiag_state == TCP_LISTEN && socketInfo->idiag_inode != 0)
+                    portByInode.insert(socketInfo->idiag_inode, ntohs(socketInfo->id.idiag_sport));
+            }
+        }
+    }
+    return true;
+}
+
 // The listening ports among the open descriptors of one process, in descriptor order.
 QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
                                const QHash<quint64, qint64>& portByInode,
@@ -152,23 +209,28 @@ QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
 
 } // namespace
 
-LinuxProcesses::LinuxProcesses(QByteArray procRoot) : m_root(std::move(procRoot)) {}
+LinuxProcesses::LinuxProcesses(QByteArray procRoot, SocketSource sockets)
+    : m_root(std::move(procRoot)),
+      // The kernel answers for the machine, which only the real root describes.
+      m_sockets(m_root == "/proc" ? sockets : SocketSource::ProcTables) {}
 
 QByteArray LinuxProcesses::pidPath(qint32 pid, const char* entry) const {
     return m_root + '/' + QByteArray::number(pid) + '/' + entry;
 }
 
 std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners() const {
-    const auto tcp = procfiles::read(m_root + "/net/tcp");
-    const auto tcp6 = procfiles::read(m_root + "/net/tcp6");
-    if (!tcp && !tcp6)
-        return std::nullopt;
-
     QHash<quint64, qint64> portByInode;
-    if (tcp)
-        addListeningSockets(*tcp, portByInode);
-    if (tcp6)
-        addListeningSockets(*tcp6, portByInode);
+    if (m_sockets != SocketSource::Kernel || !addListeningSocketsFromKernel(portByInode)) {
+        portByInode.clear();
+        const auto tcp = procfiles::read(m_root + "/net/tcp");
+        const auto tcp6 = procfiles::read(m_root + "/net/tcp6");
+        if (!tcp && !tcp6)
+            return std::nullopt;
+        if (tcp)
+            addListeningSockets(*tcp, portByInode);
+        if (tcp6)
+            addListeningSockets(*tcp6, portByInode);
+    }
     QList<ListeningSocketOwner> owners;
     if (portByInode.isEmpty())
         return owners; // nothing listens: no need to look at a single process

@@ -6,13 +6,18 @@
 
 namespace tovik::platform {
 
-// Reads the process table and the TCP socket tables from /proc: net/tcp and net/tcp6 rows in
-// the LISTEN state, their socket inodes matched through each process's fd links, comm, the cwd
-// link and the start time from stat. The root can be moved so that tests can read a prepared
-// tree; signals always go to the machine's real processes.
+// Reads the process table from /proc: listening TCP sockets matched by inode through each
+// process's fd links, comm, the cwd link and the start time from stat. The listening sockets come
+// from the kernel's socket diagnostics (which look at listening sockets only), or from the
+// net/tcp and net/tcp6 tables of the root (which walk every connection of the machine) when the
+// kernel refuses or the root is not the machine's own. The root can be moved so that tests can
+// read a prepared tree; signals always go to the machine's real processes.
 class LinuxProcesses final : public Processes {
 public:
-    explicit LinuxProcesses(QByteArray procRoot = QByteArrayLiteral("/proc"));
+    enum class SocketSource { Kernel, ProcTables };
+
+    explicit LinuxProcesses(QByteArray procRoot = QByteArrayLiteral("/proc"),
+                            SocketSource sockets = SocketSource::Kernel);
 
     std::optional<QList<ListeningSocketOwner>> listeningSocketOwners() const override;
     std::optional<QString> workingDirectory(qint32 pid) const override;
@@ -26,6 +31,7 @@ private:
     QByteArray pidPath(qint32 pid, const char* entry) const;
 
     QByteArray m_root;
+    SocketSource m_sockets;
 };
 
 } // namespace tovik::platform

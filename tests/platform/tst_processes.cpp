@@ -98,6 +98,29 @@ private Q_SLOTS:
         QCOMPARE(owner->ports, listener.ports);
     }
 
+    // The kernel's socket diagnostics and the socket tables describe the same listeners.
+    void kernelAndTablesAgree() {
+        test::PortsListener v4;
+        QVERIFY(v4.start({"--v4", "--v4"}));
+        test::PortsListener v6;
+        if (ipv6LoopbackWorks())
+            QVERIFY(v6.start({"--v6"}));
+        const auto fromKernel =
+            LinuxProcesses("/proc", LinuxProcesses::SocketSource::Kernel).listeningSocketOwners();
+        const auto fromTables =
+            LinuxProcesses("/proc", LinuxProcesses::SocketSource::ProcTables).listeningSocketOwners();
+        QVERIFY(fromKernel && fromTables);
+        for (qint32 pid : {v4.pid, v6.pid}) {
+            if (pid <= 0)
+                continue;
+            const auto kernelOwner = ownerOf(*fromKernel, pid);
+            const auto tableOwner = ownerOf(*fromTables, pid);
+            QVERIFY(kernelOwner && tableOwner);
+            QCOMPARE(kernelOwner->ports, tableOwner->ports);
+            QCOMPARE(kernelOwner->command, tableOwner->command);
+        }
+    }
+
     void folderUptimeAndStartMarkOfARealProcess() {
         QTemporaryDir folder;
         QElapsedTimer sinceStart;
