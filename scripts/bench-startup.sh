@@ -2,7 +2,7 @@
 # Start-up cost of the tool against the bare stacks it sits on, measured with hyperfine:
 #   tovik version, tovik __names       vs a bare QCoreApplication program of the same build
 #   tovik list --json (200 workspaces)  vs that program
-#   tovik ports --all                   vs ss -ltnp
+#   tovik ports --all                   vs ss -ltnp (and tovik version vs ss -ltnp, its floor)
 #   a workspace of 20 `true` commands   vs 20 runs of the login shell
 # Each pair is measured side by side in several rounds (warm-up runs first, the two commands one
 # after the other in each round); the ratio printed is the median of the rounds' median ratios.
@@ -97,5 +97,7 @@ compare "tovik version / bare core program" "$empty" "$tool version" "$bare"
 compare "tovik __names / bare core program" "$work/listing.json" "$tool __names" "$bare"
 compare "tovik list --json (200) / bare core program" "$work/listing.json" "$tool list --json" "$bare"
 compare "tovik ports --all / ss -ltnp" "$empty" "$tool ports --all" "ss -ltnp"
+# The floor under the line above: the tool's start-up alone against the whole of ss.
+compare "tovik version / ss -ltnp" "$empty" "$tool version" "ss -ltnp"
 compare "20 true steps / 20 login shells" "$work/twenty.json" "$tool launch Twenty" "$work/twenty-shells.sh" \
     $(((runs + 1) / 2))

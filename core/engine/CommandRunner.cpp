@@ -142,12 +142,23 @@ CommandResult CommandRunner::run(const QString& command, const WorkingFolder& wo
     spawn.program = QFile::encodeName(loginShell);
     spawn.arguments = {QByteArrayLiteral("-lc"), command.toUtf8()};
     // Until the login PATH is known, the command's login shell is started just as the PATH query
-    // starts its own: its profile builds that same PATH, so the command needs no answer to wait
-    // for, and the query runs beside it rather than before it.
+    // starts its own: its profile builds that same PATH. So the first such shell answers the
+    // query itself, printing its PATH to a channel of its own before it runs the command, and no
+    // shell is started for the query alone; where the shell cannot take the prefix, the query
+    // runs beside the command. Either way the command waits for no answer.
+    std::unique_ptr<ShellEnvironment::SharedQuery> sharedQuery;
     if (const std::optional<QString> loginPath = shell->knownPath()) {
         spawn.environment = platform::process::environmentWithPath(QFile::encodeName(*loginPath));
     } else {
-        shell->startPathQuery();
+        sharedQuery = shell->shareQuery();
+        if (sharedQuery) {
+            spawn.arguments.last().prepend(ShellEnvironment::sharedQueryPrefix());
+            spawn.sideChannel = [query = sharedQuery.get()](const QByteArray& output) {
+                query->answer(output);
+            };
+        } else {
+            shell->startPathQuery();
+        }
         spawn.environment = platform::process::currentEnvironment();
     }
     if (workingFolder.isSet())

@@ -61,20 +61,25 @@ void ShellEnvironment::setShared(std::shared_ptr<ShellEnvironment> environment) 
 }
 
 QString ShellEnvironment::path() const {
-    std::shared_future<QString> pending;
-    quint64 generation;
-    {
-        const std::lock_guard guard(m_lock);
-        if (m_cachedPath)
-            return *m_cachedPath;
-        pending = m_pendingPath;
-        generation = m_generation;
+    for (;;) {
+        std::shared_future<std::optional<QString>> pending;
+        quint64 generation;
+        {
+            const std::lock_guard guard(m_lock);
+            if (m_cachedPath)
+                return *m_cachedPath;
+            pending = m_pendingPath;
+            generation = m_generation;
+        }
+        if (!pending.valid()) {
+            // Outside the lock: the shell may take a while, and other readers must not queue
+            // behind it. Two first readers may both ask; the later answer is kept.
+            return storePath(readLoginPath().value_or(defaultPath()), generation);
+        }
+        if (const std::optional<QString> answer = pending.get())
+            return *answer;
+        // A command's shell gave no answer and its query is over: look again.
     }
-    if (pending.valid())
-        return pending.get();
-    // Outside the lock: the shell may take a while, and other readers must not queue behind it.
-    // Two first readers may both ask; the later answer is kept.
-    return storePath(readLoginPath().value_or(defaultPath()), generation);
 }
 
 std::optional<QString> ShellEnvironment::knownPath() const {
@@ -87,12 +92,62 @@ void ShellEnvironment::startPathQuery() const {
     if (m_cachedPath || m_pendingPath.valid())
         return;
     try {
-        m_pendingPath = std::async(std::launch::async, [this, generation = m_generation] {
-                            return storePath(readLoginPath().value_or(defaultPath()), generation);
-                        }).share();
+        m_pendingPath =
+            std::async(std::launch::async, [this, generation = m_generation]() -> std::optional<QString> {
+                return storePath(readLoginPath().value_or(defaultPath()), generation);
+            }).share();
+        ++m_query;
     } catch (const std::system_error&) {
         // No thread to spare: the first reader of path() asks instead.
     }
+}
+
+ShellEnvironment::SharedQuery::SharedQuery(const ShellEnvironment& owner, quint64 generation, quint64 query)
+    : m_owner(owner), m_generation(generation), m_query(query) {}
+
+ShellEnvironment::SharedQuery::~SharedQuery() {
+    if (!m_answered)
+        answer({});
+}
+
+void ShellEnvironment::SharedQuery::answer(const QByteArray& shellOutput) {
+    if (std::exchange(m_answered, true))
+        return;
+    if (const std::optional<QString> path = pathFromOutput(shellOutput)) {
+        m_promise.set_value(m_owner.storePath(*path, m_generation));
+        return;
+    }
+    // Asked on its own at once, beside the command, as it would have been without the prefix.
+    m_owner.forgetQuery(m_query);
+    m_owner.startPathQuery();
+    m_promise.set_value(std::nullopt);
+}
+
+std::unique_ptr<ShellEnvironment::SharedQuery> ShellEnvironment::shareQuery() const {
+    // Shells whose -c text is POSIX shell language; the prefix would be an error in any other.
+    static const QStringList posixShells = {
+        QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
+        QStringLiteral("ksh"), QStringLiteral("mksh"), QStringLiteral("ash"),  QStringLiteral("yash")};
+    const QString shell = loginShell();
+    if (!posixShells.contains(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1)))
+        return nullptr;
+    const std::lock_guard guard(m_lock);
+    if (m_cachedPath || m_pendingPath.valid())
+        return nullptr;
+    std::unique_ptr<SharedQuery> query(new SharedQuery(*this, m_generation, ++m_query));
+    m_pendingPath = query->m_promise.get_future().share();
+    return query;
+}
+
+QByteArray ShellEnvironment::sharedQueryPrefix() {
+    // Quiet when a profile has closed descriptor 3: the answer is then missing, and nothing more.
+    return QByteArray("printf '%s' \"") + pathMarker + "$PATH\" 2>/dev/null >&3; exec 3>&-; ";
+}
+
+void ShellEnvironment::forgetQuery(quint64 query) const {
+    const std::lock_guard guard(m_lock);
+    if (m_query == query)
+        m_pendingPath = {};
 }
 
 QString ShellEnvironment::storePath(const QString& value, quint64 generation) const {
@@ -110,7 +165,7 @@ QProcessEnvironment ShellEnvironment::environment() const {
 }
 
 void ShellEnvironment::invalidate() {
-    std::shared_future<QString> retired;
+    std::shared_future<std::optional<QString>> retired;
     const std::lock_guard guard(m_lock);
     m_cachedPath.reset();
     ++m_generation;
@@ -140,11 +195,14 @@ std::optional<QString> ShellEnvironment::readLoginPath() const {
         !WIFEXITED(result.waitStatus))
         return std::nullopt;
 
-    const qsizetype marker = result.standardOutput.lastIndexOf(pathMarker);
+    return pathFromOutput(result.standardOutput);
+}
+
+std::optional<QString> ShellEnvironment::pathFromOutput(const QByteArray& output) {
+    const qsizetype marker = output.lastIndexOf(pathMarker);
     if (marker < 0)
         return std::nullopt;
-    const std::optional<QString> text =
-        strictUtf8(result.standardOutput.mid(marker + qsizetype(sizeof pathMarker) - 1));
+    const std::optional<QString> text = strictUtf8(output.mid(marker + qsizetype(sizeof pathMarker) - 1));
     if (!text)
         return std::nullopt;
     const QString value = text::trimmedWhitespaceAndNewlines(*text);

@@ -47,6 +47,37 @@ public:
     // Begins computing the PATH on a thread of its own unless it is known or being computed, so
     // that a caller who can do without it for now (a login shell builds it anyway) need not wait.
     void startPathQuery() const;
+
+    // The answer to the PATH query, given by the login shell of a command that prints its PATH
+    // before it runs the command: that shell reads the same profile the query's would, so no
+    // shell of its own is needed. Readers of path() wait for it meanwhile. Destroyed unanswered,
+    // or answered with output that holds no PATH, it starts the query on its own.
+    class SharedQuery final {
+    public:
+        ~SharedQuery();
+        SharedQuery(const SharedQuery&) = delete;
+        SharedQuery& operator=(const SharedQuery&) = delete;
+
+        // What the shell printed through the channel the command prefix writes to.
+        void answer(const QByteArray& shellOutput);
+
+    private:
+        friend class ShellEnvironment;
+        SharedQuery(const ShellEnvironment& owner, quint64 generation, quint64 query);
+
+        const ShellEnvironment& m_owner;
+        const quint64 m_generation;
+        const quint64 m_query;
+        std::promise<std::optional<QString>> m_promise;
+        bool m_answered = false;
+    };
+    // Hands the query to a command about to start in the login shell, when the PATH is neither
+    // known nor being asked and the login shell is one that reads the prefix (a POSIX shell);
+    // none otherwise. The holder must outlive the command, and not the environment.
+    std::unique_ptr<SharedQuery> shareQuery() const;
+    // Shell text that prints the PATH for a SharedQuery to descriptor 3 and closes it, and is
+    // followed by the command on the same line (so that line numbers in messages stay as they are).
+    static QByteArray sharedQueryPrefix();
     // This process's environment with PATH replaced by path(): what children are given.
     QProcessEnvironment environment() const;
     // Forgets the cached PATH; the next read asks the login shell again.
@@ -68,13 +99,18 @@ public:
 
 private:
     QString storePath(const QString& value, quint64 generation) const;
+    // Ends a query that gave no answer, so that the next reader asks again.
+    void forgetQuery(quint64 query) const;
+    static std::optional<QString> pathFromOutput(const QByteArray& output);
 
     const Options m_options;
     mutable std::mutex m_lock; // guards the members below; never held while the shell runs
     mutable std::optional<QString> m_cachedPath;
     mutable quint64 m_generation = 0; // moves on at each invalidate()
-    // The query startPathQuery() began. Last, so that it is waited for before the rest goes.
-    mutable std::shared_future<QString> m_pendingPath;
+    mutable quint64 m_query = 0;      // names the query under way, so that only it is forgotten
+    // The query under way: an empty answer means none came, and the reader asks again. Last,
+    // so that a query startPathQuery() began is waited for before the rest goes.
+    mutable std::shared_future<std::optional<QString>> m_pendingPath;
 };
 
 } // namespace tovik

@@ -219,12 +219,17 @@ bool drain(int fd, Tail into) {
 // we may still signal the group.
 class Watch final {
 public:
-    Watch(pid_t pid, bool ownGroup, Pipe& out, Pipe& err, Result& result, qsizetype keptBytes)
-        : m_pid(pid), m_ownGroup(ownGroup), m_result(result), m_kept(keptBytes) {
+    Watch(pid_t pid, bool ownGroup, Pipe& out, Pipe& err, Pipe& side, Result& result, qsizetype keptBytes,
+          const std::function<void(const QByteArray&)>& sideChannel)
+        : m_pid(pid), m_ownGroup(ownGroup), m_result(result), m_kept(keptBytes), m_sideChannel(sideChannel) {
         m_out.reset(out.read.release());
         m_err.reset(err.read.release());
+        m_side.reset(side.read.release());
         m_exitFd.reset(pidfdOpen(pid));
     }
+    ~Watch() { finishSideChannel(); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
 
     // Waits until both outputs have ended and the child has exited (or, when outputsMatter is
     // false, only until it has exited), or until the deadline. True when that happened.
@@ -239,7 +244,7 @@ public:
             if (now >= deadline)
                 return false;
 
-            pollfd fds[3];
+            pollfd fds[4];
             nfds_t count = 0;
             auto add = [&](const FileDescriptor& d) {
                 if (d.isOpen())
@@ -247,6 +252,7 @@ public:
             };
             add(m_out);
             add(m_err);
+            add(m_side);
             if (!m_exited)
                 add(m_exitFd);
 
@@ -271,6 +277,11 @@ public:
                 } else if (fds[i].fd == m_err.get()) {
                     if (!drain(m_err.get(), {m_result.standardError, m_result.droppedErrorLines, m_kept}))
                         m_err.reset();
+                } else if (fds[i].fd == m_side.get()) {
+                    qint64 ignoredLines = 0;
+                    if (!drain(m_side.get(), {m_sideBytes, ignoredLines, sideChannelLimit}) ||
+                        m_sideBytes.size() >= sideChannelLimit)
+                        finishSideChannel();
                 }
             }
         }
@@ -281,6 +292,7 @@ public:
     void stopReading() {
         m_out.reset();
         m_err.reset();
+        finishSideChannel();
     }
 
     // Collects the exit status. The child has exited, or has been sent SIGKILL: a process that
@@ -313,14 +325,27 @@ private:
         return info.si_pid == m_pid;
     }
 
+    // Hands over what came through the side channel, once.
+    void finishSideChannel() {
+        m_side.reset();
+        if (m_sideChannel && !std::exchange(m_sideDelivered, true))
+            m_sideChannel(m_sideBytes.left(sideChannelLimit));
+    }
+
+    static constexpr qsizetype sideChannelLimit = 64 * 1024;
+
     pid_t m_pid;
     bool m_ownGroup;
     Result& m_result;
     qsizetype m_kept;
+    const std::function<void(const QByteArray&)>& m_sideChannel;
     FileDescriptor m_out;
     FileDescriptor m_err;
+    FileDescriptor m_side;
     FileDescriptor m_exitFd;
+    QByteArray m_sideBytes;
     bool m_exited = false;
+    bool m_sideDelivered = false;
 };
 
 // Everything from here to startDetached() runs between fork and exec in a process that copied a
@@ -403,9 +428,12 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
 
     Pipe out;
     Pipe err;
+    Pipe side;
     openPipe(out);
     if (spawn.captureStandardError)
         openPipe(err);
+    if (spawn.sideChannel)
+        openPipe(side);
 
     SpawnSetup setup;
     ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -414,10 +442,14 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
         ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
     else
         ::posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Only the standard streams reach the command, whether or not whoever opened the rest asked
-    // for close-on-exec: a stray copy of another run's pipe in a long-lived child would keep
-    // that run from ever seeing the end of its output.
-    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    constexpr int sideChannelFd = STDERR_FILENO + 1;
+    if (spawn.sideChannel)
+        ::posix_spawn_file_actions_adddup2(&setup.actions, side.write.get(), sideChannelFd);
+    // Only the standard streams (and the side channel) reach the command, whether or not whoever
+    // opened the rest asked for close-on-exec: a stray copy of another run's pipe in a long-lived
+    // child would keep that run from ever seeing the end of its output.
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions,
+                                               spawn.sideChannel ? sideChannelFd + 1 : sideChannelFd);
     if (!spawn.workingFolder.isEmpty())
         ::posix_spawn_file_actions_addchdir_np(&setup.actions, spawn.workingFolder.constData());
 
@@ -445,12 +477,13 @@ Result run(const Spawn& spawn, std::chrono::nanoseconds limit, std::chrono::nano
         throw StartFailure{failure};
     out.write.reset();
     err.write.reset();
+    side.write.reset();
 
     Result result;
     const pid_t group = spawn.ownProcessGroup ? pid : 0;
     const RunningGroup running(group);
     starting.finish();
-    Watch watch(pid, spawn.ownProcessGroup, out, err, result, spawn.keptBytes);
+    Watch watch(pid, spawn.ownProcessGroup, out, err, side, result, spawn.keptBytes, spawn.sideChannel);
     // Started just as the tool began to end: the group is ours and must not outlive it.
     if (refusing.load())
         watch.signalGroup(SIGKILL);

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 
 // The one way this program starts other programs: either captured (its outputs drained, a time
 // limit that ends its whole process group) or detached (in a session of its own, outliving us).
@@ -22,6 +23,10 @@ struct Spawn {
     // Each output keeps at most about this many of its last bytes, cut at a line start, so a
     // command that prints without end costs constant memory.
     qsizetype keptBytes = 1024 * 1024;
+    // When set, the child also gets a pipe as descriptor 3, and this is called, on the thread
+    // running run(), with what came through it (at most 64 KB): as soon as the child has closed it,
+    // or with what came so far when run() returns (not at all when it throws).
+    std::function<void(const QByteArray&)> sideChannel;
 };
 
 struct Result {

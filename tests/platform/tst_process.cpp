@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,50 @@ private Q_SLOTS:
         const process::Result result = process::run(spawn, std::chrono::milliseconds(200));
         QVERIFY(result.timedOut);
         QVERIFY(clock.elapsed() < 10'000);
+    }
+
+    // What the child writes to descriptor 3 is handed over as soon as it closes it, while the
+    // child still runs; a child that keeps it open hands it over when it ends; the descriptor
+    // reaches no one when no channel is asked for.
+    void sideChannel_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("closedEarly");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("closed, then the child runs on")
+            << QByteArray("printf 'early' >&3; exec 3>&-; sleep 1; echo out") << true << QByteArray("early");
+        QTest::newRow("kept open until the end")
+            << QByteArray("printf 'late' >&3; sleep 0.3; echo out") << false << QByteArray("late");
+        QTest::newRow("nothing written") << QByteArray("exec 3>&-; echo out") << true << QByteArray();
+    }
+    void sideChannel() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, closedEarly);
+        QFETCH(QByteArray, expected);
+        process::Spawn spawn;
+        spawn.program = "/bin/sh";
+        spawn.arguments = {"-c", script};
+        spawn.environment = process::currentEnvironment();
+        std::optional<QByteArray> received;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 receivedAfter = -1;
+        spawn.sideChannel = [&](const QByteArray& bytes) {
+            QVERIFY(!received);
+            received = bytes;
+            receivedAfter = clock.elapsed();
+        };
+        const process::Result result = process::run(spawn, std::chrono::seconds(30));
+        const qint64 endedAfter = clock.elapsed();
+        QCOMPARE(result.standardOutput, QByteArray("out\n"));
+        QCOMPARE(received, expected);
+        if (closedEarly && script.contains("sleep"))
+            QVERIFY2(endedAfter - receivedAfter >= 500,
+                     qPrintable(QString::number(endedAfter - receivedAfter)));
+
+        // Without a channel the command has no descriptor 3.
+        spawn.sideChannel = nullptr;
+        spawn.arguments = {"-c", "{ true >&3; } 2>/dev/null && echo open || echo closed"};
+        QCOMPARE(process::run(spawn, std::chrono::seconds(30)).standardOutput, QByteArray("closed\n"));
     }
 
     void detachedFailures_data() {

@@ -73,12 +73,14 @@ private Q_SLOTS:
         const QString laterStep = dir.filePath("later-step-ran");
         const QString script = longScript(pidFile, ignoresTerm);
         // The tool's login shells read this home's profile. The one that runs neither step (their
-        // scripts name this folder) is the tool's PATH query.
+        // scripts name this folder) is the tool's PATH query; it runs beside the first step when
+        // that step's shell cannot answer it, here because the profile closes the descriptor the
+        // answer would go to.
         if (queryRuns) {
             QFile profile(dir.filePath(".profile"));
             QVERIFY(profile.open(QIODevice::WriteOnly));
-            profile.write(("case \"$(tr '\\0' ' ' < /proc/$$/cmdline)\" in *'" + dir.path() + "'*) ;; *) " +
-                           longScript(queryPidFile, queryIgnoresTerm) + " ;; esac\n")
+            profile.write(("case \"$(tr '\\0' ' ' < /proc/$$/cmdline)\" in *'" + dir.path() +
+                           "'*) exec 3>&- ;; *) " + longScript(queryPidFile, queryIgnoresTerm) + " ;; esac\n")
                               .toUtf8());
         }
         QDir().mkpath(dir.filePath("data"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +96,9 @@ private Q_SLOTS:
     void loginShellGetsLcAndTheCommandUnchanged();
     void pathIsReplacedAndEverythingElseInherited();
     void firstCommandDoesNotWaitForThePathQuery();
+    void firstCommandsShellAnswersThePathQuery_data();
+    void firstCommandsShellAnswersThePathQuery();
+    void readersGetTheSharedAnswerWhileTheCommandRuns();
     void onlyTheStandardStreamsReachTheCommand();
     void errorDescriptions_data();
     void errorDescriptions();
@@ -471,6 +475,77 @@ void TestCommandRunner::firstCommandDoesNotWaitForThePathQuery() {
     QFile record(starts);
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(record.readAll().count('\n'), 3);
+}
+
+void TestCommandRunner::firstCommandsShellAnswersThePathQuery_data() {
+    QTest::addColumn<QString>("shellName");
+    QTest::addColumn<QString>("extraProfile");
+    QTest::addColumn<int>("shellsStarted"); // by the first command and the PATH query together
+    QTest::newRow("POSIX shell answers it") << QStringLiteral("sh") << QString() << 1;
+    QTest::newRow("zsh answers it") << QStringLiteral("zsh") << QString() << 1;
+    // The prefix finds the descriptor closed: the query then runs on its own, and the command's
+    // output shows nothing of it.
+    QTest::newRow("profile closes the channel") << QStringLiteral("bash") << QStringLiteral("exec 3>&-") << 2;
+    // A shell whose language may not be POSIX gets the command alone, and a query beside it.
+    QTest::newRow("other shell") << QStringLiteral("fish") << QString() << 2;
+}
+
+void TestCommandRunner::firstCommandsShellAnswersThePathQuery() {
+    QFETCH(QString, shellName);
+    QFETCH(QString, extraProfile);
+    QFETCH(int, shellsStarted);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString starts = temporary.filePath(QStringLiteral("starts"));
+    const QString shell =
+        writeFakeShell(temporary, shellName,
+                       QStringLiteral("echo started >> '%1'; PATH=\"/profile/bin:$PATH\"; export PATH; %2")
+                           .arg(starts, extraProfile));
+    const auto environment =
+        std::make_shared<ShellEnvironment>(ShellEnvironment::Options{.recordedShell = shell});
+    const CommandRunner runner(environment);
+
+    // The command runs as it would alone: its outputs, its exit code, its messages' line
+    // numbers, and no descriptor beyond the standard ones.
+    const CommandResult first = runner.run(
+        QStringLiteral(
+            "printf %s \"$PATH\"; { true >&3; } 2>/dev/null && echo leaked >&2; nosuchcommand; exit 3"),
+        std::nullopt, generousLimit);
+    const QString loginPath = QStringLiteral("/profile/bin:") + qEnvironmentVariable("PATH");
+    QCOMPARE(first.exitCode, 3);
+    QCOMPARE(first.standardOutput, loginPath);
+    QCOMPARE(first.standardError, QStringLiteral("/bin/sh: 1: nosuchcommand: not found\n"));
+    QCOMPARE(environment->path(), loginPath);
+
+    QFile record(starts);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll().count('\n'), shellsStarted);
+}
+
+void TestCommandRunner::readersGetTheSharedAnswerWhileTheCommandRuns() {
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString starts = temporary.filePath(QStringLiteral("starts"));
+    const QString shell =
+        writeFakeShell(temporary, QStringLiteral("sh"),
+                       QStringLiteral("echo started >> '%1'; PATH=/profile/bin; export PATH").arg(starts));
+    const auto environment =
+        std::make_shared<ShellEnvironment>(ShellEnvironment::Options{.recordedShell = shell});
+    const CommandRunner runner(environment);
+
+    QElapsedTimer clock;
+    clock.start();
+    std::thread command([&] { runner.run(QStringLiteral("/bin/sleep 2"), std::nullopt, generousLimit); });
+    // Read once the command has surely been started.
+    QTRY_VERIFY(QFileInfo(starts).size() > 0);
+    const QString read = environment->path();
+    const qint64 readAfter = clock.elapsed();
+    command.join();
+    QCOMPARE(read, QStringLiteral("/profile/bin"));
+    QVERIFY2(readAfter < 1500, qPrintable(QString::number(readAfter)));
+    QFile record(starts);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll().count('\n'), 1);
 }
 
 void TestCommandRunner::pathIsReplacedAndEverythingElseInherited() {
