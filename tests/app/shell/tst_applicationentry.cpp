@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace tovik;
 
 namespace {
@@ -28,6 +30,19 @@ Result run(const QString& program, const QStringList& arguments, const QProcessE
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAll())};
+}
+
+// Whether the process has a handler of its own for the signal, from the caught-signal mask that
+// /proc reports.
+bool catchesSignal(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -83,8 +98,11 @@ private Q_SLOTS:
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(test::appExecutable(), {QStringLiteral("dozadazazevav://show")});
         QVERIFY(app.waitForStarted());
-        // Still running after a while: nobody to hand over to, so it is the application.
-        QVERIFY(!app.waitForFinished(1500));
+        // It goes on to catch SIGTERM for its quit path, and is still running: nobody to hand
+        // over to, so it is the application. (A slow start under load takes a while to get there.)
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(app.processId(), SIGTERM) || app.state() != QProcess::Running,
+                                 30'000);
+        QCOMPARE(app.state(), QProcess::Running);
         app.terminate();
         QVERIFY(app.waitForFinished(10'000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
