@@ -22,6 +22,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -175,12 +176,26 @@ bool addListeningSocketsFromKernel(QHash<quint64, qint64>& portByInode) {
 }
 
 // The listening ports among the open descriptors of one process, in descriptor order.
+// Whether the size of a process's fd folder is its number of descriptors (Linux 6.2 and later):
+// this process always has some open, so a size of 0 says the kernel does not count them.
+bool descriptorFoldersCount(int procDirectory) {
+    struct stat info {};
+    return ::fstatat(procDirectory, "self/fd", &info, 0) == 0 && info.st_size > 0;
+}
+
 QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
-                               const QHash<quint64, qint64>& portByInode,
-                               procfiles::DirectoryReader& reader) {
+                               const QHash<quint64, qint64>& portByInode, procfiles::DirectoryReader& reader,
+                               bool foldersCount) {
     QList<qint64> ports;
     char fdPath[300];
     std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
+    // Kernel threads, most of a small machine's processes, hold no descriptors: one look at the
+    // folder's size passes them by without opening and reading it.
+    if (foldersCount) {
+        struct stat info {};
+        if (::fstatat(procDirectory, fdPath, &info, 0) == 0 && info.st_size == 0)
+            return ports;
+    }
     const FileDescriptor fdDirectory(::openat(procDirectory, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fdDirectory.isOpen())
         return ports; // gone, or not ours to look into
@@ -240,11 +255,13 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
         return std::nullopt;
     procfiles::DirectoryReader processReader;
     procfiles::DirectoryReader descriptorReader;
+    const bool foldersCount = descriptorFoldersCount(proc.get());
     processReader.start(proc.get());
     while (const char* pidName = processReader.next()) {
         if (!isAllDigits(pidName))
             continue;
-        QList<qint64> ports = listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader);
+        QList<qint64> ports =
+            listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader, foldersCount);
         if (ports.isEmpty())
             continue;
         ListeningSocketOwner owner;
