@@ -38,6 +38,33 @@ QList<qint64> readPids(const QString& pidFile) {
     return pids;
 }
 
+// Starts the tool, with the folder as its home and data folder, on a workspace of the first step
+// and then a command that marks that a later step ran.
+bool startTool(QProcess& tool, const QTemporaryDir& dir, const QJsonObject& firstStep,
+               const QString& laterStep) {
+    QDir().mkpath(dir.filePath("data"));
+    QFile workspaces(dir.filePath("data/workspaces.json"));
+    if (!workspaces.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject later{{"type", "runCommand"}, {"script", "touch '" + laterStep + "'"}};
+    workspaces.write(
+        QJsonDocument(QJsonArray{QJsonObject{{"name", "Work"},
+                                             {"steps", QJsonArray{QJsonObject{{"kind", firstStep}},
+                                                                  QJsonObject{{"kind", later}}}}}})
+            .toJson());
+    workspaces.close();
+
+    const QString link = dir.filePath("tovik");
+    if (!QFile::link(tovik::test::appExecutable(), link))
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOVIK_DATA_DIR", dir.filePath("data"));
+    environment.insert("HOME", dir.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(link, {"Work"});
+    return tool.waitForStarted();
+}
+
 } // namespace
 
 // Interrupting the tool while a command step runs ends the command too: it runs in a process group
@@ -83,30 +110,8 @@ private Q_SLOTS:
                            "'*) exec 3>&- ;; *) " + longScript(queryPidFile, queryIgnoresTerm) + " ;; esac\n")
                               .toUtf8());
         }
-        QDir().mkpath(dir.filePath("data"));
-        QFile workspaces(dir.filePath("data/workspaces.json"));
-        QVERIFY(workspaces.open(QIODevice::WriteOnly));
-        workspaces.write(
-            QJsonDocument(
-                QJsonArray{QJsonObject{
-                    {"name", "Long"},
-                    {"steps",
-                     QJsonArray{
-                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"}, {"script", script}}}},
-                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"},
-                                                          {"script", "touch '" + laterStep + "'"}}}}}}}})
-                .toJson());
-        workspaces.close();
-
-        const QString link = dir.filePath("tovik");
-        QVERIFY(QFile::link(tovik::test::appExecutable(), link));
         QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TOVIK_DATA_DIR", dir.filePath("data"));
-        environment.insert("HOME", dir.path());
-        tool.setProcessEnvironment(environment);
-        tool.start(link, {"Long"});
-        QVERIFY(tool.waitForStarted());
+        QVERIFY(startTool(tool, dir, QJsonObject{{"type", "runCommand"}, {"script", script}}, laterStep));
 
         // The pids are written once everything of a script runs, which is when the tool is
         // interrupted.
@@ -150,30 +155,8 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QTemporaryDir dir;
         const QString laterStep = dir.filePath("later-step-ran");
-        QDir().mkpath(dir.filePath("data"));
-        QFile workspaces(dir.filePath("data/workspaces.json"));
-        QVERIFY(workspaces.open(QIODevice::WriteOnly));
-        workspaces.write(
-            QJsonDocument(
-                QJsonArray{QJsonObject{
-                    {"name", "Slow"},
-                    {"steps",
-                     QJsonArray{
-                         QJsonObject{{"kind", QJsonObject{{"type", "delay"}, {"seconds", 30}}}},
-                         QJsonObject{{"kind", QJsonObject{{"type", "runCommand"},
-                                                          {"script", "touch '" + laterStep + "'"}}}}}}}})
-                .toJson());
-        workspaces.close();
-
-        const QString link = dir.filePath("tovik");
-        QVERIFY(QFile::link(tovik::test::appExecutable(), link));
         QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TOVIK_DATA_DIR", dir.filePath("data"));
-        environment.insert("HOME", dir.path());
-        tool.setProcessEnvironment(environment);
-        tool.start(link, {"Slow"});
-        QVERIFY(tool.waitForStarted());
+        QVERIFY(startTool(tool, dir, QJsonObject{{"type", "delay"}, {"seconds", 30}}, laterStep));
         QTest::qWait(300);
         ::kill(static_cast<pid_t>(tool.processId()), signal);
         QVERIFY(tool.waitForFinished(10000));
