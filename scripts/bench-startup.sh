@@ -7,15 +7,16 @@
 # Each pair is measured side by side in several rounds (warm-up runs first, the two commands one
 # after the other in each round); the ratio printed is the median of the rounds' median ratios.
 # BENCH_ROUNDS and BENCH_RUNS set the rounds and the runs per round (the slow 20-step pair takes
-# half as many runs).
+# half as many runs). Many short rounds: on a virtual machine whose speed changes from one half
+# second to the next, the two sides of a short round run at about the same speed.
 #
 # Usage: scripts/bench-startup.sh [build folder] (default: build-release; configure it with
 # -DCMAKE_BUILD_TYPE=Release or RelWithDebInfo and build dozadazazevav and core_baseline).
 set -euo pipefail
 
 build=${1:-build-release}
-rounds=${BENCH_ROUNDS:-5}
-runs=${BENCH_RUNS:-20}
+rounds=${BENCH_ROUNDS:-15}
+runs=${BENCH_RUNS:-6}
 cd "$(dirname "$0")/.."
 tool=$(realpath "$build/app")/tovik
 bare=$(realpath "$build/tests/bin/core_baseline")

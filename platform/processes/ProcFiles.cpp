@@ -66,6 +66,10 @@ std::optional<Stat> parseStat(const QByteArray& content) {
         if (const qint64 group = fields.at(2).toLongLong(&ok); ok)
             stat.processGroup = group;
     }
+    if (fields.size() >= 7) {
+        if (const quint64 flags = fields.at(6).toULongLong(&ok); ok)
+            stat.flags = flags;
+    }
     if (fields.size() >= 20) {
         if (const quint64 ticks = fields.at(19).toULongLong(&ok); ok)
             stat.startTicks = ticks;

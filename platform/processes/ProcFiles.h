@@ -17,6 +17,7 @@ struct Stat {
     char state = '?';                   // 'R', 'S', 'Z', ...; '?' when the file has none
     std::optional<qint64> parentPid;    // field 4
     std::optional<qint64> processGroup; // field 5
+    std::optional<quint64> flags;       // field 9: the kernel's PF_* flags
     std::optional<quint64> startTicks;  // field 22: clock ticks after boot
 };
 

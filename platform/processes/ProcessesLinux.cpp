@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,6 +177,32 @@ bool addListeningSocketsFromKernel(QHash<quint64, qint64>& portByInode) {
 }
 
 // The listening ports among the open descriptors of one process, in descriptor order.
+// The kernel's own threads: the children of kthreadd, pid 2, when pid 2 is that kernel thread (in
+// a container's process namespace it is an ordinary process, and there are no kernel threads to
+// see). They hold no descriptors and are most of a small machine's processes: knowing them
+// spares a look at each. Empty when that cannot be told.
+QSet<qint64> kernelThreads(const QByteArray& root) {
+    constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
+    const std::optional<procfiles::Stat> kthreadd = procfiles::readStat(root, 2);
+    if (!kthreadd || !kthreadd->flags || !(*kthreadd->flags & kernelThreadFlag) || kthreadd->parentPid != 0)
+        return {};
+    const std::optional<QByteArray> children = procfiles::read(root + "/2/task/2/children", 1 << 20);
+    QSet<qint64> threads;
+    if (!children)
+        return threads;
+    const char* p = children->constData();
+    const char* const end = p + children->size();
+    while (p < end) {
+        const char* wordEnd = p;
+        while (wordEnd < end && *wordEnd != ' ' && *wordEnd != '\n')
+            ++wordEnd;
+        if (const auto pid = parseNumber(p, wordEnd, 10))
+            threads.insert(static_cast<qint64>(*pid));
+        p = wordEnd + 1;
+    }
+    return threads;
+}
+
 // Whether the size of a process's fd folder is its number of descriptors (Linux 6.2 and later):
 // this process always has some open, so a size of 0 says the kernel does not count them.
 bool descriptorFoldersCount(int procDirectory) {
@@ -189,8 +216,8 @@ QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
     QList<qint64> ports;
     char fdPath[300];
     std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
-    // Kernel threads, most of a small machine's processes, hold no descriptors: one look at the
-    // folder's size passes them by without opening and reading it.
+    // A process without descriptors (a kernel thread) is passed by without opening and reading
+    // its folder.
     if (foldersCount) {
         struct stat info {};
         if (::fstatat(procDirectory, fdPath, &info, 0) == 0 && info.st_size == 0)
@@ -255,10 +282,12 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
         return std::nullopt;
     procfiles::DirectoryReader processReader;
     procfiles::DirectoryReader descriptorReader;
-    const bool foldersCount = descriptorFoldersCount(proc.get());
+    const QSet<qint64> kernel = kernelThreads(m_root);
+    // Without the list of kernel threads, a look at each folder's size passes them by.
+    const bool foldersCount = kernel.isEmpty() && descriptorFoldersCount(proc.get());
     processReader.start(proc.get());
     while (const char* pidName = processReader.next()) {
-        if (!isAllDigits(pidName))
+        if (!isAllDigits(pidName) || kernel.contains(std::strtoll(pidName, nullptr, 10)))
             continue;
         QList<qint64> ports =
             listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader, foldersCount);

@@ -283,6 +283,49 @@ private Q_SLOTS:
         QCOMPARE(*owners, (QList<ListeningSocketOwner>{{200, QStringLiteral("open"), {8080}}}));
     }
 
+    // The children of pid 2 are passed by when pid 2 is the kernel's kthreadd (a kernel thread with
+    // no parent), and looked at like any other process when it is not.
+    void kernelThreadsArePassedBy_data() {
+        QTest::addColumn<QByteArray>("pid2Stat");
+        QTest::addColumn<QList<qint32>>("owners");
+        // Field 9 holds the flags; 0x208040 has the kernel-thread flag.
+        QTest::newRow("kthreadd") << QByteArray(
+                                         "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n")
+                                  << QList<qint32>{100};
+        QTest::newRow("ordinary process as pid 2")
+            << QByteArray("2 (kthreadd) S 0 0 0 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n")
+            << QList<qint32>{30, 100};
+        QTest::newRow("kernel thread with a parent")
+            << QByteArray("2 (kthreadd) S 1 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n")
+            << QList<qint32>{30, 100};
+        QTest::newRow("no pid 2") << QByteArray() << QList<qint32>{30, 100};
+    }
+    void kernelThreadsArePassedBy() {
+        QFETCH(QByteArray, pid2Stat);
+        QFETCH(QList<qint32>, owners);
+        QTemporaryDir root;
+        const QString r = root.path();
+        writeFile(r + "/net/tcp", "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                                  "retrnsmt   uid  timeout inode\n"
+                                  "   0: 0100007F:0BB8 00000000:0000 0A 00000000:00000000 00:00000000 "
+                                  "00000000  1000        0 111 1 0\n");
+        if (!pid2Stat.isEmpty()) {
+            writeFile(r + "/2/stat", pid2Stat);
+            writeFile(r + "/2/task/2/children", "3 30 \n");
+        }
+        for (const char* pid : {"30", "100"}) {
+            writeFile(r + "/" + pid + "/comm", "listener\n");
+            QDir().mkpath(r + "/" + pid + "/fd");
+            QVERIFY(QFile::link("socket:[111]", r + "/" + pid + "/fd/3"));
+        }
+        const auto found = LinuxProcesses(QFile::encodeName(r)).listeningSocketOwners();
+        QVERIFY(found);
+        QList<qint32> pids;
+        for (const ListeningSocketOwner& owner : *found)
+            pids.append(owner.pid);
+        QCOMPARE(pids, owners);
+    }
+
     void unreadableTablesAreNoListing() {
         QTemporaryDir root;
         QCOMPARE(LinuxProcesses(QFile::encodeName(root.path())).listeningSocketOwners(), std::nullopt);
