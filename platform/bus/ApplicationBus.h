@@ -48,13 +48,19 @@ public:
     virtual bool isApplicationRunning() = 0;
 
     // The process-wide backend: the session bus's (loaded from its module on first use; without
-    // the module, the one without a bus) unless another has been installed. Hold the pointer only
+    // the module, or when the bus's address names only socket files that do not exist, the one
+    // without a bus) unless another has been installed. Hold the pointer only
     // for the calls at hand.
     static std::shared_ptr<ApplicationBus> shared();
     // Installs the backend for the whole process (a fake in tests); nullptr restores the session
     // bus backend.
     static void setShared(std::shared_ptr<ApplicationBus> backend);
 };
+
+// Whether a session bus may be reached at all: an address that names more than socket files that
+// are not there, or, without an address, the per-user socket. Without either, the bus libraries
+// would fall back to X11 auto-launching, which leaves a stray bus daemon behind.
+bool sessionBusMayBeReached();
 
 // The session bus of DBUS_SESSION_BUS_ADDRESS; a missing or unreachable bus is the NoBus state.
 std::shared_ptr<ApplicationBus> createSessionApplicationBus();

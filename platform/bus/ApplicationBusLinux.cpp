@@ -1,8 +1,6 @@
 #include "platform/bus/ApplicationBus.h"
-#include "platform/system/RuntimeFolder.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 
 #include <gio/gio.h>
 #include <unistd.h>
@@ -18,15 +16,6 @@ namespace {
 // not leave a person waiting on the tool.
 constexpr int callTimeoutMs = 10'000;
 
-// Without an address the bus libraries fall back to the per-user socket, then to X11
-// auto-launching, which leaves a stray bus daemon behind; a session with neither has no bus.
-bool sessionBusConfigured() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const std::optional<QString> runtime = RuntimeFolder::user();
-    return runtime && QFileInfo::exists(*runtime + QStringLiteral("/bus"));
-}
-
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
@@ -38,7 +27,7 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 class Connection final {
 public:
     Connection() {
-        if (!sessionBusConfigured())
+        if (!sessionBusMayBeReached())
             return;
         GError* error = nullptr;
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);

@@ -128,6 +128,30 @@ private Q_SLOTS:
         QCOMPARE(heavy.filter(QRegularExpression(QStringLiteral("^libQt6"))), QStringList());
     }
 
+    // A launch tells the running application about itself over the session bus; when the bus's
+    // address names a socket that is not there, the bus's libraries are not even loaded.
+    void busLibrariesOnlyWhenABusMayBeReached_data() {
+        QTest::addColumn<bool>("busThere");
+        QTest::newRow("socket missing") << false;
+        QTest::newRow("the test session's bus") << true;
+    }
+    void busLibrariesOnlyWhenABusMayBeReached() {
+        QFETCH(bool, busThere);
+        ToolSandbox sandbox;
+        QVERIFY(sandbox.writeWorkspaces(audioWorkspaces));
+        // The sandbox starts with an address nothing listens on.
+        if (busThere) {
+            const QString sessionBus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+            if (sessionBus.isEmpty())
+                QSKIP("this test session has no session bus");
+            sandbox.setBus(sessionBus);
+        }
+        const MappedRun mapped = runMapped(sandbox, {QStringLiteral("launch"), QStringLiteral("Plain")});
+        QVERIFY2(mapped.run.out.startsWith(QStringLiteral("Launching Plain")), qPrintable(mapped.run.out));
+        QCOMPARE(mapped.run.exitCode, 0);
+        QCOMPARE(heavyAmong(mapped.libraries).filter(QStringLiteral("libgio")).size() == 1, busThere);
+    }
+
     // A module that is missing, is no library, or is another facility's module leaves the tool
     // as it is on a system without a sound server, with one line that says why.
     void unusableSoundModuleIsNoSoundServer_data() {
