@@ -23,7 +23,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -176,7 +175,6 @@ bool addListeningSocketsFromKernel(QHash<quint64, qint64>& portByInode) {
     return true;
 }
 
-// The listening ports among the open descriptors of one process, in descriptor order.
 // The kernel's own threads: the children of kthreadd, pid 2, when pid 2 is that kernel thread (in
 // a container's process namespace it is an ordinary process, and there are no kernel threads to
 // see). They hold no descriptors and are most of a small machine's processes: knowing them
@@ -203,26 +201,13 @@ QSet<qint64> kernelThreads(const QByteArray& root) {
     return threads;
 }
 
-// Whether the size of a process's fd folder is its number of descriptors (Linux 6.2 and later):
-// this process always has some open, so a size of 0 says the kernel does not count them.
-bool descriptorFoldersCount(int procDirectory) {
-    struct stat info {};
-    return ::fstatat(procDirectory, "self/fd", &info, 0) == 0 && info.st_size > 0;
-}
-
+// The listening ports among the open descriptors of one process, in descriptor order.
 QList<qint64> listeningPortsOf(int procDirectory, const char* pidName,
-                               const QHash<quint64, qint64>& portByInode, procfiles::DirectoryReader& reader,
-                               bool foldersCount) {
+                               const QHash<quint64, qint64>& portByInode,
+                               procfiles::DirectoryReader& reader) {
     QList<qint64> ports;
     char fdPath[300];
     std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
-    // A process without descriptors (a kernel thread) is passed by without opening and reading
-    // its folder.
-    if (foldersCount) {
-        struct stat info {};
-        if (::fstatat(procDirectory, fdPath, &info, 0) == 0 && info.st_size == 0)
-            return ports;
-    }
     const FileDescriptor fdDirectory(::openat(procDirectory, fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fdDirectory.isOpen())
         return ports; // gone, or not ours to look into
@@ -283,14 +268,11 @@ std::optional<QList<ListeningSocketOwner>> LinuxProcesses::listeningSocketOwners
     procfiles::DirectoryReader processReader;
     procfiles::DirectoryReader descriptorReader;
     const QSet<qint64> kernel = kernelThreads(m_root);
-    // Without the list of kernel threads, a look at each folder's size passes them by.
-    const bool foldersCount = kernel.isEmpty() && descriptorFoldersCount(proc.get());
     processReader.start(proc.get());
     while (const char* pidName = processReader.next()) {
         if (!isAllDigits(pidName) || kernel.contains(std::strtoll(pidName, nullptr, 10)))
             continue;
-        QList<qint64> ports =
-            listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader, foldersCount);
+        QList<qint64> ports = listeningPortsOf(proc.get(), pidName, portByInode, descriptorReader);
         if (ports.isEmpty())
             continue;
         ListeningSocketOwner owner;
