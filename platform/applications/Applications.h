@@ -103,6 +103,14 @@ public:
     // well-known terminals; none when none is installed.
     virtual std::optional<Terminal> defaultTerminal() const = 0;
 
+    // The desktop id of the application whose windows carry this application id (Wayland) or
+    // window class (X11): the entry whose StartupWMClass is it, else the entry whose desktop id
+    // is it, both without regard to case. None when no entry claims it.
+    virtual std::optional<QString> entryIdForWindowClass(const QString& windowClass) const {
+        const std::optional<DesktopEntry> entry = entryForId(windowClass);
+        return entry ? std::optional<QString>(entry->id) : std::nullopt;
+    }
+
     // -- Opening
 
     // Starts the application at `applicationPath` (a .desktop file or an executable) alone or

@@ -204,6 +204,24 @@ public:
         return aliasEntry(id, *snapshot);
     }
 
+    std::optional<QString> entryIdForWindowClass(const QString& windowClass) const override {
+        if (windowClass.isEmpty())
+            return std::nullopt;
+        auto snapshot = m_index.snapshot();
+        // A class an entry declares wins over an id that happens to be equal.
+        for (const ParsedDesktopEntry& entry : snapshot->entries) {
+            if (entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)
+                return entry.entry.id;
+        }
+        if (const ParsedDesktopEntry* entry = snapshot->find(windowClass))
+            return entry->entry.id;
+        for (const ParsedDesktopEntry& entry : snapshot->entries) {
+            if (entry.entry.id.compare(windowClass, Qt::CaseInsensitive) == 0)
+                return entry.entry.id;
+        }
+        return std::nullopt;
+    }
+
     std::optional<DesktopEntry> entryNamed(const QString& name) const override {
         if (name.isEmpty())
             return std::nullopt;

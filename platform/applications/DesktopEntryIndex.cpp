@@ -108,6 +108,7 @@ ReadResult readEntry(const QString& filePath, const QString& id, ParsedDesktopEn
             parsed.icon = keyString(file, "Icon");
             parsed.terminal = keyBool(file, "Terminal");
             parsed.noDisplay = keyBool(file, "NoDisplay");
+            parsed.startupWMClass = keyString(file, "StartupWMClass");
             gchar** categories =
                 g_key_file_get_string_list(file, desktopGroup, "Categories", nullptr, nullptr);
             for (gchar** c = categories; c && *c; ++c)

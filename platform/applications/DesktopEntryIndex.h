@@ -24,6 +24,8 @@ struct ParsedDesktopEntry {
     bool terminal = false;
     // Not meant for menus and choosers (NoDisplay=true); lookups by id still find it.
     bool noDisplay = false;
+    // The window class (X11) or application id (Wayland) its windows carry, when the entry says.
+    QString startupWMClass;
     // The executable its Exec line starts, as an absolute path with links resolved; empty when it
     // cannot be found or is a generic launcher (a shell, env, flatpak) that many programs share.
     QString program;

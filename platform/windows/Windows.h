@@ -9,7 +9,8 @@
 
 namespace tovik::platform {
 
-// An X window id. Ids are only meaningful while the window exists; never store one.
+// An X window id, or on a Wayland compositor an id the window layer gave a toplevel. Ids are only
+// meaningful while the window exists; never store one.
 using WindowId = quint32;
 
 // One top-level window of another program, as the window manager lists it.

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-// The module that holds the X11 backend. Its entry function has the signature
-// void entry(std::shared_ptr<Windows>* made).
+// The module that holds the X11 backend and, on a Wayland desktop, the compositor's. Its entry function has
+// the signature void entry(std::shared_ptr<Windows>* made).
 namespace tovik::platform::windowsmodule {
 
 inline constexpr const char* name = "windows";

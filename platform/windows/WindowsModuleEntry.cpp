@@ -1,8 +1,17 @@
+#include "platform/windows/WindowsCombined.h"
 #include "platform/windows/WindowsLinux.h"
 #include "platform/windows/WindowsModule.h"
+#include "platform/windows/WindowsWayland.h"
 
 #include <QtGlobal>
 
 extern "C" Q_DECL_EXPORT void tovikWindowsBackendV1(std::shared_ptr<tovik::platform::Windows>* made) {
-    *made = std::make_shared<tovik::platform::X11Windows>();
+    using namespace tovik::platform;
+    auto x11 = std::make_shared<X11Windows>();
+    // On a Wayland desktop the compositor's own list adds the native windows, where it offers one;
+    // XWayland's windows stay X11 windows.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        *made = x11;
+    else
+        *made = std::make_shared<CombinedWindows>(x11, std::make_shared<WaylandWindows>());
 }

@@ -1,0 +1,108 @@
+#include "platform/windows/WindowsCombined.h"
+
+#include "platform/windows/WindowsWayland.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace tovik::platform {
+
+CombinedWindows::CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<Windows> wayland)
+    : m_x11(std::move(x11)), m_wayland(std::move(wayland)) {}
+
+Windows& CombinedWindows::backendOf(WindowId window) const {
+    return (window & WaylandWindows::idBit) ? *m_wayland : *m_x11;
+}
+
+bool CombinedWindows::hasWindowManager() const {
+    return m_x11->hasWindowManager() || m_wayland->hasWindowManager();
+}
+
+WindowList CombinedWindows::windows(qint32 pid) const {
+    const WindowList x11 = m_x11->windows(pid);
+    const WindowList wayland = m_wayland->windows(pid);
+    if (x11.error != windowerror::none && wayland.error != windowerror::none)
+        return x11;
+    // An XWayland window is in both lists: the X11 one is kept, since it can also be moved.
+    QList<WindowInfo> unmatched = x11.windows;
+    QHash<WindowId, WindowId> twins;
+    QList<WindowInfo> active;
+    QList<WindowInfo> others;
+    const std::optional<WindowInfo> front = m_wayland->activeWindow();
+    for (const WindowInfo& window : wayland.windows) {
+        const auto twin = std::find_if(unmatched.begin(), unmatched.end(),
+                                       [&](const WindowInfo& x) { return x.title == window.title; });
+        if (twin != unmatched.end()) {
+            twins.insert(twin->id, window.id);
+            unmatched.erase(twin);
+            continue;
+        }
+        (front && front->id == window.id ? active : others).append(window);
+    }
+    {
+        QMutexLocker locker(&m_lock);
+        for (const WindowInfo& window : x11.windows)
+            m_twins.remove(window.id);
+        m_twins.insert(twins);
+    }
+    return {active + x11.windows + others, windowerror::none};
+}
+
+std::optional<WindowId> CombinedWindows::twinOf(WindowId window) const {
+    QMutexLocker locker(&m_lock);
+    const auto twin = m_twins.constFind(window);
+    if (twin == m_twins.constEnd())
+        return std::nullopt;
+    return *twin;
+}
+
+CloseRequest CombinedWindows::close(WindowId window) {
+    if (const std::optional<WindowId> twin = twinOf(window)) {
+        const CloseRequest request = m_wayland->close(*twin);
+        if (request.delivered())
+            return request;
+    }
+    return backendOf(window).close(window);
+}
+
+bool CombinedWindows::raise(WindowId window) {
+    if (const std::optional<WindowId> twin = twinOf(window); twin && m_wayland->raise(*twin))
+        return true;
+    return backendOf(window).raise(window);
+}
+
+std::optional<WindowId> CombinedWindows::focusedWindow(qint32 pid) const {
+    const QList<WindowInfo> own = windows(pid).windows;
+    if (own.isEmpty())
+        return std::nullopt;
+    if (const std::optional<WindowInfo> active = activeWindow()) {
+        for (const WindowInfo& window : own) {
+            if (window.id == active->id)
+                return window.id;
+        }
+    }
+    return own.first().id;
+}
+
+std::optional<WindowInfo> CombinedWindows::activeWindow() const {
+    // XWayland names its active window only while an X window has the focus; otherwise a native
+    // window has it, and the compositor says which.
+    if (std::optional<WindowInfo> active = m_x11->activeWindow())
+        return active;
+    return m_wayland->activeWindow();
+}
+
+std::optional<QRectF> CombinedWindows::frame(WindowId window) const {
+    return backendOf(window).frame(window);
+}
+
+bool CombinedWindows::setFrame(WindowId window, const QRectF& frame) {
+    return backendOf(window).setFrame(window, frame);
+}
+
+QList<Screen> CombinedWindows::screens() const {
+    return m_x11->screens();
+}
+
+} // namespace tovik::platform

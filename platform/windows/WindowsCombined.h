@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/windows/Windows.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+namespace tovik::platform {
+
+// The window layer of a Wayland desktop that runs XWayland: the X11 backend sees the XWayland
+// windows, the Wayland one the compositor's whole list, XWayland windows included. Listings are
+// merged so that each window appears once (a Wayland toplevel that repeats an X window of the same
+// process and title is left out, and remembered as that window's twin); each request goes to the
+// backend whose id it carries, except that an X window's twin takes its close and raise requests:
+// wlroots' XWayland window manager ignores EWMH close requests, while the compositor closes and
+// activates XWayland windows as it does its own.
+class CombinedWindows final : public Windows {
+public:
+    // wayland's ids have WaylandWindows::idBit set; x11's never do.
+    CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<Windows> wayland);
+
+    bool hasWindowManager() const override;
+    WindowList windows(qint32 pid) const override;
+    CloseRequest close(WindowId window) override;
+    bool raise(WindowId window) override;
+    std::optional<WindowId> focusedWindow(qint32 pid) const override;
+    std::optional<WindowInfo> activeWindow() const override;
+    std::optional<QRectF> frame(WindowId window) const override;
+    bool setFrame(WindowId window, const QRectF& frame) override;
+    QList<Screen> screens() const override;
+
+private:
+    Windows& backendOf(WindowId window) const;
+    // The Wayland toplevel that stands for the X window, as of the last listing.
+    std::optional<WindowId> twinOf(WindowId window) const;
+
+    std::shared_ptr<Windows> m_x11;
+    std::shared_ptr<Windows> m_wayland;
+    mutable QMutex m_lock;
+    mutable QHash<WindowId, WindowId> m_twins;
+};
+
+} // namespace tovik::platform
