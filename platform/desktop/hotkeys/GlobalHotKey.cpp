@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include <xkbcommon/xkbcommon.h>
+
 namespace tovik::platform {
 
 namespace {
@@ -15,6 +17,8 @@ struct Registry {
     quint32 nextIdentifier = 1;
     QHash<quint32, std::function<void()>> pressed;
     QHash<quint32, std::function<void()>> released;
+    QHash<quint32, HotKeys::Binding> bindings;
+    QHash<quint32, std::function<void()>> bindingActions;
 };
 
 Registry& registry() {
@@ -92,13 +96,65 @@ QString GlobalHotKey::Combo::keyName(quint32 keyCode) {
     return typed.toUpper();
 }
 
+QString GlobalHotKey::Combo::trigger() const {
+    const std::optional<keypositions::KeyPosition> position = keypositions::fromKeyCode(keyCode);
+    if (!position)
+        return {};
+    char name[64] = {};
+    if (xkb_keysym_get_name(position->keysym, name, sizeof(name)) <= 0)
+        return {};
+    QStringList parts;
+    if (modifiers & command)
+        parts.append(QStringLiteral("CTRL"));
+    if (modifiers & option)
+        parts.append(QStringLiteral("ALT"));
+    if (modifiers & shift)
+        parts.append(QStringLiteral("SHIFT"));
+    if (modifiers & control)
+        parts.append(QStringLiteral("LOGO"));
+    parts.append(QString::fromLatin1(name));
+    return parts.join(QLatin1Char('+'));
+}
+
+std::optional<GlobalHotKey::Combo> GlobalHotKey::Combo::fromTrigger(const QString& trigger) {
+    const QStringList parts = trigger.trimmed().split(QLatin1Char('+'));
+    if (parts.size() < 2 || parts.last().isEmpty())
+        return std::nullopt;
+    quint32 modifiers = 0;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed().toUpper();
+        if (part == QLatin1String("CTRL") || part == QLatin1String("CONTROL"))
+            modifiers |= command;
+        else if (part == QLatin1String("ALT"))
+            modifiers |= option;
+        else if (part == QLatin1String("SHIFT"))
+            modifiers |= shift;
+        else if (part == QLatin1String("LOGO") || part == QLatin1String("SUPER") ||
+                 part == QLatin1String("META"))
+            modifiers |= control;
+        else
+            return std::nullopt;
+    }
+    const QByteArray keyName = parts.last().trimmed().toUtf8();
+    // The exact name first: "a" and "A" are different symbols of one key.
+    xkb_keysym_t keysym = xkb_keysym_from_name(keyName.constData(), XKB_KEYSYM_NO_FLAGS);
+    if (keysym == XKB_KEY_NoSymbol)
+        keysym = xkb_keysym_from_name(keyName.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
+    const std::optional<keypositions::KeyPosition> position = keypositions::fromKeysym(keysym);
+    if (keysym == XKB_KEY_NoSymbol || !position || !(modifiers & (command | option | control)))
+        return std::nullopt;
+    return Combo{position->keyCode, modifiers};
+}
+
 std::unique_ptr<GlobalHotKey> GlobalHotKey::create(const Combo& combo, std::function<void()> onPress,
-                                                   std::function<void()> onRelease) {
+                                                   std::function<void()> onRelease,
+                                                   const HotKeys::Purpose& purpose) {
     Registry& r = registry();
     std::shared_ptr<HotKeys> backend = HotKeys::shared();
     backend->setHandler(&GlobalHotKey::handle);
+    backend->setBindingHandler(&GlobalHotKey::handleBinding);
     const quint32 identifier = r.nextIdentifier++;
-    if (!backend->grab(identifier, combo.keyCode, combo.modifiers))
+    if (!backend->grabFor(identifier, combo.keyCode, combo.modifiers, purpose))
         return nullptr;
     r.pressed.insert(identifier, std::move(onPress));
     if (onRelease)
@@ -113,6 +169,54 @@ GlobalHotKey::~GlobalHotKey() {
     m_backend->ungrab(m_identifier);
     registry().pressed.remove(m_identifier);
     registry().released.remove(m_identifier);
+    registry().bindings.remove(m_identifier);
+    registry().bindingActions.remove(m_identifier);
+}
+
+HotKeys::Binding GlobalHotKey::binding() const {
+    return registry().bindings.value(m_identifier);
+}
+
+QString GlobalHotKey::triggerText(const Combo& asked) const {
+    const QString trigger = binding().trigger;
+    if (trigger.isEmpty())
+        return asked.displayString();
+    const std::optional<Combo> bound = Combo::fromTrigger(trigger);
+    return bound ? bound->displayString() : trigger;
+}
+
+void GlobalHotKey::setBindingAction(std::function<void()> action) {
+    registry().bindingActions.insert(m_identifier, std::move(action));
+}
+
+bool GlobalHotKey::desktopDecides() {
+    return HotKeys::shared()->desktopDecides();
+}
+
+bool GlobalHotKey::canConfigure() {
+    return HotKeys::shared()->canConfigure();
+}
+
+void GlobalHotKey::configure() {
+    HotKeys::shared()->configure();
+}
+
+HotKeyChanges* GlobalHotKey::changes() {
+    static HotKeyChanges instance;
+    return &instance;
+}
+
+void GlobalHotKey::handleBinding(quint32 identifier, const HotKeys::Binding& binding) {
+    Registry& r = registry();
+    // A registration already dropped has nobody to tell; its answer is not kept either.
+    if (!r.pressed.contains(identifier))
+        return;
+    if (r.bindings.value(identifier) != binding) {
+        r.bindings.insert(identifier, binding);
+        if (const auto action = r.bindingActions.value(identifier); action && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), action, Qt::QueuedConnection);
+    }
+    Q_EMIT changes()->changed();
 }
 
 void GlobalHotKey::handle(quint32 identifier, HotKeys::Event event) {

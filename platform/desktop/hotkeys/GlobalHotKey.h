@@ -2,6 +2,7 @@
 
 #include "platform/desktop/hotkeys/HotKeys.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,16 @@
 class QKeyEvent;
 
 namespace tovik::platform {
+
+// Tells when something the desktop decided about the shortcuts changed: a binding's answer, or
+// whether the desktop decides and has a dialog for them.
+class HotKeyChanges final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void changed();
+};
 
 // One system-wide shortcut: while it is registered, pressing it anywhere calls its press action
 // and letting go calls its release action, both queued to the main thread (never run inside the
@@ -42,22 +53,47 @@ public:
         // The key part of the display text: the special keys' fixed names, otherwise what the
         // key types in the current layout, upper-cased; "?" when the layout cannot tell.
         static QString keyName(quint32 keyCode);
+        // The combination in the trigger syntax of the freedesktop shortcuts specification, which
+        // desktop shortcut services take ("CTRL+ALT+LOGO+k"); empty for a key without a position.
+        QString trigger() const;
+        // A trigger as desktops write them back: the specification's syntax, and the usual
+        // spellings of the modifiers in any case ("Ctrl+Alt+Meta+K"). None when it names no key
+        // of the key table.
+        static std::optional<Combo> fromTrigger(const QString& trigger);
     };
 
     // Registers combo on the shared backend; none when it cannot be registered. A failed
     // registration still uses up its identifier.
     static std::unique_ptr<GlobalHotKey> create(const Combo& combo, std::function<void()> onPress,
-                                                std::function<void()> onRelease = {});
+                                                std::function<void()> onRelease = {},
+                                                const HotKeys::Purpose& purpose = {});
     ~GlobalHotKey();
     GlobalHotKey(const GlobalHotKey&) = delete;
     GlobalHotKey& operator=(const GlobalHotKey&) = delete;
 
     // Unique for the life of the process; never reused.
     quint32 identifier() const { return m_identifier; }
+    // What the desktop made of the registration: bound to the keys asked for until it says
+    // otherwise.
+    HotKeys::Binding binding() const;
+    // The keys that trigger it, for display: the combination's display text, or what the desktop
+    // bound instead ("Meta+Ctrl+Alt+J", or the desktop's own words when they name no known key).
+    QString triggerText(const Combo& asked) const;
+    // Run on the main thread after binding() changed.
+    void setBindingAction(std::function<void()> action);
+
+    // The shared backend's answers: whether the desktop decides the final keys, and its dialog
+    // for them where it has one.
+    static bool desktopDecides();
+    static bool canConfigure();
+    static void configure();
+    static HotKeyChanges* changes();
 
     // Where the backend reports events: queues the registered action for the identifier, if
     // there is one.
     static void handle(quint32 identifier, HotKeys::Event event);
+    // Where the backend reports later answers about a registration.
+    static void handleBinding(quint32 identifier, const HotKeys::Binding& binding);
 
 private:
     GlobalHotKey(quint32 identifier, std::shared_ptr<HotKeys> backend);
