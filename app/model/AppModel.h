@@ -456,6 +456,11 @@ public:
     // "<combo> can't be used …": a session without X can grab no key at all, so blaming
     // another application would be untrue.
     static const QString shortcutsNeedX11;
+    static const QString launcherRefusedByDesktop;
+    static const QString workspaceShortcutRefusedByDesktop;
+    // The keys that trigger the launcher shortcut as the person reads them: its combination, or
+    // the keys the desktop bound instead.
+    QString launcherTriggerText() const;
     // The launcher's own shortcut as the person reads it ("Meta+Ctrl+Alt+K").
     static QString displayText(const KeyCombo& combo);
 
@@ -635,6 +640,8 @@ private:
     quint64 m_sessionGeneration = 0;
     // ---- Shortcuts and voice ----
     std::unique_ptr<platform::GlobalHotKey> registerLauncherCombo(const KeyCombo& combo);
+    void launcherBindingChanged(quint32 identifier, const KeyCombo& combo);
+    void workspaceBindingChanged(const QUuid& id, quint32 identifier);
     void dropLauncherHotKey();
     void bringWorkspaceToFront(const Workspace& workspace);
     void updateVoiceVocabulary();

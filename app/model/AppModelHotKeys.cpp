@@ -36,7 +36,11 @@ const QString AppModel::ownShortcutTaker = QStringLiteral("Tovik Launcher's own 
 const QString AppModel::workspaceShortcutTakenByApp =
     QStringLiteral("Another app already uses this shortcut.");
 const QString AppModel::shortcutsNeedX11 =
-    QStringLiteral(" can't be used as a shortcut here: global shortcuts need an X11 session.");
+    QStringLiteral(" can't be used as a shortcut here: global shortcuts need an X11 session or a desktop "
+                   "portal that offers them.");
+const QString AppModel::launcherRefusedByDesktop = QStringLiteral(" was turned down by the desktop.");
+const QString AppModel::workspaceShortcutRefusedByDesktop =
+    QStringLiteral("The desktop turned this shortcut down.");
 
 QString AppModel::displayText(const KeyCombo& combo) {
     return asGlobalCombo(combo).displayString();
@@ -45,7 +49,7 @@ QString AppModel::displayText(const KeyCombo& combo) {
 std::unique_ptr<platform::GlobalHotKey> AppModel::registerLauncherCombo(const KeyCombo& combo) {
     // Actions are queued to the main loop, so they may arrive after the model is gone.
     const QPointer<AppModel> model(this);
-    return platform::GlobalHotKey::create(
+    std::unique_ptr<platform::GlobalHotKey> hotKey = platform::GlobalHotKey::create(
         asGlobalCombo(combo),
         [model] {
             if (model)
@@ -54,7 +58,33 @@ std::unique_ptr<platform::GlobalHotKey> AppModel::registerLauncherCombo(const Ke
         [model] {
             if (model)
                 model->hotKeyUp();
+        },
+        {QStringLiteral("launcher"), QStringLiteral("Show or hide Tovik Launcher")});
+    if (hotKey) {
+        // A desktop that decides the keys answers later.
+        hotKey->setBindingAction([model, identifier = hotKey->identifier(), combo] {
+            if (model)
+                model->launcherBindingChanged(identifier, combo);
         });
+    }
+    return hotKey;
+}
+
+void AppModel::launcherBindingChanged(quint32 identifier, const KeyCombo& combo) {
+    if (!m_hotKey || m_hotKey->identifier() != identifier)
+        return;
+    // The trigger the desktop chose shows where the shortcut is shown.
+    Q_EMIT hotKeyComboChanged();
+    if (!m_hotKey->binding().refused)
+        return;
+    // Let go, so that asking for the same keys again asks the desktop again.
+    dropLauncherHotKey();
+    setLastFailure(platform::GlobalHotKey::desktopDecides() ? displayText(combo) + launcherRefusedByDesktop
+                                                            : refusal(combo, launcherTakenAtStart));
+}
+
+QString AppModel::launcherTriggerText() const {
+    return m_hotKey ? m_hotKey->triggerText(asGlobalCombo(m_hotKeyCombo)) : displayText(m_hotKeyCombo);
 }
 
 void AppModel::dropLauncherHotKey() {
@@ -139,20 +169,46 @@ void AppModel::registerWorkspaceHotKeys() {
             problems.insert(workspace.id, QStringLiteral("Already used by ") + taker->second + u'.');
             continue;
         }
-        std::unique_ptr<platform::GlobalHotKey> hotKey =
-            platform::GlobalHotKey::create(asGlobalCombo(combo), [model, id = workspace.id] {
+        std::unique_ptr<platform::GlobalHotKey> hotKey = platform::GlobalHotKey::create(
+            asGlobalCombo(combo),
+            [model, id = workspace.id] {
                 if (model)
                     model->workspaceHotKeyPressed(id);
-            });
+            },
+            {},
+            {QStringLiteral("workspace-") + workspace.id.toString(QUuid::WithoutBraces).toUpper(),
+             QStringLiteral("Open ") + workspace.name});
         if (!hotKey) {
             problems.insert(workspace.id, sessionHasNoX11() ? displayText(combo) + shortcutsNeedX11
                                                             : workspaceShortcutTakenByApp);
             continue;
         }
+        hotKey->setBindingAction([model, id = workspace.id, identifier = hotKey->identifier()] {
+            if (model)
+                model->workspaceBindingChanged(id, identifier);
+        });
         m_workspaceHotKeys[workspace.id] = std::move(hotKey);
         taken.append({combo, workspace.name});
     }
     m_registeredWorkspaceCombos = wanted;
+    setWorkspaceHotKeyProblems(problems);
+}
+
+void AppModel::workspaceBindingChanged(const QUuid& id, quint32 identifier) {
+    const auto registered = m_workspaceHotKeys.find(id);
+    if (registered == m_workspaceHotKeys.end() || registered->second->identifier() != identifier ||
+        !registered->second->binding().refused)
+        return;
+    // A refusal is the workspace's problem like any other, and retried when the list changes.
+    m_workspaceHotKeys.erase(registered);
+    QHash<QUuid, QString> problems = m_workspaceHotKeyProblems;
+    const bool decides = platform::GlobalHotKey::desktopDecides();
+    const qsizetype index = indexOfWorkspace(id);
+    problems.insert(id,
+                    decides || index < 0 || !m_workspaces.at(index).hotKey
+                        ? workspaceShortcutRefusedByDesktop
+                        : (sessionHasNoX11() ? displayText(*m_workspaces.at(index).hotKey) + shortcutsNeedX11
+                                             : workspaceShortcutTakenByApp));
     setWorkspaceHotKeyProblems(problems);
 }
 

@@ -15,10 +15,17 @@ QVariantMap PermissionsModel::row(const QString& title, const QString& descripti
     return parts;
 }
 
+const QString PermissionsModel::nativeWindowsMissing = QStringLiteral(
+    "This desktop shows only windows of programs that run through XWayland; its own Wayland windows "
+    "can't be seen or closed.");
+
 PermissionsModel::PermissionsModel(std::function<bool()> hasWindowAccess,
-                                   std::function<bool()> notificationsAllowed, QObject* parent)
+                                   std::function<bool()> notificationsAllowed, QObject* parent,
+                                   std::function<bool()> missesNativeWindows)
     : QObject(parent), m_hasWindowAccess(std::move(hasWindowAccess)),
-      m_notificationsAllowed(std::move(notificationsAllowed)), m_windowAccess(m_hasWindowAccess()) {
+      m_notificationsAllowed(std::move(notificationsAllowed)),
+      m_missesNativeWindows(std::move(missesNativeWindows)), m_windowAccess(m_hasWindowAccess()) {
+    m_missing = m_windowAccess && m_missesNativeWindows && m_missesNativeWindows();
     m_timer.setInterval(refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PermissionsModel::refresh);
 }
@@ -39,8 +46,10 @@ void PermissionsModel::setActive(bool active) {
 void PermissionsModel::refresh() {
     const bool windowAccess = m_hasWindowAccess();
     const bool notifications = m_notificationsAllowed();
-    if (windowAccess == m_windowAccess && m_notifications == notifications)
+    const bool missing = windowAccess && m_missesNativeWindows && m_missesNativeWindows();
+    if (windowAccess == m_windowAccess && m_notifications == notifications && missing == m_missing)
         return;
+    m_missing = missing;
     m_windowAccess = windowAccess;
     m_notifications = notifications;
     Q_EMIT changed();
@@ -58,8 +67,9 @@ QVariantMap PermissionsModel::notificationsRow() const {
 }
 
 QString PermissionsModel::footer() const {
-    return m_windowAccess ? QString()
-                          : QStringLiteral("Window access needs an X11 session with a window manager.");
+    if (m_windowAccess)
+        return m_missing ? nativeWindowsMissing : QString();
+    return QStringLiteral("Window access needs an X11 session with a window manager.");
 }
 
 } // namespace tovik

@@ -29,8 +29,11 @@ public:
     // One row's look for a state: none while it was never read.
     static QVariantMap row(const QString& title, const QString& description, std::optional<bool> state);
 
+    // missesNativeWindows: whether window access leaves out the desktop's native windows.
     PermissionsModel(std::function<bool()> hasWindowAccess, std::function<bool()> notificationsAllowed,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, std::function<bool()> missesNativeWindows = {});
+
+    static const QString nativeWindowsMissing;
 
     bool isActive() const { return m_timer.isActive(); }
     void setActive(bool active);
@@ -51,6 +54,8 @@ Q_SIGNALS:
 private:
     std::function<bool()> m_hasWindowAccess;
     std::function<bool()> m_notificationsAllowed;
+    std::function<bool()> m_missesNativeWindows;
+    bool m_missing = false;
     bool m_windowAccess = false;
     std::optional<bool> m_notifications;
     QTimer m_timer;

@@ -30,7 +30,8 @@ SettingsContext::SettingsContext(AppModel& model, const SettingsServices& servic
                                  CommandLineToolModel* commandLineTool, QObject* parent)
     : QObject(parent), m_model(model), m_general(new GeneralSettingsModel(model, services.reveal, this)),
       m_shortcut(new ShortcutRecorderModel(model, *services.hotKeys, *services.beep, this)),
-      m_permissions(new PermissionsModel(services.hasWindowAccess, services.notificationsAllowed, this)),
+      m_permissions(new PermissionsModel(services.hasWindowAccess, services.notificationsAllowed, this,
+                                         services.missesNativeWindows)),
       m_commandLineTool(commandLineTool ? commandLineTool : new CommandLineToolModel(this)),
       m_about(new AboutInfo(AboutInfo::buildConstants(), this)),
       m_editorDialogs(services.editorDialogs ? services.editorDialogs

@@ -33,6 +33,8 @@ struct SettingsServices {
     platform::Beep* beep = nullptr;
     std::function<void(const QString& path)> reveal;
     std::function<bool()> hasWindowAccess;
+    // Whether window access leaves out the desktop's native windows; none: it never does.
+    std::function<bool()> missesNativeWindows;
     std::function<bool()> notificationsAllowed;
     // The workspace editor's choosers; none uses the desktop's.
     std::shared_ptr<EditorDialogs> editorDialogs;

@@ -52,6 +52,26 @@ Column {
     }
 
     Text {
+        objectName: "desktopNote"
+        anchors.right: parent.right
+        visible: view.recorder.desktopNote !== ""
+        text: view.recorder.desktopNote
+        color: Look.secondaryText
+        font.pixelSize: 10
+        horizontalAlignment: Text.AlignRight
+        width: Math.min(implicitWidth, 240)
+        wrapMode: Text.Wrap
+    }
+
+    FormButton {
+        objectName: "configureButton"
+        anchors.right: parent.right
+        visible: view.recorder.canConfigure
+        text: "Configure…"
+        onClicked: view.recorder.configure()
+    }
+
+    Text {
         objectName: "recorderMessage"
         anchors.right: parent.right
         visible: view.recorder.message !== ""

@@ -15,6 +15,8 @@ QString displayText(const KeyCombo& combo) {
 } // namespace
 
 const QString ShortcutRecorderModel::hint = QStringLiteral("Include Ctrl, Meta or Alt. Esc cancels.");
+const QString ShortcutRecorderModel::desktopDecidesNote =
+    QStringLiteral("Your desktop decides the final keys and may ask you to confirm them.");
 
 KeyCombo ShortcutRecorderModel::defaultShortcut() {
     return KeyCombo{40, KeyCombo::control | KeyCombo::option | KeyCombo::command};
@@ -32,10 +34,25 @@ ShortcutRecorderModel::ShortcutRecorderModel(AppModel& model, LauncherHotKeys& h
     connect(&m_recorder, &KeyRecorder::cancelled, this, [this] { setMessage(QString()); });
     connect(&m_recorder, &KeyRecorder::recorded, this, &ShortcutRecorderModel::apply);
     connect(&m_model, &AppModel::hotKeyComboChanged, this, &ShortcutRecorderModel::changed);
+    connect(platform::GlobalHotKey::changes(), &platform::HotKeyChanges::changed, this,
+            &ShortcutRecorderModel::changed);
+}
+
+QString ShortcutRecorderModel::desktopNote() const {
+    return platform::GlobalHotKey::desktopDecides() ? desktopDecidesNote : QString();
+}
+
+bool ShortcutRecorderModel::canConfigure() const {
+    return platform::GlobalHotKey::canConfigure();
+}
+
+void ShortcutRecorderModel::configure() {
+    platform::GlobalHotKey::configure();
 }
 
 QString ShortcutRecorderModel::buttonLabel() const {
-    return isRecording() ? QStringLiteral("Type shortcut…") : displayText(m_model.hotKeyCombo());
+    // The keys that work: the desktop may have bound others than those recorded.
+    return isRecording() ? QStringLiteral("Type shortcut…") : m_model.launcherTriggerText();
 }
 
 QString ShortcutRecorderModel::buttonHelp() const {

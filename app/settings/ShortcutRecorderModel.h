@@ -23,6 +23,11 @@ class ShortcutRecorderModel final : public QObject {
     // Empty when no message shows.
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool messageIsFailure READ messageIsFailure NOTIFY changed)
+    // Where the desktop decides the final keys (its shortcut portal), one line that says so;
+    // empty otherwise.
+    Q_PROPERTY(QString desktopNote READ desktopNote NOTIFY changed)
+    // The desktop has a dialog of its own for the application's shortcuts.
+    Q_PROPERTY(bool canConfigure READ canConfigure NOTIFY changed)
 
 public:
     // Control-Option-Command-K, the shortcut the model falls back to.
@@ -47,6 +52,12 @@ public:
     // Also when the recorder leaves the screen.
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void resetToDefault();
+    // Opens the desktop's dialog for the shortcuts.
+    Q_INVOKABLE void configure();
+
+    static const QString desktopDecidesNote;
+    QString desktopNote() const;
+    bool canConfigure() const;
 
 Q_SIGNALS:
     void changed();

@@ -11,9 +11,9 @@
 #include "platform/applications/Applications.h"
 #include "platform/desktop/autostart/LoginItemLinux.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
-#include "platform/desktop/hotkeys/HotKeysX11.h"
 #include "platform/desktop/notifications/NotificationsLinux.h"
 #include "platform/desktop/seams/Beep.h"
+#include "platform/windows/Windows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -71,8 +71,8 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
             enabled ? services->loginItem.registerItem() : services->loginItem.unregisterItem();
         return result.succeeded ? std::nullopt : std::optional<QString>(result.reason);
     };
-    // Global shortcuts are key grabs on the X server; without one every registration is refused.
-    platform::HotKeys::setShared(std::make_shared<platform::X11HotKeys>());
+    // Global shortcuts are key grabs on the X server, or on a Wayland desktop the portal's.
+    platform::HotKeys::useDesktopBackend(QStringLiteral("com.dorvane.dozadazazevav"));
     BackgroundServices::install(modelServices, bus);
     auto* model = new AppModel(std::make_shared<WorkspaceStore>(),
                                std::make_shared<const WorkspaceLauncher>(), modelServices);
@@ -106,6 +106,7 @@ std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& shellModel, QQm
     settings.beep = &desktop->beep;
     settings.reveal = [](const QString& path) { platform::Applications::shared()->reveal(path); };
     settings.hasWindowAccess = [] { return WindowCloser::isTrusted(); };
+    settings.missesNativeWindows = [] { return platform::Windows::shared()->missesNativeWindows(); };
     settings.notificationsAllowed = [services] {
         return services && services->notifications->isAuthorised();
     };

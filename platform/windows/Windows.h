@@ -84,6 +84,9 @@ public:
     virtual bool setFrame(WindowId window, const QRectF& frame) = 0;
     // The monitors, the primary one first.
     virtual QList<Screen> screens() const = 0;
+    // Whether the desktop keeps some programs' windows out of reach: a Wayland compositor without
+    // the foreign toplevel protocol (GNOME, Plasma) shows only XWayland's windows.
+    virtual bool missesNativeWindows() const { return false; }
 
     // The process-wide backend: the X11 one (loaded from its module on first use; without the
     // module, the one without windows) unless another has been installed. Hold the pointer only

@@ -101,6 +101,10 @@ bool CombinedWindows::setFrame(WindowId window, const QRectF& frame) {
     return backendOf(window).setFrame(window, frame);
 }
 
+bool CombinedWindows::missesNativeWindows() const {
+    return !m_wayland->hasWindowManager();
+}
+
 QList<Screen> CombinedWindows::screens() const {
     return m_x11->screens();
 }

@@ -30,6 +30,7 @@ public:
     std::optional<QRectF> frame(WindowId window) const override;
     bool setFrame(WindowId window, const QRectF& frame) override;
     QList<Screen> screens() const override;
+    bool missesNativeWindows() const override;
 
 private:
     Windows& backendOf(WindowId window) const;
