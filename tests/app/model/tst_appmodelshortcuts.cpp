@@ -143,8 +143,8 @@ private Q_SLOTS:
             << true << false << QStringLiteral("Meta+Ctrl+Alt+K is already taken by another app.");
         QTest::newRow("Wayland without X")
             << true << true
-            << QStringLiteral(
-                   "Meta+Ctrl+Alt+K can't be used as a shortcut here: global shortcuts need an X11 session.");
+            << QStringLiteral("Meta+Ctrl+Alt+K can't be used as a shortcut here: global shortcuts need an "
+                              "X11 session or a desktop portal that offers them.");
     }
     void registerAtStart() {
         QFETCH(bool, takenByOther);
@@ -217,9 +217,9 @@ private Q_SLOTS:
         waylandOnly();
         m_keys->takeByOtherProgram(ctrlJ.keyCode, ctrlJ.modifiers);
         auto model = makeModel();
-        QCOMPARE(
-            model->setLauncherHotKey(ctrlJ),
-            QStringLiteral("Ctrl+J can't be used as a shortcut here: global shortcuts need an X11 session."));
+        QCOMPARE(model->setLauncherHotKey(ctrlJ),
+                 QStringLiteral("Ctrl+J can't be used as a shortcut here: global shortcuts need an X11 "
+                                "session or a desktop portal that offers them."));
         QCOMPARE(model->hotKeyCombo(), launcherDefault);
     }
 
@@ -274,10 +274,9 @@ private Q_SLOTS:
         m_keys->takeByOtherProgram(ctrlJ.keyCode, ctrlJ.modifiers);
         auto model = makeModel(workspacesFrom({QStringLiteral("Alpha=38/256")}));
         model->registerWorkspaceHotKeys();
-        QCOMPARE(
-            problemsOf(*model),
-            QStringList{QStringLiteral(
-                "Alpha: Ctrl+J can't be used as a shortcut here: global shortcuts need an X11 session.")});
+        QCOMPARE(problemsOf(*model), QStringList{QStringLiteral(
+                                         "Alpha: Ctrl+J can't be used as a shortcut here: global shortcuts "
+                                         "need an X11 session or a desktop portal that offers them.")});
     }
 
     void changesFollowTheList() {
