@@ -25,7 +25,6 @@ chmod 700 "$RUNTIME"
 cat >"$RUNTIME/config" <<'CONFIG'
 output HEADLESS-1 resolution 1280x800
 xwayland enable
-focus_on_window_activation focus
 exec sh -c 'xhost +si:localuser:root >/dev/null 2>&1; printf "%s\n" "$DISPLAY" > "$XDG_RUNTIME_DIR/xdisplay.tmp" && mv "$XDG_RUNTIME_DIR/xdisplay.tmp" "$XDG_RUNTIME_DIR/xdisplay"'
 CONFIG
 chown "$SWAY_USER:" "$RUNTIME/config"

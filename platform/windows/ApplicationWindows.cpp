@@ -36,4 +36,19 @@ std::shared_ptr<InstanceWindows> createInstanceWindows() {
     return std::make_shared<SharedInstanceWindows>();
 }
 
+WindowOwner windowOwnerByDesktopEntry() {
+    return [](const QString& applicationId) -> std::optional<qint64> {
+        const std::shared_ptr<Applications> applications = Applications::shared();
+        const std::optional<QString> entry = applications->entryIdForWindowClass(applicationId);
+        if (!entry)
+            return std::nullopt;
+        // Windows carry no process, so several instances of one application cannot be told
+        // apart: the oldest gets them all, which keeps each window listed once.
+        const QList<RunningApplication> running = applications->runningApplications(*entry);
+        if (running.isEmpty())
+            return std::nullopt;
+        return running.first().pid;
+    };
+}
+
 } // namespace tovik::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/applications/Applications.h"
+#include "platform/windows/Windows.h"
 
 #include <memory>
 
@@ -10,5 +11,10 @@ namespace tovik::platform {
 // quit it as a person would. Every call goes to Windows::shared() as it is at that moment, so a
 // backend installed later (a fake in a test) is the one used.
 std::shared_ptr<InstanceWindows> createInstanceWindows();
+
+// The owner of windows that name no process (Wayland's): the oldest running instance of the
+// desktop entry that claims their application id (Applications::entryIdForWindowClass), through
+// Applications::shared() of the code that calls this.
+WindowOwner windowOwnerByDesktopEntry();
 
 } // namespace tovik::platform

@@ -2,6 +2,7 @@
 
 #include "platform/modules/BackendModule.h"
 #include "platform/modules/BackendSlot.h"
+#include "platform/windows/ApplicationWindows.h"
 #include "platform/windows/WindowsModule.h"
 
 namespace tovik::platform {
@@ -11,7 +12,8 @@ namespace {
 std::shared_ptr<Windows> x11Windows() {
     // The X11 backend connects on first use, so a process that never asks about windows never
     // talks to the display.
-    auto made = modules::make<Windows>(windowsmodule::name, windowsmodule::entry, "window access");
+    auto made = modules::make<Windows>(windowsmodule::name, windowsmodule::entry, "window access",
+                                       windowOwnerByDesktopEntry());
     return made ? made : std::make_shared<NoWindows>();
 }
 

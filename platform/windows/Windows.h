@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,10 @@ namespace tovik::platform {
 // An X window id, or on a Wayland compositor an id the window layer gave a toplevel. Ids are only
 // meaningful while the window exists; never store one.
 using WindowId = quint32;
+
+// The process that runs the application whose windows carry this application id; none when no
+// running application claims it. Wayland windows name no process, only an application id.
+using WindowOwner = std::function<std::optional<qint64>(const QString& applicationId)>;
 
 // One top-level window of another program, as the window manager lists it.
 struct WindowInfo {

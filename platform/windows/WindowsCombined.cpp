@@ -3,12 +3,13 @@
 #include "platform/windows/WindowsWayland.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 
 namespace tovik::platform {
 
-CombinedWindows::CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<Windows> wayland)
+CombinedWindows::CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<WaylandWindows> wayland)
     : m_x11(std::move(x11)), m_wayland(std::move(wayland)) {}
 
 Windows& CombinedWindows::backendOf(WindowId window) const {
@@ -24,21 +25,39 @@ WindowList CombinedWindows::windows(qint32 pid) const {
     const WindowList wayland = m_wayland->windows(pid);
     if (x11.error != windowerror::none && wayland.error != windowerror::none)
         return x11;
-    // An XWayland window is in both lists: the X11 one is kept, since it can also be moved.
-    QList<WindowInfo> unmatched = x11.windows;
+    // An XWayland window is in both lists: the X11 one is kept, since it can also be moved. The
+    // compositor says nothing of processes, and the application id it gives an XWayland window is
+    // its X class, which may name no desktop entry: its twin is found by title among all
+    // toplevels, and only where the title leaves no doubt.
+    const QList<WaylandWindows::Toplevel> toplevels = m_wayland->toplevels();
     QHash<WindowId, WindowId> twins;
+    QSet<WindowId> twinned;
+    for (const WindowInfo& x : x11.windows) {
+        std::optional<WindowId> twin;
+        int matches = 0;
+        for (const WaylandWindows::Toplevel& toplevel : toplevels) {
+            if (toplevel.title == x.title && ++matches == 1)
+                twin = toplevel.id;
+        }
+        if (matches == 1) {
+            twins.insert(x.id, *twin);
+            twinned.insert(*twin);
+        }
+    }
     QList<WindowInfo> active;
     QList<WindowInfo> others;
-    const std::optional<WindowInfo> front = m_wayland->activeWindow();
+    const auto front =
+        std::find_if(toplevels.cbegin(), toplevels.cend(),
+                     [](const WaylandWindows::Toplevel& toplevel) { return toplevel.activated; });
     for (const WindowInfo& window : wayland.windows) {
-        const auto twin = std::find_if(unmatched.begin(), unmatched.end(),
-                                       [&](const WindowInfo& x) { return x.title == window.title; });
-        if (twin != unmatched.end()) {
-            twins.insert(twin->id, window.id);
-            unmatched.erase(twin);
+        if (twinned.contains(window.id))
             continue;
-        }
-        (front && front->id == window.id ? active : others).append(window);
+        // A toplevel of the process's title that could not be told apart from its X windows is
+        // one of them, not a window of its own.
+        if (std::any_of(x11.windows.cbegin(), x11.windows.cend(),
+                        [&](const WindowInfo& x) { return x.title == window.title; }))
+            continue;
+        (front != toplevels.cend() && front->id == window.id ? active : others).append(window);
     }
     {
         QMutexLocker locker(&m_lock);

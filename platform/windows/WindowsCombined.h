@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/windows/Windows.h"
+#include "platform/windows/WindowsWayland.h"
 
 #include <QHash>
 #include <QMutex>
@@ -11,15 +12,15 @@ namespace tovik::platform {
 
 // The window layer of a Wayland desktop that runs XWayland: the X11 backend sees the XWayland
 // windows, the Wayland one the compositor's whole list, XWayland windows included. Listings are
-// merged so that each window appears once (a Wayland toplevel that repeats an X window of the same
-// process and title is left out, and remembered as that window's twin); each request goes to the
-// backend whose id it carries, except that an X window's twin takes its close and raise requests:
-// wlroots' XWayland window manager ignores EWMH close requests, while the compositor closes and
-// activates XWayland windows as it does its own.
+// merged so that each window appears once: the compositor's toplevel that stands for an X window
+// (its twin: the only toplevel with the window's title) is left out, and remembered. Each request
+// goes to the backend whose id it carries, except that an X window's twin takes its close and
+// raise requests: wlroots' XWayland window manager ignores EWMH close requests, and a compositor
+// may only mark a window that asks for activation, while it closes and activates XWayland windows
+// through the toplevel protocol as it does its own.
 class CombinedWindows final : public Windows {
 public:
-    // wayland's ids have WaylandWindows::idBit set; x11's never do.
-    CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<Windows> wayland);
+    CombinedWindows(std::shared_ptr<Windows> x11, std::shared_ptr<WaylandWindows> wayland);
 
     bool hasWindowManager() const override;
     WindowList windows(qint32 pid) const override;
@@ -38,7 +39,7 @@ private:
     std::optional<WindowId> twinOf(WindowId window) const;
 
     std::shared_ptr<Windows> m_x11;
-    std::shared_ptr<Windows> m_wayland;
+    std::shared_ptr<WaylandWindows> m_wayland;
     mutable QMutex m_lock;
     mutable QHash<WindowId, WindowId> m_twins;
 };

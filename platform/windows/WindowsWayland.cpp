@@ -1,6 +1,6 @@
 #include "platform/windows/WindowsWayland.h"
 
-#include "platform/applications/Applications.h"
+#include "platform/windows/ApplicationWindows.h"
 
 #include <QHash>
 #include <QMutexLocker>
@@ -179,20 +179,8 @@ bool refresh(Connection& connection) {
 
 WaylandWindows::WaylandWindows(QByteArray socketName, Owner owner)
     : m_socketName(std::move(socketName)), m_owner(std::move(owner)) {
-    if (!m_owner) {
-        m_owner = [](const QString& applicationId) -> std::optional<qint64> {
-            const std::shared_ptr<Applications> applications = Applications::shared();
-            const std::optional<QString> entry = applications->entryIdForWindowClass(applicationId);
-            if (!entry)
-                return std::nullopt;
-            // Windows carry no process, so several instances of one application cannot be told
-            // apart: the oldest gets them all, which keeps each window listed once.
-            const QList<RunningApplication> running = applications->runningApplications(*entry);
-            if (running.isEmpty())
-                return std::nullopt;
-            return running.first().pid;
-        };
-    }
+    if (!m_owner)
+        m_owner = windowOwnerByDesktopEntry();
 }
 
 WaylandWindows::~WaylandWindows() = default;

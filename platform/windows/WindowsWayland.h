@@ -20,7 +20,7 @@ class WaylandWindows final : public Windows {
 public:
     // The process that owns the windows with this application id; none when no running
     // application claims it.
-    using Owner = std::function<std::optional<qint64>(const QString& applicationId)>;
+    using Owner = WindowOwner;
 
     // Window ids this backend hands out have this bit set; X window ids never do (the X protocol
     // keeps their top three bits clear), so the two backends' ids never meet.
@@ -37,8 +37,8 @@ public:
     };
 
     // socketName: a Wayland display name or absolute socket path; empty means $WAYLAND_DISPLAY at
-    // the time of connecting. owner: by default the oldest running instance of the desktop entry
-    // that claims the application id (Applications::entryIdForWindowClass).
+    // the time of connecting. owner: by default windowOwnerByDesktopEntry() of this code's own
+    // application layer; a backend made in a module gets its caller's.
     explicit WaylandWindows(QByteArray socketName = {}, Owner owner = {});
     ~WaylandWindows() override;
     WaylandWindows(const WaylandWindows&) = delete;

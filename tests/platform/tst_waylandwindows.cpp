@@ -8,11 +8,11 @@
 #include "platform/windows/WindowsWayland.h"
 #include "support/TestSupport.h"
 #include "tst_windows_testwindow.h"
+#include "tst_windows_waylandwindow.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +20,7 @@
 
 using namespace tovik::platform;
 using tovik::test::helperPath;
+using tovik::test::NativeWindow;
 
 namespace {
 
@@ -32,74 +33,6 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000)
     }
     return true;
 }
-
-// One run of windows_waylandwindow on the test's compositor. The process is ours, so killing it
-// by its id is safe.
-class NativeWindow final {
-public:
-    NativeWindow(const QString& applicationId, const QStringList& titles, bool refuseClose = false) {
-        QStringList arguments{QStringLiteral("--app-id"), applicationId};
-        for (const QString& title : titles)
-            arguments << QStringLiteral("--title") << title;
-        if (refuseClose)
-            arguments << QStringLiteral("--refuse-close");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        // Client-side decorations would draw a title bar of Qt's own; the window's content is all
-        // the tests need.
-        environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(helperPath(QStringLiteral("windows_waylandwindow")), arguments);
-        m_expected = titles.size();
-    }
-    ~NativeWindow() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    NativeWindow(const NativeWindow&) = delete;
-    NativeWindow& operator=(const NativeWindow&) = delete;
-
-    bool waitReady() {
-        QDeadlineTimer deadline(15000);
-        while (readyCount() < m_expected && !deadline.hasExpired()) {
-            if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                break;
-            read();
-        }
-        return readyCount() == m_expected;
-    }
-    bool waitForLine(const QString& line) {
-        QDeadlineTimer deadline(10000);
-        read();
-        while (!m_lines.contains(line) && !deadline.hasExpired()) {
-            if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                break;
-            read();
-        }
-        return m_lines.contains(line);
-    }
-    bool waitForExit() {
-        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(10000);
-    }
-    qint32 pid() const { return qint32(m_process.processId()); }
-
-private:
-    void read() {
-        while (m_process.canReadLine())
-            m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
-    }
-    qsizetype readyCount() const {
-        return std::count_if(m_lines.cbegin(), m_lines.cend(),
-                             [](const QString& line) { return line.startsWith(QLatin1String("ready ")); });
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
-    qsizetype m_expected = 0;
-};
 
 std::optional<WaylandWindows::Toplevel> toplevelTitled(const WaylandWindows& windows, const QString& title) {
     const QList<WaylandWindows::Toplevel> all = windows.toplevels();
@@ -207,13 +140,14 @@ private Q_SLOTS:
         entry.close();
         Applications::setShared(createLinuxApplications());
 
-        NativeWindow program(applicationId, {QStringLiteral("probe window")});
+        // A title of the row's own: the last row's window may still be on the compositor's list.
+        const QString title = QString::fromUtf8(QTest::currentDataTag());
+        NativeWindow program(applicationId, {title});
         QVERIFY(program.waitReady());
         WaylandWindows windows;
-        QVERIFY(
-            waitUntil([&] { return toplevelTitled(windows, QStringLiteral("probe window")).has_value(); }));
+        QVERIFY(waitUntil([&] { return toplevelTitled(windows, title).has_value(); }));
         QCOMPARE(titlesOf(windows.windows(program.pid()).windows),
-                 owned ? QStringList{QStringLiteral("probe window")} : QStringList{});
+                 owned ? QStringList{title} : QStringList{});
         Applications::setShared(nullptr);
         QDir(folder).removeRecursively();
     }
