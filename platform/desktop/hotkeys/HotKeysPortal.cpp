@@ -91,10 +91,13 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus, QString applicationId, std::sh
     const QString serviceName = QString::fromLatin1(service);
     const QString objectPath = QString::fromLatin1(path);
     const QString interfaceName = QString::fromLatin1(interface);
+    // The messages themselves, not typed slots: QtDBus matches a typed slot by its types' names,
+    // which a process that never used them as such has not registered, and the connection then
+    // quietly never comes about.
     m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("Activated"), this,
-                  SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                  SLOT(activated(QDBusMessage)));
     m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("Deactivated"), this,
-                  SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                  SLOT(deactivated(QDBusMessage)));
     m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("ShortcutsChanged"), this,
                   SLOT(shortcutsChanged(QDBusMessage)));
     auto* watcher =
@@ -401,20 +404,22 @@ QString PortalHotKeys::token() {
     return QStringLiteral("tovik%1").arg(++m_tokens);
 }
 
-void PortalHotKeys::activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                              const QVariantMap&) {
-    keyEvent(session, shortcut, timestamp, true);
+void PortalHotKeys::activated(const QDBusMessage& message) {
+    keyEvent(message, true);
 }
 
-void PortalHotKeys::deactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                                const QVariantMap&) {
-    keyEvent(session, shortcut, timestamp, false);
+void PortalHotKeys::deactivated(const QDBusMessage& message) {
+    keyEvent(message, false);
 }
 
-void PortalHotKeys::keyEvent(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                             bool pressed) {
-    if (m_session.isEmpty() || session.path() != m_session)
+void PortalHotKeys::keyEvent(const QDBusMessage& message, bool pressed) {
+    // (session, shortcut id, timestamp, options)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 3 || m_session.isEmpty() ||
+        arguments.at(0).value<QDBusObjectPath>().path() != m_session)
         return;
+    const QString shortcut = arguments.at(1).toString();
+    const qulonglong timestamp = arguments.at(2).toULongLong();
     for (Wanted& wanted : m_wanted) {
         if (wanted.name != shortcut)
             continue;

@@ -54,10 +54,8 @@ public:
     bool usesPortal() const { return m_state == State::Portal; }
 
 private Q_SLOTS:
-    void activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                   const QVariantMap& options);
-    void deactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                     const QVariantMap& options);
+    void activated(const QDBusMessage& message);
+    void deactivated(const QDBusMessage& message);
     void shortcutsChanged(const QDBusMessage& message);
 
 private:
@@ -89,8 +87,7 @@ private:
     void portalGone();
     void request(const QString& method, const QList<QVariant>& arguments, Reply then);
     void report(const Wanted& wanted, const Binding& binding);
-    void keyEvent(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp,
-                  bool pressed);
+    void keyEvent(const QDBusMessage& message, bool pressed);
     QString token();
 
     QDBusConnection m_bus;

@@ -3,10 +3,10 @@
 // pressed and released, re-binding after changes, a portal that goes away and comes back, and a
 // bus without a portal.
 
-#include "TestPortal.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
 #include "platform/desktop/hotkeys/HotKeysPortal.h"
 #include "platform/desktop/hotkeys/HotKeysX11.h"
+#include "support/TestPortal.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -310,5 +310,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(tst_PortalHotKeys)
-#include "moc_TestPortal.cpp"
 #include "tst_portalhotkeys.moc"
