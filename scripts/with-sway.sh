@@ -2,11 +2,11 @@
 # Runs "$@" beside a private headless Wayland desktop: sway (with XWayland) on no real screen or
 # input device, for the tests of other programs' windows and shortcuts on Wayland. sway refuses
 # to run as root, so it runs as the unprivileged user tovik-sway (created here when missing) with
-# a runtime folder of its own. The command gets WAYLAND_DISPLAY as the full path of sway's socket
-# and TOVIK_XWAYLAND_DISPLAY as XWayland's display; its own DISPLAY, bus and the rest are left as
-# they are. sway is stopped by its process id when the command ends; the command's status comes
-# through. Without sway installed the command runs without WAYLAND_DISPLAY, and the tests that
-# need it skip.
+# a runtime folder of its own. The command gets WAYLAND_DISPLAY as the full path of sway's socket,
+# TOVIK_XWAYLAND_DISPLAY as XWayland's display and SWAYSOCK as sway's control socket (for
+# swaymsg); its own DISPLAY, bus and the rest are left as they are. sway is stopped by its process
+# id when the command ends; the command's status comes through. Without sway installed the
+# command runs without WAYLAND_DISPLAY, and the tests that need it skip.
 set -euo pipefail
 if ! command -v sway >/dev/null; then
   unset WAYLAND_DISPLAY
@@ -62,6 +62,9 @@ WAYLAND_DISPLAY="$(socket)"
 export WAYLAND_DISPLAY
 TOVIK_XWAYLAND_DISPLAY="$(head -n1 "$RUNTIME/xdisplay")"
 export TOVIK_XWAYLAND_DISPLAY
+for candidate in "$RUNTIME"/sway-ipc.*.sock; do
+  [ -S "$candidate" ] && export SWAYSOCK="$candidate"
+done
 status=0
 "$@" || status=$?
 exit "$status"

@@ -24,6 +24,26 @@ public:
     void ungrab(quint32 identifier) override { m_grabs.remove(identifier); }
     QString keyText(quint32 keyCode) override { return m_keyTexts.value(keyCode); }
     void setHandler(Handler handler) override { m_handler = std::move(handler); }
+    void setBindingHandler(BindingHandler handler) override { m_bindingHandler = std::move(handler); }
+    bool desktopDecides() const override { return m_desktopDecides; }
+    bool canConfigure() const override { return m_canConfigure; }
+    void configure() override { ++m_configured; }
+
+    // Behaves as a desktop's shortcut service: the desktop decides the keys, and has a dialog for
+    // them when canConfigure. Set before the first grab.
+    void decideLikeADesktop(bool canConfigure) {
+        m_desktopDecides = true;
+        m_canConfigure = canConfigure;
+    }
+    // The desktop's later answer about a combination's grab; false when nobody holds it.
+    bool answer(quint32 keyCode, quint32 modifiers, const Binding& binding) {
+        const quint32 identifier = m_grabs.key({keyCode, modifiers}, 0);
+        if (identifier == 0 || !m_bindingHandler)
+            return false;
+        m_bindingHandler(identifier, binding);
+        return true;
+    }
+    int configured() const { return m_configured; }
 
     void takeByOtherProgram(quint32 keyCode, quint32 modifiers) { m_taken.insert({keyCode, modifiers}); }
     void setKeyText(quint32 keyCode, const QString& text) { m_keyTexts.insert(keyCode, text); }
@@ -42,6 +62,10 @@ private:
     QSet<Combination> m_taken;
     QHash<quint32, QString> m_keyTexts;
     Handler m_handler;
+    BindingHandler m_bindingHandler;
+    bool m_desktopDecides = false;
+    bool m_canConfigure = false;
+    int m_configured = 0;
 };
 
 } // namespace tovik::platform

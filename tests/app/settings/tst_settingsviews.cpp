@@ -284,6 +284,45 @@ private Q_SLOTS:
         QVERIFY(!isBlank(workspaces));
         QVERIFY(!ViewShot::save(workspaces, "settings-workspaces").isEmpty());
     }
+
+    // A desktop whose shortcut service bound the launcher to other keys than those recorded: the
+    // recorder shows the keys that work, says who decides them and opens the desktop's dialog.
+    void desktopDecidesTheShortcut_data() {
+        QTest::addColumn<bool>("configurable");
+        QTest::newRow("desktop with a dialog") << true;
+        QTest::newRow("desktop without one") << false;
+    }
+    void desktopDecidesTheShortcut() {
+        QFETCH(bool, configurable);
+        const std::shared_ptr<platform::HotKeys> before = platform::HotKeys::shared();
+        auto desktop = std::make_shared<platform::FakeHotKeys>();
+        desktop->setKeyText(40, QStringLiteral("k"));
+        desktop->setKeyText(38, QStringLiteral("j"));
+        desktop->decideLikeADesktop(configurable);
+        platform::HotKeys::setShared(desktop);
+        m_model->registerHotKey();
+        const KeyCombo launcher = m_model->hotKeyCombo();
+        QVERIFY(desktop->answer(launcher.keyCode, launcher.modifiers,
+                                platform::HotKeys::Binding{false, QStringLiteral("CTRL+ALT+LOGO+j")}));
+        QVERIFY(show(AppModel::SettingsTab::general));
+        QTRY_COMPARE(m_shot->item("recordButton")->property("text").toString(),
+                     QStringLiteral("Meta+Ctrl+Alt+J"));
+        QVERIFY(shown("desktopNote"));
+        QCOMPARE(m_shot->item("desktopNote")->property("text").toString(),
+                 ShortcutRecorderModel::desktopDecidesNote);
+        QCOMPARE(shown("configureButton"), configurable);
+        const QImage image = grabAtSize();
+        QVERIFY(!isBlank(image));
+        if (configurable) {
+            QVERIFY(!ViewShot::save(image, "settings-general-desktop-shortcuts").isEmpty());
+            click("configureButton");
+            QCOMPARE(desktop->configured(), 1);
+        }
+        m_shot.reset();
+        m_context.reset();
+        m_model.reset();
+        platform::HotKeys::setShared(before);
+    }
 };
 
 QTEST_MAIN(SettingsViewsTest)

@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,10 +28,31 @@ namespace {
 const QString launcher = QStringLiteral("launcher");
 const QString nativeTitle = QStringLiteral("native editor");
 
-// Whether the application shows a window bigger than a tray icon: the launcher panel.
-bool panelShown() {
+// The frame of the application's window bigger than a tray icon: the launcher panel.
+std::optional<QRect> panelFrame() {
     const QList<QRect> frames = test::visibleAppWindows();
-    return std::any_of(frames.begin(), frames.end(), [](const QRect& frame) { return frame.width() > 100; });
+    const auto panel =
+        std::find_if(frames.begin(), frames.end(), [](const QRect& frame) { return frame.width() > 100; });
+    return panel == frames.end() ? std::nullopt : std::optional<QRect>(*panel);
+}
+
+bool panelShown() {
+    return panelFrame().has_value();
+}
+
+bool swaymsg(const QStringList& arguments) {
+    return test::runProgram(QStringLiteral("swaymsg"), arguments).exitCode == 0;
+}
+
+// The whole output as the compositor shows it, saved under the build's screenshots for a person to
+// look at; a null image when grim is not installed.
+QImage screenshot(const QString& name) {
+    const QString folder = QStringLiteral(TOVIK_TEST_BIN_DIR "/../screenshots");
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (QStandardPaths::findExecutable(QStringLiteral("grim")).isEmpty() || !QDir().mkpath(folder) ||
+        test::runProgram(QStringLiteral("grim"), {path}).exitCode != 0)
+        return {};
+    return QImage(path);
 }
 
 // The title of the window the compositor has given the focus; empty when none has it.
@@ -104,6 +127,10 @@ private Q_SLOTS:
         const WaylandWindows windows;
         QTRY_COMPARE_WITH_TIMEOUT(focusedTitle(windows), nativeTitle, 10'000);
         QVERIFY(!panelShown());
+        // The pointer near the top right corner, where a bar's tray would be: the panel opens at
+        // the pointer when no tray says where its icon is.
+        QVERIFY(swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"),
+                         QStringLiteral("set"), QStringLiteral("1100"), QStringLiteral("60")}));
 
         // Twice round: the second showing proves the first hiding left everything as it was.
         for (int round = 1; round <= 2; ++round) {
@@ -112,6 +139,22 @@ private Q_SLOTS:
                                       10'000);
             // The panel takes the focus, so typing goes to it.
             QTRY_VERIFY_WITH_TIMEOUT(focusedTitle(windows) != nativeTitle, 5000);
+            if (round == 1) {
+                QTest::qWait(500);
+                const std::optional<QRect> frame = panelFrame();
+                QVERIFY(frame);
+                QVERIFY2(QRect(0, 0, 1280, 800).contains(*frame),
+                         qPrintable(QStringLiteral("panel at %1,%2 %3x%4")
+                                        .arg(frame->x())
+                                        .arg(frame->y())
+                                        .arg(frame->width())
+                                        .arg(frame->height())));
+                const QImage shot = screenshot(QStringLiteral("wayland-panel"));
+                // The compositor draws the dark panel where it says the panel is, over the
+                // native window's white.
+                if (!shot.isNull())
+                    QVERIFY(shot.pixelColor(frame->center()).lightness() < 100);
+            }
             QTest::qWait(300);
             pressLauncher();
             QTRY_VERIFY2_WITH_TIMEOUT(!panelShown(), qPrintable(QStringLiteral("round %1").arg(round)),
