@@ -16,7 +16,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libpulse-dev pulseaudio pulseaudio-utils libplist-dev libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox \
   xvfb xauth x11-utils x11-xserver-utils xdotool xterm openbox trayer dbus lsof iproute2 procps \
   fonts-dejavu-core hicolor-icon-theme libgl1-mesa-dri python3 zsh fish bash-completion locales tzdata hyperfine \
-  libwayland-dev sway xwayland qt6-wayland
+  libwayland-dev sway xwayland qt6-wayland grim
 
 # The views draw their symbols with the Material Design Icons font from the npm registry (Debian's
 # package of it is years older and lacks many of the symbols). The build embeds it from this place.
