@@ -27,21 +27,32 @@ WindowList CombinedWindows::windows(qint32 pid) const {
         return x11;
     // An XWayland window is in both lists: the X11 one is kept, since it can also be moved. The
     // compositor says nothing of processes, and the application id it gives an XWayland window is
-    // its X class, which may name no desktop entry: its twin is found by title among all
-    // toplevels, and only where the title leaves no doubt.
+    // its X class, which may name no desktop entry: twins are found by title among all
+    // toplevels, and only where the title leaves no doubt: as many toplevels carry it as the
+    // process has X windows of that title. Windows of one title belong to the same workspaces, so
+    // which of them pairs with which does not matter.
     const QList<WaylandWindows::Toplevel> toplevels = m_wayland->toplevels();
     QHash<WindowId, WindowId> twins;
     QSet<WindowId> twinned;
-    for (const WindowInfo& x : x11.windows) {
-        std::optional<WindowId> twin;
-        int matches = 0;
-        for (const WaylandWindows::Toplevel& toplevel : toplevels) {
-            if (toplevel.title == x.title && ++matches == 1)
-                twin = toplevel.id;
+    QSet<QString> titles;
+    for (const WindowInfo& x : x11.windows)
+        titles.insert(x.title);
+    for (const QString& title : std::as_const(titles)) {
+        QList<WindowId> xs;
+        for (const WindowInfo& x : x11.windows) {
+            if (x.title == title)
+                xs.append(x.id);
         }
-        if (matches == 1) {
-            twins.insert(x.id, *twin);
-            twinned.insert(*twin);
+        QList<WindowId> candidates;
+        for (const WaylandWindows::Toplevel& toplevel : toplevels) {
+            if (toplevel.title == title)
+                candidates.append(toplevel.id);
+        }
+        if (candidates.size() != xs.size())
+            continue;
+        for (qsizetype i = 0; i < xs.size(); ++i) {
+            twins.insert(xs.at(i), candidates.at(i));
+            twinned.insert(candidates.at(i));
         }
     }
     QList<WindowInfo> active;

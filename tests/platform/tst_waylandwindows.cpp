@@ -130,10 +130,14 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
         QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder));
+        // A program of the entry's own: the oldest running instance of an entry owns its windows,
+        // and other tests run the helper itself.
+        QTemporaryDir bin;
+        const QString executable = bin.filePath(QStringLiteral("probe"));
+        QVERIFY(QFile::copy(helperPath(QStringLiteral("windows_waylandwindow")), executable));
         QFile entry(folder + QLatin1Char('/') + entryId + QStringLiteral(".desktop"));
         QVERIFY(entry.open(QIODevice::WriteOnly));
-        QByteArray text = "[Desktop Entry]\nType=Application\nName=Probe\nExec=" +
-                          helperPath(QStringLiteral("windows_waylandwindow")).toUtf8() + "\n";
+        QByteArray text = "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + executable.toUtf8() + "\n";
         if (!startupClass.isEmpty())
             text += "StartupWMClass=" + startupClass.toUtf8() + "\n";
         entry.write(text);
@@ -142,8 +146,16 @@ private Q_SLOTS:
 
         // A title of the row's own: the last row's window may still be on the compositor's list.
         const QString title = QString::fromUtf8(QTest::currentDataTag());
-        NativeWindow program(applicationId, {title});
+        NativeWindow program(applicationId, {title}, false, executable);
         QVERIFY(program.waitReady());
+        // The application layer reuses a process listing for a moment: wait until it sees the
+        // program run its entry.
+        QVERIFY(waitUntil([&] {
+            const QList<RunningApplication> running = Applications::shared()->runningApplications(entryId);
+            return std::any_of(running.cbegin(), running.cend(), [&](const RunningApplication& instance) {
+                return instance.pid == program.pid();
+            });
+        }));
         WaylandWindows windows;
         QVERIFY(waitUntil([&] { return toplevelTitled(windows, title).has_value(); }));
         QCOMPARE(titlesOf(windows.windows(program.pid()).windows),
@@ -230,6 +242,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return x11->windows(xPid).windows.size() == 1; }));
         QVERIFY(
             waitUntil([&] { return toplevelTitled(*wayland, QStringLiteral("shared title")).has_value(); }));
+        QVERIFY(
+            waitUntil([&] { return toplevelTitled(*wayland, QStringLiteral("native only")).has_value(); }));
         CombinedWindows combined(x11, wayland);
         QVERIFY(combined.hasWindowManager());
 

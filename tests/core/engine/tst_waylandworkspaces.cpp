@@ -128,18 +128,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("native");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
+        // How many of the program's windows show the workspace's folder, under one title.
+        QTest::addColumn<int>("copies");
         QTest::newRow("native Wayland window")
-            << true << QStringLiteral("test.waylandeditor") << QStringLiteral("Wayland Editor");
+            << true << QStringLiteral("test.waylandeditor") << QStringLiteral("Wayland Editor") << 1;
         QTest::newRow("XWayland window")
-            << false << QStringLiteral("test.xeditor") << QStringLiteral("X Editor");
+            << false << QStringLiteral("test.xeditor") << QStringLiteral("X Editor") << 1;
+        QTest::newRow("native windows of one title")
+            << true << QStringLiteral("test.waylandeditor") << QStringLiteral("Wayland Editor") << 2;
+        QTest::newRow("XWayland windows of one title")
+            << false << QStringLiteral("test.xeditor") << QStringLiteral("X Editor") << 2;
     }
     void workspaceWindows() {
         QFETCH(bool, native);
         QFETCH(QString, id);
         QFETCH(QString, name);
+        QFETCH(int, copies);
         const QString siteTitle = QStringLiteral("site — ") + name;
         const QString otherTitle = QStringLiteral("other — ") + name;
-        Program editor(native, id, native ? m_nativeEditor : m_x11Editor, {siteTitle, otherTitle});
+        QStringList titles;
+        for (int copy = 0; copy < copies; ++copy)
+            titles.append(siteTitle);
+        Program editor(native, id, native ? m_nativeEditor : m_x11Editor, titles + QStringList{otherTitle});
         QVERIFY(editor.waitReady());
         const Workspace site =
             makeWorkspace(QStringLiteral("Site"), {openApp(id, m_desktop->folder(QStringLiteral("site")))});
@@ -147,14 +157,14 @@ private Q_SLOTS:
             makeWorkspace(QStringLiteral("Other"), {openApp(id, m_desktop->folder(QStringLiteral("other")))});
         const QList<Workspace> all{site, other};
 
-        // Listed: each workspace owns its own window, and both count as open.
-        QTRY_COMPARE_WITH_TIMEOUT(ownedTitles(id, site, all), QStringList{siteTitle}, 10000);
+        // Listed: each workspace owns its own windows, and both count as open.
+        QTRY_COMPARE_WITH_TIMEOUT(ownedTitles(id, site, all), titles, 10000);
         QCOMPARE(ownedTitles(id, other, all), QStringList{otherTitle});
         const WorkspaceStatusDetector detector;
         QCOMPARE(detector.detect(all, {}, {}),
                  (QList<OpenStatus>{{site.id, {name}, true}, {other.id, {name}, true}}));
 
-        // Raised: bringing a workspace to the front activates its own window.
+        // Raised: bringing a workspace to the front activates a window of its own.
         for (const Workspace& front : {site, other, site}) {
             QVERIFY(detector.bringToFront(front, all, {}));
             const Workspace& back = front.id == site.id ? other : site;
@@ -163,11 +173,14 @@ private Q_SLOTS:
             QCOMPARE(WindowCloser::frontmostProcess(), std::optional<qint32>(editor.pid()));
         }
 
-        // Closed: Close asks the window the workspace owns to close, and only that one.
-        QCOMPARE(
-            describe(WorkspaceCloser().close(site, all, {})),
-            QStringList{QStringLiteral("Close site in ") + name + QStringLiteral(" | succeeded | 1 window")});
-        QVERIFY(editor.waitForLine(QStringLiteral("close-requested ") + siteTitle));
+        // Closed: Close asks the windows the workspace owns to close, and only those.
+        const QString closed =
+            copies == 1 ? QStringLiteral("1 window") : QStringLiteral("%1 windows").arg(copies);
+        QCOMPARE(describe(WorkspaceCloser().close(site, all, {})),
+                 QStringList{QStringLiteral("Close site in ") + name + QStringLiteral(" | succeeded | ") +
+                             closed});
+        QTRY_COMPARE_WITH_TIMEOUT(editor.lines().count(QStringLiteral("close-requested ") + siteTitle),
+                                  copies, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(detector.detect(all, {}, {}), (QList<OpenStatus>{{other.id, {name}, true}}),
                                   10000);
         QVERIFY(editor.isRunning());
