@@ -20,10 +20,13 @@ packages=(
   fonts-dejavu-core hicolor-icon-theme libgl1-mesa-dri python3 zsh fish bash-completion locales tzdata hyperfine
 )
 # The packages dpkg does not report as installed (absent ones, and ones only half set up).
+declare -A installed=()
+while read -r package status; do
+  [ "$status" = installed ] && installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
-installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 for package in "${packages[@]}"; do
-  grep -qx "$package installed" <<<"$installed" || missing+=("$package")
+  [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get update -q
