@@ -9,7 +9,7 @@
 // show the same pixmaps through their resource paths.
 namespace tovik::ApplicationIcon {
 
-// The side lengths the build renders, in pixels.
+// The side lengths the build renders, in pixels (TOVIK_ICON_SIDES in app/CMakeLists.txt).
 inline constexpr int sides[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The rendered pixmap of one side (":/tovik/icon/<side>.png").
