@@ -51,12 +51,11 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.08)
 
                     // The tray's icon, so the person knows what to look for there.
-                    Image {
+                    ApplicationIcon {
                         objectName: "trayIconImage"
                         anchors.centerIn: parent
                         width: 22
                         height: 22
-                        source: "qrc:/tovik/icon/22.png"
                     }
                 }
 

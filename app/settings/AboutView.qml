@@ -21,15 +21,13 @@ Item {
                 width: parent.width
                 implicitHeight: Math.max(icon.height, titles.implicitHeight) + 12 + 18
 
-                Image {
+                ApplicationIcon {
                     id: icon
                     objectName: "applicationIcon"
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     width: 64
                     height: 64
-                    // The application's icon as the build rendered it ("@2x" on double-density screens).
-                    source: "qrc:/tovik/icon/64.png"
                 }
 
                 Column {
