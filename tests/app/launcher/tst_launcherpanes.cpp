@@ -496,6 +496,9 @@ void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
         if (!seenBefore) {
             const QImage image = shot.grab();
             QVERIFY(!isBlank(image));
+            // The tray's icon itself: its dark card, not an empty frame.
+            const QQuickItem* trayIcon = shot.item(QStringLiteral("trayIconImage"));
+            QVERIFY(containsNear(image, windowRect(trayIcon), QColor(0x1C, 0x1C, 0x1E), 12));
             QVERIFY(!ViewShot::save(image, QStringLiteral("welcome-strip")).isEmpty());
         }
         // "Got it" leaves the person's login item as it is.
