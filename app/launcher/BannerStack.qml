@@ -85,9 +85,10 @@ Column {
             spacing: 8
 
             PillButtonStyle {
+                objectName: "cancelClose"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancel"
-                help: "⎋"
+                help: "Esc"
                 onClicked: bannerController.cancelClose()
             }
 

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void panelSizes();
     void toggleAndHeaders();
     void footer();
+    void escapeIsWrittenAsAWord_data();
+    void escapeIsWrittenAsAWord();
     void screenshots_data();
     void screenshots();
     void screenshotActionPanelAndMenu();
@@ -449,6 +451,40 @@ void LauncherViewTest::footer() {
     QVERIFY(settingsOpened);
     QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::general);
     QVERIFY(!f.model->isMenuPresented());
+}
+
+// The ⎋ glyph is a smudge at hint sizes in the fonts Debian ships: hints and tooltips write "Esc".
+void LauncherViewTest::escapeIsWrittenAsAWord_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("list toggle's tooltip") << "listToggle"
+                                           << "Hide the projects (Esc)";
+    QTest::newRow("action panel's hint") << "escapeHint"
+                                         << "Esc";
+    QTest::newRow("close question's Cancel") << "cancelClose"
+                                             << "Esc";
+}
+
+void LauncherViewTest::escapeIsWrittenAsAWord() {
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    const QList<Workspace> list = named(f, 3);
+    f.model->setWorkspaces(list);
+    if (where == QLatin1String("listToggle"))
+        f.model->setShowsAllWorkspaces(true);
+    if (where == QLatin1String("cancelClose"))
+        f.model->setPendingClose(list.first());
+    QVERIFY(f.load());
+    if (where == QLatin1String("escapeHint")) {
+        f.type(QStringLiteral("web"));
+        f.key(Qt::Key_K, Qt::ControlModifier);
+    }
+    QQuickItem* item = nullptr;
+    QTRY_VERIFY((item = f.item(where)) != nullptr);
+    const char* property = where == QLatin1String("escapeHint") ? "keys" : "help";
+    QCOMPARE(item->property(property).toString(), expected);
 }
 
 void LauncherViewTest::screenshots_data() {
