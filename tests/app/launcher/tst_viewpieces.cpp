@@ -28,6 +28,17 @@ QByteArray panel(int width, const QByteArray& content, int spacing = 4) {
            QByteArray::number(spacing) + "\n" + content + "} }\n";
 }
 
+// A picker as the editor holds it: the holder stores each choice, and the picker shows what the
+// holder stores (`stored` is its first value, as QML).
+QByteArray pickerWithHolder(const QByteArray& stored) {
+    return "import QtQuick\nimport Tovik\n"
+           "Row { id: holder; property var stored: " +
+           stored +
+           "\n"
+           "WorkspaceColorPicker { objectName: \"picker\"; value: holder.stored\n"
+           "  onChosen: value => holder.stored = value } }\n";
+}
+
 bool shown(ViewShot& shot, QQuickItem* within, const char* objectName) {
     QQuickItem* found = shot.item(within, QString::fromLatin1(objectName));
     return found && found->isVisible();
@@ -50,6 +61,8 @@ class ViewPiecesTest : public QObject {
 private Q_SLOTS:
     void pickerStoresAndRings();
     void pickerShowsNoRingForAStoredTextThatIsNoColour();
+    void ringFollowsTheHolderAfterAPick_data();
+    void ringFollowsTheHolderAfterAPick();
     void pillFillFollowsPointer();
     void keyHintWithoutLabelIsOnlyTheChip();
     void workspaceRowStates_data();
@@ -66,8 +79,8 @@ private Q_SLOTS:
 
 void ViewPiecesTest::pickerStoresAndRings() {
     ViewShot shot;
-    QQuickItem* picker = shot.load("import QtQuick\nimport Tovik\nWorkspaceColorPicker {}\n");
-    QVERIFY2(picker, qPrintable(shot.errors()));
+    QVERIFY2(shot.load(pickerWithHolder("null")), qPrintable(shot.errors()));
+    QQuickItem* picker = shot.item("picker");
     QSignalSpy chosen(picker, SIGNAL(chosen(QVariant)));
     QVERIFY(shown(shot, picker, "swatch0"));
     QVERIFY2(shown(shot, shot.item(picker, "swatch0"), "ring"),
@@ -100,6 +113,39 @@ void ViewPiecesTest::pickerShowsNoRingForAStoredTextThatIsNoColour() {
                  qPrintable(QString::number(i)));
     // The stored text stays as it was until the person picks a swatch.
     QCOMPARE(picker->property("value").toString(), QStringLiteral("Teal"));
+}
+
+void ViewPiecesTest::ringFollowsTheHolderAfterAPick_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("picked");
+    // What the holder stores next, as another workspace is selected: null for automatic.
+    QTest::addColumn<QVariant>("next");
+    QTest::addColumn<int>("ring");
+    QTest::newRow("teal picked, then a blue workspace") << QByteArray("null") << 10 << QVariant("blue") << 1;
+    QTest::newRow("automatic picked, then a teal workspace")
+        << QByteArray("\"blue\"") << 0 << QVariant("teal") << 10;
+    QTest::newRow("teal picked, then an automatic workspace")
+        << QByteArray("null") << 10 << QVariant::fromValue(nullptr) << 0;
+    QTest::newRow("teal picked, then a workspace with an unknown colour")
+        << QByteArray("null") << 10 << QVariant("Teal") << -1;
+}
+
+void ViewPiecesTest::ringFollowsTheHolderAfterAPick() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, picked);
+    QFETCH(QVariant, next);
+    QFETCH(int, ring);
+    ViewShot shot;
+    QVERIFY2(shot.load(pickerWithHolder(stored)), qPrintable(shot.errors()));
+    QQuickItem* picker = shot.item("picker");
+    QTest::mouseClick(shot.window(), Qt::LeftButton, {},
+                      windowCentre(shot.item(QStringLiteral("swatch%1").arg(picked))));
+    QCOMPARE(picker->property("selectedIndex").toInt(), picked);
+
+    shot.root()->setProperty("stored", next);
+    QCOMPARE(picker->property("selectedIndex").toInt(), ring);
+    for (int i = 0; i < 13; ++i)
+        QCOMPARE(shown(shot, shot.item(QStringLiteral("swatch%1").arg(i)), "ring"), i == ring);
 }
 
 void ViewPiecesTest::pillFillFollowsPointer() {
