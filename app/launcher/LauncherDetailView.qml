@@ -498,6 +498,7 @@ Item {
 
                             required property var modelData
 
+                            objectName: "stepRow"
                             spacing: 8
 
                             PaneSymbol {
@@ -509,6 +510,7 @@ Item {
                             }
 
                             Text {
+                                objectName: "stepText"
                                 width: cards.width - 24 - 24
                                 text: stepRow.modelData.text
                                 font.pixelSize: 12

@@ -59,6 +59,14 @@ int visibleNamed(QQuickItem* within, const QString& name) {
     return count;
 }
 
+// Visible items with the name anywhere in the window, in the order they are met.
+void collectNamed(QQuickItem* within, const QString& name, QList<QQuickItem*>& found) {
+    if (within->objectName() == name && within->isVisible())
+        found.append(within);
+    for (QQuickItem* child : within->childItems())
+        collectNamed(child, name, found);
+}
+
 } // namespace
 
 class LauncherPanesTest : public QObject {
@@ -67,6 +75,8 @@ class LauncherPanesTest : public QObject {
 private Q_SLOTS:
     void detailPane_data();
     void detailPane();
+    void stepsCardFollowsTheLayout_data();
+    void stepsCardFollowsTheLayout();
     void banners_data();
     void banners();
     void failureClearsAfterEightSecondsOnItsOwnClock();
@@ -166,6 +176,56 @@ void LauncherPanesTest::detailPane() {
     QVERIFY(!isBlank(image));
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-") + QString::fromLatin1(QTest::currentDataTag()))
                  .isEmpty());
+}
+
+void LauncherPanesTest::stepsCardFollowsTheLayout_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("keepAwake");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("full layout") << true << false << false << QStringList{"Run true"};
+    QTest::newRow("full layout, open") << true << true << false << QStringList{"Run true"};
+    QTest::newRow("full layout, keeps awake")
+        << true << false << true << QStringList{"Run true", "Keep the computer awake while it's open"};
+    QTest::newRow("slim layout, open") << false << true << true << QStringList{};
+}
+
+void LauncherPanesTest::stepsCardFollowsTheLayout() {
+    QFETCH(bool, full);
+    QFETCH(bool, open);
+    QFETCH(bool, keepAwake);
+    QFETCH(QStringList, rows);
+    LauncherFixture f;
+    f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
+    Workspace web = f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web"));
+    // Waits and disabled steps are not listed.
+    Step wait;
+    wait.id = QUuid::createUuid();
+    wait.kind = kind::WaitFor{Condition{Condition::Port{3000}}, 30};
+    web.steps.append(wait);
+    Step off;
+    off.id = QUuid::createUuid();
+    off.enabled = false;
+    off.kind = kind::Delay{2};
+    web.steps.append(off);
+    if (keepAwake)
+        web.keepAwake = true;
+    f.model->setWorkspaces({web, f.workspace(QStringLiteral("Docs"))});
+    if (open)
+        f.markOpen({web});
+    f.model->setSelectionIndex(0);
+    QVERIFY(f.load());
+    const QImage image = f.grab();
+    QList<QQuickItem*> stepRows;
+    collectNamed(f.shot.window()->contentItem(), QStringLiteral("stepRow"), stepRows);
+    QStringList texts;
+    for (QQuickItem* row : stepRows)
+        texts.append(f.shot.item(row, QStringLiteral("stepText"))->property("text").toString());
+    QCOMPARE(texts, rows);
+    QCOMPARE(visibleNamed(f.shot.window()->contentItem(), QStringLiteral("stepsCard")),
+             rows.isEmpty() ? 0 : 1);
+    if (full && !open && keepAwake)
+        QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-detail-steps")).isEmpty());
 }
 
 void LauncherPanesTest::banners_data() {
