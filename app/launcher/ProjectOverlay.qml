@@ -10,9 +10,17 @@ Item {
     required property OpenTabsController tabs
     required property LauncherController list
     readonly property bool shown: tabs.listShown
+    readonly property bool onScreen: overlay.Window.visibility !== Window.Hidden
 
     objectName: "projectOverlay"
     clip: true
+    // The list slides only where someone can see it; a panel that hides ends the slide at once.
+    onOnScreenChanged: {
+        if (!overlay.onScreen) {
+            fade.complete();
+            slide.complete();
+        }
+    }
 
     Rectangle {
         objectName: "backdrop"
@@ -22,7 +30,11 @@ Item {
         visible: opacity > 0
 
         Behavior on opacity {
+            enabled: overlay.onScreen
+
             NumberAnimation {
+                id: fade
+
                 duration: 200
                 easing.type: Easing.OutCubic // qmllint disable
             }
@@ -47,8 +59,24 @@ Item {
         visible: x > -width - 16
         color: Look.panelBackground
 
+        // Falls to the right, over the dimmed detail.
+        SoftShadow {
+            objectName: "shadow"
+            x: -blur + 4
+            y: -blur
+            z: -1
+            width: panel.width + 2 * blur
+            height: panel.height + 2 * blur
+            blur: 12
+            color: Qt.rgba(0, 0, 0, 0.4)
+        }
+
         Behavior on x {
+            enabled: overlay.onScreen
+
             NumberAnimation {
+                id: slide
+
                 duration: 200
                 easing.type: Easing.OutCubic // qmllint disable
             }

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void dockRowButtonsFollowSelectionAndPointer();
     void longNameKeepsTheRowHeight();
     void tileDrawsDefaultAndUnknownSymbols();
+    void spinnerTurnsOnlyWhileSeen_data();
+    void spinnerTurnsOnlyWhileSeen();
     void screenshotRows();
     void screenshotTiles();
     void screenshotPicker();
@@ -306,6 +308,37 @@ void ViewPiecesTest::tileDrawsDefaultAndUnknownSymbols() {
                  .value<QFont>()
                  .pixelSize(),
              qRound(symbols::symbolPixelSize(20)));
+}
+
+void ViewPiecesTest::spinnerTurnsOnlyWhileSeen_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("turning");
+    QTest::newRow("shown in a shown window") << true << true << true;
+    QTest::newRow("hidden item") << false << true << false;
+    QTest::newRow("hidden window") << true << false << false;
+}
+
+void ViewPiecesTest::spinnerTurnsOnlyWhileSeen() {
+    QFETCH(bool, shown);
+    QFETCH(bool, windowShown);
+    QFETCH(bool, turning);
+    ViewShot shot;
+    QVERIFY2(shot.load("import QtQuick\nimport Tovik\n"
+                       "Rectangle { width: 40; height: 40; color: Look.panelBackground\n"
+                       "  Spinner { objectName: \"spinner\"; anchors.centerIn: parent } }\n"),
+             qPrintable(shot.errors()));
+    QQuickItem* spinner = shot.item("spinner");
+    QVERIFY(spinner);
+    QVERIFY(spinner->property("turning").toBool());
+    spinner->setVisible(shown);
+    if (!windowShown)
+        shot.window()->hide();
+    QTRY_COMPARE(spinner->property("turning").toBool(), turning);
+    // Shown again, it turns again.
+    spinner->setVisible(true);
+    shot.window()->show();
+    QTRY_VERIFY(spinner->property("turning").toBool());
 }
 
 void ViewPiecesTest::screenshotRows() {
