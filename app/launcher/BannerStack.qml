@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The news laid over the bottom of the panel, top to bottom: the close question, the port
@@ -231,14 +230,19 @@ Column {
             }
 
             T.AbstractButton {
+                id: confirmButton
+
                 objectName: "confirmClose"
                 implicitWidth: 86
                 implicitHeight: 28
                 hoverEnabled: true
                 onClicked: bannerController.confirmClose()
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Or press its shortcut again"
+
+                PanelToolTip {
+                    visible: confirmButton.hovered
+                    delay: 500
+                    text: "Or press its shortcut again"
+                }
 
                 background: Rectangle {
                     radius: 7
@@ -413,6 +417,8 @@ Column {
                 spacing: 6
 
                 Text {
+                    id: failureText
+
                     objectName: "failureText"
                     width: parent.width
                     text: failureCard.shown ? failureCard.shown.text : ""
@@ -421,8 +427,11 @@ Column {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    ToolTip.visible: failureArea.containsMouse && truncated
-                    ToolTip.text: text
+
+                    PanelToolTip {
+                        visible: failureArea.containsMouse && failureText.truncated
+                        text: failureText.text
+                    }
 
                     MouseArea {
                         id: failureArea
@@ -439,15 +448,20 @@ Column {
             }
 
             T.AbstractButton {
+                id: dismissButton
+
                 objectName: "dismissFailure"
                 anchors.right: parent.right
                 implicitWidth: 18
                 implicitHeight: 18
                 hoverEnabled: true
                 onClicked: bannerController.dismissFailure()
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Dismiss"
+
+                PanelToolTip {
+                    visible: dismissButton.hovered
+                    delay: 500
+                    text: "Dismiss"
+                }
 
                 contentItem: PaneSymbol {
                     name: "xmark"
@@ -510,7 +524,9 @@ Column {
             hoverEnabled: true
         }
 
-        ToolTip.visible: progressArea.containsMouse
-        ToolTip.text: capsule.shown ? capsule.shown.tooltip : ""
+        PanelToolTip {
+            visible: progressArea.containsMouse
+            text: capsule.shown ? capsule.shown.tooltip : ""
+        }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The project list that slides in over the open workspace's detail from the left.
@@ -124,6 +123,8 @@ Item {
                 }
 
                 T.AbstractButton {
+                    id: closeButton
+
                     implicitWidth: 22
                     implicitHeight: 22
                     hoverEnabled: true
@@ -131,9 +132,12 @@ Item {
                         overlay.tabs.closeProjectList();
                         overlay.list.focusSearch();
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: "Close (Esc)"
+
+                    PanelToolTip {
+                        visible: closeButton.hovered
+                        delay: 500
+                        text: "Close (Esc)"
+                    }
 
                     contentItem: PaneSymbol {
                         name: "xmark"
@@ -154,7 +158,9 @@ Item {
         Text {
             objectName: "overlayEmpty"
             visible: overlay.list.visibleCount === 0
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Centred in the space under the header.
+            y: 45 + (parent.height - 45 - height) / 2
             text: overlay.tabs.emptyText
             font.pixelSize: 13
             color: Look.secondaryText

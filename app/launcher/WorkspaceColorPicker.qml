@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 
 // "Automatic", then the twelve workspace colours, as one row of swatches.
 Row {
@@ -95,9 +94,12 @@ Row {
                 // here would cut that binding, and the ring would stay put when the holder moves
                 // on to another workspace.
                 onClicked: picker.chosen(swatch.modelData.value) // qmllint disable unqualified
-                ToolTip.visible: containsMouse
-                ToolTip.delay: 500
-                ToolTip.text: swatch.modelData.help
+
+                PanelToolTip {
+                    visible: area.containsMouse
+                    delay: 500
+                    text: swatch.modelData.help
+                }
             }
         }
     }

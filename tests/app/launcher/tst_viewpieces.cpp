@@ -70,6 +70,8 @@ private Q_SLOTS:
     void dockRowButtonsFollowSelectionAndPointer();
     void longNameKeepsTheRowHeight();
     void tileDrawsDefaultAndUnknownSymbols();
+    void emptyStateSitsInTheMiddle_data();
+    void emptyStateSitsInTheMiddle();
     void spinnerTurnsOnlyWhileSeen_data();
     void spinnerTurnsOnlyWhileSeen();
     void screenshotRows();
@@ -308,6 +310,38 @@ void ViewPiecesTest::tileDrawsDefaultAndUnknownSymbols() {
                  .value<QFont>()
                  .pixelSize(),
              qRound(symbols::symbolPixelSize(20)));
+}
+
+void ViewPiecesTest::emptyStateSitsInTheMiddle_data() {
+    QTest::addColumn<int>("height");
+    // Where the content's top is expected: null for the middle of the height.
+    QTest::addColumn<QVariant>("top");
+    QTest::newRow("a tall area: in the middle") << 460 << QVariant();
+    QTest::newRow("just its own height: 28 from the top") << 0 << QVariant(28);
+    QTest::newRow("less than its own height: still 28 from the top") << 60 << QVariant(28);
+}
+
+void ViewPiecesTest::emptyStateSitsInTheMiddle() {
+    QFETCH(int, height);
+    QFETCH(QVariant, top);
+    const QByteArray size = height > 0 ? "; height: " + QByteArray::number(height) : QByteArray();
+    ViewShot shot;
+    QVERIFY2(shot.load("import QtQuick\nimport Tovik\n"
+                       "EmptyStateView { width: 560" +
+                       size +
+                       "; symbol: \"clock\"; title: \"No time tracked yet\"\n"
+                       "  message: \"Nothing here yet.\" }\n"),
+             qPrintable(shot.errors()));
+    QQuickItem* content = shot.item("emptyContent");
+    QVERIFY(content);
+    if (top.isValid()) {
+        QCOMPARE(content->y(), top.toReal());
+        return;
+    }
+    const double middle = content->y() + content->height() / 2;
+    QVERIFY2(qAbs(middle - height / 2.0) <= 1, qPrintable(QString::number(middle)));
+    const QImage image = shot.grab();
+    QVERIFY(!ViewShot::save(image, QStringLiteral("empty-state-tall")).isEmpty());
 }
 
 void ViewPiecesTest::spinnerTurnsOnlyWhileSeen_data() {
