@@ -81,7 +81,6 @@ Column {
             id: slide
         }
 
-
         SoftShadow {
             objectName: "shadow"
             x: -banner.shadowBlur

@@ -1,3 +1,4 @@
+#include "app/launcher/SoftShadow.h"
 #include "app/launcher/Symbols.h"
 #include "app/launcher/WorkspaceColor.h"
 #include "support/views/ViewShot.h"
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void tileDrawsDefaultAndUnknownSymbols();
     void emptyStateSitsInTheMiddle_data();
     void emptyStateSitsInTheMiddle();
+    void softShadowImage_data();
+    void softShadowImage();
     void spinnerTurnsOnlyWhileSeen_data();
     void spinnerTurnsOnlyWhileSeen();
     void screenshotRows();
@@ -342,6 +345,43 @@ void ViewPiecesTest::emptyStateSitsInTheMiddle() {
     QVERIFY2(qAbs(middle - height / 2.0) <= 1, qPrintable(QString::number(middle)));
     const QImage image = shot.grab();
     QVERIFY(!ViewShot::save(image, QStringLiteral("empty-state-tall")).isEmpty());
+}
+
+void ViewPiecesTest::softShadowImage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::newRow("banner card") << QSize(568, 100) << 10.0 << 14.0;
+    QTest::newRow("capsule") << QSize(228, 62) << 17.0 << 14.0;
+    QTest::newRow("square list panel") << QSize(384, 440) << 0.0 << 12.0;
+    QTest::newRow("odd sizes") << QSize(101, 57) << 3.0 << 5.0;
+}
+
+// The shadow is the card's shape blurred: full under the card's middle, half on its edge, nothing
+// at the item's corners, and the same on both sides of each axis.
+void ViewPiecesTest::softShadowImage() {
+    QFETCH(QSize, size);
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.45f);
+    const QImage image = SoftShadow::image(size, radius, blur, color);
+    QCOMPARE(image.size(), size);
+    const auto alpha = [&](int x, int y) { return qAlpha(image.pixel(x, y)); };
+    const int full = qRound(0.45 * 255);
+    const int w = size.width();
+    const int h = size.height();
+    QVERIFY(qAbs(alpha(w / 2, h / 2) - full) <= 1);
+    QVERIFY2(alpha(0, 0) <= 2 && alpha(w - 1, h - 1) <= 2, "nothing at the item's corners");
+    const int edge = qRound(blur);
+    QVERIFY2(qAbs(alpha(edge, h / 2) - full / 2) <= full / 6,
+             qPrintable(QString::number(alpha(edge, h / 2))));
+    for (int y = 0; y < h; y += 3) {
+        for (int x = 0; x < w; x += 3) {
+            QVERIFY(qAbs(alpha(x, y) - alpha(w - 1 - x, y)) <= 1);
+            QVERIFY(qAbs(alpha(x, y) - alpha(x, h - 1 - y)) <= 1);
+        }
+    }
+    QVERIFY(SoftShadow::image(QSize(0, 40), radius, blur, color).isNull());
 }
 
 void ViewPiecesTest::spinnerTurnsOnlyWhileSeen_data() {
