@@ -377,7 +377,8 @@ private Q_SLOTS:
         QVERIFY2(fields.exitCode == 0, qPrintable(fields.output));
         QVERIFY2(fields.output.contains(QLatin1String("Package: tovik-launcher")), qPrintable(fields.output));
         // From the libraries the executable and its modules link.
-        for (const char* library : {"libqt6core6", "libqt6quick6", "libpulse0", "libxcb1", "libc6"})
+        for (const char* library :
+             {"libqt6core6", "libqt6quick6", "libpulse0", "libxcb1", "libwayland-client0", "libc6"})
             QVERIFY2(fields.output.contains(QLatin1String(library)), library);
         QVERIFY2(fields.output.contains(QLatin1String("qml6-module-qtquick-controls")),
                  qPrintable(fields.output));
