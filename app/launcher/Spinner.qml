@@ -29,7 +29,10 @@ Item {
             color: Look.primaryText
         }
 
+        // Turns only where someone can see it: a running animation ticks the whole application
+        // sixty times a second, also inside a hidden capsule or a hidden panel.
         NumberAnimation on rotation {
+            running: spinner.visible && spinner.Window.visibility !== Window.Hidden
             from: 0
             to: 360
             duration: 900

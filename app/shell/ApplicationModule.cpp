@@ -10,6 +10,7 @@
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
 #include "app/shell/ApplicationService.h"
+#include "app/shell/CaretBlink.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/LinkRouter.h"
@@ -158,6 +159,7 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     quitOnSignals.setBeforeForcedEnd([] { platform::process::endRunningCommands(commandGrace); });
     std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
     service.serve(*new DesktopActions(*AppModel::shared(), model.get()));
+    const CaretBlink caretBlink;
     QQmlApplicationEngine engine;
     // The views' module lies in the resources, where Qt 6.4 does not look by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
