@@ -15,6 +15,7 @@
 #include "app/shell/InstanceLock.h"
 #include "app/shell/LinkRouter.h"
 #include "app/shell/PanelWindow.h"
+#include "app/shell/icons/ApplicationIcon.h"
 #include "core/model/WorkspaceStore.h"
 #include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
@@ -151,6 +152,9 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
         return items.isEmpty() ? 0 : 1;
     }
 
+    // Every window (the panel, Settings, dialogs) shows the application's icon in title bars and
+    // task switchers.
+    QApplication::setWindowIcon(ApplicationIcon::icon());
     platform::installDesktopBackends();
     // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does. Should the main
     // thread be stuck, no command of a launch under way is left behind when the process is
