@@ -58,13 +58,17 @@ private Q_SLOTS:
     void nothingTicksWhileHidden_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("animatesWhenShown");
-        QTest::newRow("nothing under way") << QStringLiteral("idle") << false;
-        QTest::newRow("a launch under way") << QStringLiteral("launch") << true;
-        QTest::newRow("listening for a spoken command") << QStringLiteral("voice") << true;
+        // Whether it moves again once shown again (a banner that arrived stays where it is).
+        QTest::addColumn<bool>("movesAgain");
+        QTest::newRow("nothing under way") << QStringLiteral("idle") << false << false;
+        QTest::newRow("a launch under way") << QStringLiteral("launch") << true << true;
+        QTest::newRow("listening for a spoken command") << QStringLiteral("voice") << true << true;
+        QTest::newRow("a banner moving in as the panel hides") << QStringLiteral("banner") << true << false;
     }
     void nothingTicksWhileHidden() {
         QFETCH(QString, state);
         QFETCH(bool, animatesWhenShown);
+        QFETCH(bool, movesAgain);
         LauncherFixture f;
         f.model->setWorkspaces({f.workspace(QStringLiteral("Site")), f.workspace(QStringLiteral("Mail"))});
         if (state == QLatin1String("launch")) {
@@ -77,6 +81,8 @@ private Q_SLOTS:
             f.model->setVoiceTranscript(QStringLiteral(""));
         }
         QVERIFY(f.load());
+        if (state == QLatin1String("banner"))
+            f.model->setLastFailure(QStringLiteral("Couldn't save: disk full"));
         QCOMPARE(!runningTickers(f.view).isEmpty(), animatesWhenShown);
 
         int frames = 0;
@@ -92,7 +98,7 @@ private Q_SLOTS:
         // Shown again, the work under way turns again.
         f.shot.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.shot.window()));
-        QCOMPARE(!runningTickers(f.view).isEmpty(), animatesWhenShown);
+        QCOMPARE(!runningTickers(f.view).isEmpty(), movesAgain);
     }
 
     // A failure that stays until it is dismissed (a broken workspaces.json) sets no timer: the
