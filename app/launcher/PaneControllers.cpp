@@ -275,9 +275,10 @@ QVariantMap DetailController::pane() const {
     }
     pane.insert(QStringLiteral("steps"), steps);
 
-    // Only the open time moves by itself; it redraws while it is shown.
+    // Only the open time moves by itself; it redraws while it is shown, never while the panel is
+    // hidden (the pane stays loaded then).
     auto* self = const_cast<DetailController*>(this);
-    const bool ticking = open && !unverified && m.openSessionStart(w.id).has_value();
+    const bool ticking = open && !unverified && m.openSessionStart(w.id).has_value() && m.isMenuPresented();
     if (ticking && !m_redraw.isActive())
         self->m_redraw.start();
     else if (!ticking && m_redraw.isActive())
@@ -373,7 +374,8 @@ void BannerController::failureChanged() {
         return;
     m_shownFailure = current;
     m_failureTimer.stop();
-    if (current.isEmpty())
+    // A text that stays until it is dismissed needs no waking.
+    if (current.isEmpty() || panes::failureStays(current))
         return;
     // A new text starts its own full time.
     m_shownAt = m_clock ? m_clock() : now();
@@ -389,7 +391,8 @@ void BannerController::checkFailure() {
         return;
     }
     // Woken early (a clock that moved little): wait for the rest.
-    if (model()->lastFailure() == m_shownFailure && !m_shownFailure.isEmpty())
+    if (model()->lastFailure() == m_shownFailure && !m_shownFailure.isEmpty() &&
+        !panes::failureStays(m_shownFailure))
         m_failureTimer.start(
             int(std::max<qint64>(1000, qint64(panes::failureShowSeconds) * 1000 - m_shownAt.msecsTo(at))));
 }

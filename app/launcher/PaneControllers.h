@@ -92,6 +92,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Clears the failure when its time is up; the banner's timer calls it.
     void checkFailure();
+    // A failure is shown that clears itself later, so the banner's timer is set.
+    bool isWaitingToClear() const { return m_failureTimer.isActive(); }
 
     Q_INVOKABLE void cancelClose();
     Q_INVOKABLE void confirmClose();

@@ -196,9 +196,13 @@ QString portQuestionLine(const ListeningProcess& process, const QString& home) {
     return line;
 }
 
+bool failureStays(const QString& shown) {
+    return shown.startsWith(QLatin1String("workspaces.json has a mistake"));
+}
+
 bool failureExpires(const QString& shown, const QDateTime& shownAt, const QString& current,
                     const QDateTime& now) {
-    if (current != shown || shown.startsWith(QLatin1String("workspaces.json has a mistake")))
+    if (current != shown || failureStays(shown))
         return false;
     return shownAt.msecsTo(now) >= qint64(failureShowSeconds) * 1000;
 }

@@ -80,6 +80,8 @@ inline constexpr int failureShowSeconds = 8;
 // a broken workspaces.json, or has been replaced or dismissed in the meantime.
 bool failureExpires(const QString& shown, const QDateTime& shownAt, const QString& current,
                     const QDateTime& now);
+// The refusal to save over a broken workspaces.json: it stays until it is dismissed.
+bool failureStays(const QString& shown);
 
 // ---- History ----
 

@@ -10,6 +10,8 @@
 
 namespace tovik {
 
+const QString RunningController::scanFailurePrefix = QStringLiteral("Couldn't list the servers: ");
+
 RunningController::RunningController(QObject* parent) : PaneController(parent) {
     m_rest.setSingleShot(true);
     m_rest.setInterval(scanIntervalMilliseconds);
@@ -35,23 +37,29 @@ void RunningController::scan() {
     m_scanning = true;
     ++m_scansStarted;
     Q_EMIT changed();
-    // Bound to this controller: a scan that ends after the page is gone is dropped.
-    BackgroundJob::compute<QList<ListeningProcess>>(
-        this, [scanner = model()->portScanner()] { return scanner.listeningProcesses(); },
-        [this](QList<ListeningProcess> processes) {
-            if (!model()) {
-                m_scanning = false;
+    const auto apply = [this](const QList<ListeningProcess>& processes) {
+        if (!model()) {
+            m_scanning = false;
+            return;
+        }
+        model()->setListeningProcesses(processes);
+        model()->refreshListeners(processes, [self = QPointer<RunningController>(this)] {
+            if (!self)
                 return;
-            }
-            model()->setListeningProcesses(processes);
-            model()->refreshListeners(processes, [self = QPointer<RunningController>(this)] {
-                if (!self)
-                    return;
-                self->m_scanning = false;
-                Q_EMIT self->scanFinished();
-                if (self->m_active)
-                    self->m_rest.start();
-            });
+            self->m_scanning = false;
+            Q_EMIT self->scanFinished();
+            if (self->m_active)
+                self->m_rest.start();
+        });
+    };
+    // Bound to this controller: a scan that ends after the page is gone is dropped. One that
+    // fails lists nothing, says why in the banner, and the page goes on scanning.
+    BackgroundJob::compute<QList<ListeningProcess>>(
+        this, [scanner = model()->portScanner()] { return scanner.listeningProcesses(); }, apply,
+        [this, apply](const QString& reason) {
+            if (model())
+                model()->setLastFailure(scanFailurePrefix + reason);
+            apply({});
         });
 }
 

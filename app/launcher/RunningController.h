@@ -38,6 +38,8 @@ public:
     Q_INVOKABLE void back();
 
     static constexpr int scanIntervalMilliseconds = 3000;
+    // Shown in the banner, followed by the reason, when a scan fails.
+    static const QString scanFailurePrefix;
 
 Q_SIGNALS:
     void activeChanged();

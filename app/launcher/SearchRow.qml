@@ -31,7 +31,7 @@ Item {
             color: search.controller.isListening ? Look.red : Look.secondaryText
 
             SequentialAnimation on opacity {
-                running: search.controller.isListening
+                running: search.controller.isListening && icon.Window.visibility !== Window.Hidden
                 loops: Animation.Infinite
                 onRunningChanged: if (!running)
                     icon.opacity = 1

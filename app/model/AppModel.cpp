@@ -1,9 +1,11 @@
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
 #include "app/model/WorkspaceEditor.h"
 #include "app/model/WorkspaceListModel.h"
 #include "core/common/Uuid.h"
+#include "core/model/WorkspaceQueries.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -32,6 +34,8 @@ const QString AppModel::mistakePrefix =
                    "until it's fixed. ");
 const QString AppModel::legacyImportFailurePrefix = QStringLiteral("Couldn't import your Tovik 1 projects: ");
 const QString AppModel::loginItemFailurePrefix = QStringLiteral("Couldn't change the login item: ");
+const QString AppModel::backgroundFailurePrefix =
+    QStringLiteral("Couldn't finish a task in the background: ");
 
 QString AppModel::rawValue(LauncherLayout layout) {
     return layout == LauncherLayout::slim ? QStringLiteral("slim") : QStringLiteral("full");
@@ -77,8 +81,10 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         rows.reserve(list.size());
         for (const Workspace& workspace : list) {
             const auto open = model->m_openStatus.constFind(workspace.id);
-            rows.append({workspace, open == model->m_openStatus.cend() ? std::nullopt
-                                                                       : std::optional<QStringList>(*open)});
+            rows.append(
+                {workspace,
+                 open == model->m_openStatus.cend() ? std::nullopt : std::optional<QStringList>(*open),
+                 model->m_missingPaths.contains(workspace.id)});
         }
         return rows;
     };
@@ -133,7 +139,41 @@ void AppModel::setWorkspaces(const QList<Workspace>& workspaces) {
     if (m_autosaveArmed)
         m_autosave.start();
     refreshLists();
+    checkMissingPaths();
     Q_EMIT workspacesChanged();
+}
+
+void AppModel::checkMissingPaths() {
+    // One look at a time; changes meanwhile are looked at once it is over.
+    if (m_checkingMissingPaths) {
+        m_missingPathsStale = true;
+        return;
+    }
+    m_checkingMissingPaths = true;
+    m_missingPathsStale = false;
+    const auto finished = [this] {
+        m_checkingMissingPaths = false;
+        if (m_missingPathsStale)
+            checkMissingPaths();
+    };
+    // Every step's place is looked up on disk, where a slow or hung file system must not hold
+    // up the views.
+    BackgroundJob::compute<QSet<QUuid>>(
+        this,
+        [workspaces = m_workspaces] {
+            QSet<QUuid> missing;
+            for (const Workspace& workspace : workspaces) {
+                if (!missingPaths(workspace).isEmpty())
+                    missing.insert(workspace.id);
+            }
+            return missing;
+        },
+        [this, finished](const QSet<QUuid>& missing) {
+            if (assign(m_missingPaths, missing))
+                refreshLists();
+            finished();
+        },
+        [finished](const QString&) { finished(); });
 }
 
 void AppModel::setQuery(const QString& query) {

@@ -157,6 +157,8 @@ public:
     static const QString mistakePrefix;
     static const QString legacyImportFailurePrefix;
     static const QString loginItemFailurePrefix;
+    // Background work that failed where nothing more particular is said.
+    static const QString backgroundFailurePrefix;
 
     // Sets every property to its starting value, reading the user defaults and creating the
     // session store and the engine's services. Nothing is read from workspaces.json until
@@ -314,6 +316,10 @@ public:
 
     // Position of the first workspace with the id; -1 when none has it.
     qsizetype indexOfWorkspace(const QUuid& id) const;
+    // Looks on disk, beside the GUI thread, which workspaces name places that are not there;
+    // the rows show it once the look is over. Runs when the list changes and at every refresh.
+    void checkMissingPaths();
+    bool isCheckingMissingPaths() const { return m_checkingMissingPaths; }
 
     // ---- Launching, closing and switching; layouts, import, export and duplicates ----
 
@@ -352,7 +358,9 @@ public:
     void importWorkspace(const QString& filePath);
     // Asks where to save the workspace's file and writes it.
     void exportWorkspace(const QUuid& id);
-    void saveLayout(const QUuid& id);
+    // Captures the frames of the workspace's windows beside the GUI thread and saves them into
+    // its steps; `done` runs once that is over, also when it failed.
+    void saveLayout(const QUuid& id, std::function<void()> done = {});
     void clearLayout(const QUuid& id);
     LayoutRestore restoreWindowLayout(const Workspace& workspace);
     void duplicate(const QUuid& id);
@@ -421,7 +429,8 @@ public:
     void saveSessionLog();
     void pauseTracking();
     void resumeTracking();
-    // Keep-awake for the open workspaces that ask for it.
+    // Keep-awake for the open workspaces that ask for it. The system is asked and told off the
+    // GUI thread; sleepAssertion() holds the answer once it came.
     void updateSleepAssertion();
     static QString keepAwakeReason(const QStringList& names);
     void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake);
@@ -475,6 +484,7 @@ public:
     // resumes exactly once.
     void suspendHotKeys();
     void resumeHotKeys();
+    bool areHotKeysSuspended() const { return m_hotKeysSuspended > 0; }
     int hotKeySuspensions() const { return m_hotKeySuspensions; }
     int hotKeyResumes() const { return m_hotKeyResumes; }
     bool isLauncherHotKeyRegistered() const { return m_hotKey != nullptr; }
@@ -602,6 +612,11 @@ private:
     QFileSystemWatcher* m_folderWatch = nullptr;
     QFileSystemWatcher* m_fileWatch = nullptr;
 
+    // The workspaces with a step whose place was missing at the last look.
+    QSet<QUuid> m_missingPaths;
+    bool m_checkingMissingPaths = false;
+    bool m_missingPathsStale = false;
+
     WorkspaceListModel* m_workspaceList = nullptr;
     WorkspaceListModel* m_visibleList = nullptr;
     WorkspaceListModel* m_openList = nullptr;
@@ -613,6 +628,7 @@ private:
                      std::function<void(QList<StepOutcome>)> then);
     void refreshStatusThen(std::function<void()> then);
     void launchAfterPortCheck(const Workspace& workspace);
+    void applyLayout(const QUuid& id, bool trusted, const QHash<QUuid, WindowFrame>& frames);
 
     // Each run keeps its own progress; the progress slot shows the newest run.
     QHash<quint64, RunProgress> m_runs;
@@ -633,8 +649,12 @@ private:
 
     Clock m_clock;
     quint64 m_probesStarted = 0;
+    QStringList keepAwakeNames() const;
+    void releaseSleepAssertion(quint32 id);
     std::shared_ptr<platform::KeepAwake> m_keepAwake;
     std::optional<quint32> m_sleepAssertion;
+    // The system is being asked for keep-awake now.
+    bool m_sleepAssertionAsked = false;
     QTimer* m_backgroundTracking = nullptr;
     std::shared_ptr<SessionWriter> m_sessionWriter;
     quint64 m_sessionGeneration = 0;
@@ -655,6 +675,8 @@ private:
     bool m_voiceFinishing = false;
     int m_hotKeySuspensions = 0;
     int m_hotKeyResumes = 0;
+    // Recorders recording now; no shortcut is registered while one does.
+    int m_hotKeysSuspended = 0;
 };
 
 } // namespace tovik

@@ -67,6 +67,12 @@ void AppModel::closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcom
         [this, workspace, remaining, outcomes, then](const QList<StepOutcome>& closed) mutable {
             m_launchedThisSession.remove(workspace.id);
             closeInTurn(std::move(remaining), outcomes + closed, std::move(then));
+        },
+        // A close that could not finish is one failed line; the switch goes on with the rest.
+        [this, workspace, remaining, outcomes, then](const QString& reason) mutable {
+            const StepOutcome failed{QUuid::createUuid(), QStringLiteral("Close ") + workspace.name,
+                                     StepStatus::failed(reason), std::nullopt};
+            closeInTurn(std::move(remaining), outcomes + QList<StepOutcome>{failed}, std::move(then));
         });
 }
 

@@ -96,6 +96,9 @@ void AppModel::dropLauncherHotKey() {
 }
 
 void AppModel::registerHotKey() {
+    // A recorder records: resuming registers it.
+    if (m_hotKeysSuspended > 0)
+        return;
     m_hotKey = registerLauncherCombo(m_hotKeyCombo);
     if (!m_hotKey)
         setLastFailure(refusal(m_hotKeyCombo, launcherTakenAtStart));
@@ -123,6 +126,7 @@ std::optional<QString> AppModel::setLauncherHotKey(const KeyCombo& combo) {
 
 void AppModel::suspendHotKeys() {
     ++m_hotKeySuspensions;
+    ++m_hotKeysSuspended;
     dropLauncherHotKey();
     m_workspaceHotKeys.clear();
     m_registeredWorkspaceCombos.clear();
@@ -130,6 +134,12 @@ void AppModel::suspendHotKeys() {
 
 void AppModel::resumeHotKeys() {
     ++m_hotKeyResumes;
+    if (m_hotKeysSuspended > 0)
+        --m_hotKeysSuspended;
+    // Two recorders may record at once (Settings has one for the launcher and one per
+    // workspace): the keys stay free until the last of them stops.
+    if (m_hotKeysSuspended > 0)
+        return;
     // Silent: the recorder has just shown whatever went wrong with the combination.
     if (!m_hotKey)
         m_hotKey = registerLauncherCombo(m_hotKeyCombo);
@@ -144,6 +154,10 @@ QSet<QUuid> AppModel::workspaceHotKeyIDs() const {
 }
 
 void AppModel::registerWorkspaceHotKeys() {
+    // While a recorder records, the keys it is given must reach it, not a workspace; resuming
+    // registers them (an autosave meanwhile must not).
+    if (m_hotKeysSuspended > 0)
+        return;
     QHash<QUuid, KeyCombo> wanted;
     for (const Workspace& workspace : m_workspaces) {
         if (workspace.hotKey)

@@ -100,15 +100,7 @@ void AppModel::launchAfterPortCheck(const Workspace& workspace) {
 
 void AppModel::launchCheckingPorts(const Workspace& workspace) {
     BackgroundJob::compute<QList<ListeningProcess>>(
-        this,
-        [scanner = m_portScanner] {
-            try {
-                return scanner.listeningProcesses();
-            } catch (const std::exception&) {
-                // Without a listing there is nothing to ask about; the launch goes ahead.
-                return QList<ListeningProcess>();
-            }
-        },
+        this, [scanner = m_portScanner] { return scanner.listeningProcesses(); },
         [this, workspace](const QList<ListeningProcess>& scanned) {
             const QList<ListeningProcess> conflicts = portConflicts(workspace, scanned);
             if (conflicts.isEmpty()) {
@@ -119,7 +111,9 @@ void AppModel::launchCheckingPorts(const Workspace& workspace) {
             setShowsRunning(false);
             setShowsHistory(false);
             setIsMenuPresented(true);
-        });
+        },
+        // Without a listing there is nothing to ask about; the launch goes ahead.
+        [this, workspace](const QString&) { launch(workspace); });
 }
 
 void AppModel::resolvePortConflict(bool stopProcesses) {
@@ -152,13 +146,15 @@ void AppModel::stopProcesses(const QList<ListeningProcess>& processes, std::func
     // All stops run at once; the rescan waits for the last of them.
     auto remaining = std::make_shared<qsizetype>(processes.size());
     for (const ListeningProcess& process : processes) {
+        const auto stopped = [remaining, rescan] {
+            if (--*remaining == 0)
+                rescan();
+        };
+        // A stop that failed is over as well: the rescan shows what still runs.
         BackgroundJob::compute<PortScanner::StopResult>(
             this,
             [scanner = m_portScanner, pid = process.pid] { return scanner.terminate(pid, stopTimeLimit); },
-            [remaining, rescan](PortScanner::StopResult) {
-                if (--*remaining == 0)
-                    rescan();
-            });
+            [stopped](PortScanner::StopResult) { stopped(); }, [stopped](const QString&) { stopped(); });
     }
 }
 
@@ -181,15 +177,50 @@ void AppModel::launch(const Workspace& workspace) {
     setRunProgress(progress);
 
     // The worker never touches the model: what it posts runs on the main thread, in order, and
-    // only while the model exists.
-    BackgroundJob::spawn(this,
-                         [this, run, workspace, launcher = m_launcher](const BackgroundJob::Post& post) {
-                             const QList<StepOutcome> outcomes =
-                                 launcher->run(workspace, [this, run, &post](const StepOutcome& outcome) {
-                                     post([this, run, outcome] { applyOutcome(run, outcome); });
-                                 });
-                             post([this, run, workspace, outcomes] { finishRun(run, workspace, outcomes); });
-                         });
+    // only while the model exists. Quitting tells the launch to stop through the cancellation.
+    const Cancellation cancellation;
+    BackgroundJob::spawn(
+        this,
+        [this, run, workspace, launcher = m_launcher, cancellation](const BackgroundJob::Post& post) {
+            const QList<StepOutcome> outcomes = launcher->run(
+                workspace,
+                [this, run, &post](const StepOutcome& outcome) {
+                    post([this, run, outcome] { applyOutcome(run, outcome); });
+                },
+                cancellation);
+            post([this, run, workspace, outcomes] { finishRun(run, workspace, outcomes); });
+        },
+        // The engine gave up in the middle: the step under way failed with its reason and the
+        // rest did not start, so the run ends as a failed one rather than spinning for ever.
+        [this, run, workspace](const QString& reason) {
+            QList<StepOutcome> outcomes;
+            bool failedOne = false;
+            for (const RunProgress::Row& row : m_runs.value(run).steps) {
+                StepStatus status = StepStatus::skipped();
+                switch (row.state.kind) {
+                case RunProgress::State::Kind::done:
+                    status = StepStatus::succeeded();
+                    break;
+                case RunProgress::State::Kind::failed:
+                    status = StepStatus::failed(row.state.text);
+                    break;
+                case RunProgress::State::Kind::didNotRun:
+                    status = StepStatus::didNotRun(row.state.text);
+                    break;
+                case RunProgress::State::Kind::pending:
+                    if (!failedOne)
+                        status = StepStatus::failed(reason);
+                    failedOne = true;
+                    break;
+                case RunProgress::State::Kind::skipped:
+                    break;
+                }
+                outcomes.append({row.id, row.summary, status, row.detail});
+                applyOutcome(run, outcomes.last());
+            }
+            finishRun(run, workspace, outcomes);
+        },
+        cancellation);
 }
 
 void AppModel::recordLaunch(const QUuid& id) {

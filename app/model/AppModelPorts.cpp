@@ -54,20 +54,15 @@ QString AppModel::probeKey(qint32 pid, qint64 port) {
 }
 
 void AppModel::scanListeners(std::function<void()> done) {
+    const auto apply = [this, done = std::move(done)](const QList<ListeningProcess>& processes) {
+        setListeningProcesses(processes);
+        refreshListeners(processes, done);
+    };
+    // An unreadable socket table shows as nothing listening, never as the old list; the refresh
+    // that waits for the scan goes on either way.
     BackgroundJob::compute<QList<ListeningProcess>>(
-        this,
-        [scanner = m_portScanner] {
-            try {
-                return scanner.listeningProcesses();
-            } catch (const std::exception&) {
-                // An unreadable socket table shows as nothing listening, never as the old list.
-                return QList<ListeningProcess>();
-            }
-        },
-        [this, done = std::move(done)](const QList<ListeningProcess>& processes) {
-            setListeningProcesses(processes);
-            refreshListeners(processes, done);
-        });
+        this, [scanner = m_portScanner] { return scanner.listeningProcesses(); }, apply,
+        [apply](const QString&) { apply({}); });
 }
 
 void AppModel::refreshListeners(const QList<ListeningProcess>& processes, std::function<void()> done) {
@@ -102,18 +97,20 @@ void AppModel::refreshListeners(const QList<ListeningProcess>& processes, std::f
     collected->done = std::move(done);
     for (const auto& [key, port] : std::as_const(due)) {
         ++m_probesStarted;
+        const auto record = [this, key = key, collected](bool answered) {
+            collected->answers.insert(key, answered);
+            if (--collected->remaining > 0)
+                return;
+            QHash<QString, bool> ports = m_webPorts;
+            ports.insert(collected->answers);
+            setWebPorts(ports);
+            if (collected->done)
+                collected->done();
+        };
+        // A probe that failed counts as a port without a web server, and is tried again later.
         BackgroundJob::compute<bool>(
-            this, [port = port] { return WebProbe::probe(port, probeTimeout); },
-            [this, key = key, collected](bool answered) {
-                collected->answers.insert(key, answered);
-                if (--collected->remaining > 0)
-                    return;
-                QHash<QString, bool> ports = m_webPorts;
-                ports.insert(collected->answers);
-                setWebPorts(ports);
-                if (collected->done)
-                    collected->done();
-            });
+            this, [port = port] { return WebProbe::probe(port, probeTimeout); }, record,
+            [record](const QString&) { record(false); });
     }
 }
 
@@ -168,8 +165,13 @@ void AppModel::refreshGitStatusesIfDue(std::function<void()> done) {
             }
             return statuses;
         },
-        [this, done = std::move(done)](const QHash<QUuid, GitStatus>& statuses) {
+        [this, done](const QHash<QUuid, GitStatus>& statuses) {
             setGitStatuses(statuses);
+            if (done)
+                done();
+        },
+        // The statuses shown stay; the panel's loop goes on.
+        [done](const QString&) {
             if (done)
                 done();
         });

@@ -34,6 +34,16 @@ void AppModel::refreshStatus(std::function<void()> done) {
             },
             [this, done](const Detection& detection) {
                 applyDetection(detection);
+                // Folders come and go on disk without the list changing.
+                checkMissingPaths();
+                if (done)
+                    done();
+            },
+            // What was open stays as it was seen last; the time log and keep-awake still follow
+            // it, and whoever waits for the refresh goes on.
+            [this, done](const QString&) {
+                trackingTick();
+                updateSleepAssertion();
                 if (done)
                     done();
             });

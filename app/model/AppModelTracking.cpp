@@ -107,25 +107,53 @@ void AppModel::setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake) {
     m_keepAwake = std::move(keepAwake);
 }
 
-void AppModel::updateSleepAssertion() {
-    // A pause neither takes nor lets go: the state before it stands until the next refresh.
-    if (trackingPaused)
-        return;
+QStringList AppModel::keepAwakeNames() const {
     QStringList names;
     for (const Workspace& workspace : std::as_const(m_workspaces)) {
         if (workspace.keepAwake.value_or(false) && m_openStatus.contains(workspace.id))
             names.append(workspace.name);
     }
+    return names;
+}
+
+// The desktop's inhibitors answer over the bus, and one that hangs would hold whoever asks for
+// seconds: the system is asked beside the GUI thread, one request at a time.
+void AppModel::releaseSleepAssertion(quint32 id) {
+    BackgroundJob::spawn(this, [keepAwake = m_keepAwake, id](const auto&) { keepAwake->release(id); });
+}
+
+void AppModel::updateSleepAssertion() {
+    // A pause neither takes nor lets go: the state before it stands until the next refresh.
+    if (trackingPaused)
+        return;
+    const QStringList names = keepAwakeNames();
     if (names.isEmpty()) {
         if (m_sleepAssertion && m_keepAwake)
-            m_keepAwake->release(*m_sleepAssertion);
+            releaseSleepAssertion(*m_sleepAssertion);
         m_sleepAssertion.reset();
         return;
     }
-    // The reason keeps the names it was taken with while it is held.
-    if (m_sleepAssertion || !m_keepAwake)
+    // The reason keeps the names it was taken with while it is held. While the system is still
+    // being asked, later refreshes wait for its answer instead of asking again.
+    if (m_sleepAssertion || !m_keepAwake || m_sleepAssertionAsked)
         return;
-    m_sleepAssertion = m_keepAwake->hold(keepAwakeReason(names));
+    m_sleepAssertionAsked = true;
+    BackgroundJob::compute<std::optional<quint32>>(
+        this, [keepAwake = m_keepAwake, reason = keepAwakeReason(names)] { return keepAwake->hold(reason); },
+        [this](std::optional<quint32> id) {
+            m_sleepAssertionAsked = false;
+            // Refused: the next refresh asks again.
+            if (!id)
+                return;
+            // The workspaces that asked for it closed while the system was being asked; a pause
+            // that began meanwhile keeps what was asked for before it.
+            if (!trackingPaused && keepAwakeNames().isEmpty()) {
+                releaseSleepAssertion(*id);
+                return;
+            }
+            m_sleepAssertion = id;
+        },
+        [this](const QString&) { m_sleepAssertionAsked = false; });
 }
 
 void AppModel::startBackgroundTracking(platform::SessionEvents* events) {

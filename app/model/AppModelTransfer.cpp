@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Text.h"
 #include "core/engine/WindowCloser.h"
@@ -89,17 +90,52 @@ void AppModel::exportWorkspace(const QUuid& id) {
     }
 }
 
-void AppModel::saveLayout(const QUuid& id) {
+void AppModel::saveLayout(const QUuid& id, std::function<void()> done) {
     const qsizetype index = indexOfWorkspace(id);
-    if (index < 0)
+    if (index < 0) {
+        if (done)
+            done();
         return;
-    if (!WindowCloser::isTrusted()) {
+    }
+    // Window access and the windows' frames are asked of the X server and the process table,
+    // which may keep whoever asks waiting: the capture runs beside the GUI thread.
+    struct Capture {
+        bool trusted = false;
+        QHash<QUuid, WindowFrame> frames;
+    };
+    const auto finished = [done] {
+        if (done)
+            done();
+    };
+    BackgroundJob::compute<Capture>(
+        this,
+        [layout = m_layout, workspace = m_workspaces.at(index), workspaces = m_workspaces,
+         launched = launchedSet()] {
+            if (!WindowCloser::isTrusted())
+                return Capture{};
+            return Capture{true, layout.capture(workspace, workspaces, launched)};
+        },
+        [this, id, finished](const Capture& capture) {
+            applyLayout(id, capture.trusted, capture.frames);
+            finished();
+        },
+        [this, finished](const QString& reason) {
+            setLastFailure(QStringLiteral("Couldn't save the layout: ") + reason);
+            finished();
+        });
+}
+
+void AppModel::applyLayout(const QUuid& id, bool trusted, const QHash<QUuid, WindowFrame>& frames) {
+    if (!trusted) {
         WindowCloser::requestAccess();
         setLastFailure(saveLayoutNeedsAccess);
         return;
     }
+    // The list may have changed while the windows were asked; the workspace is looked up anew.
+    const qsizetype index = indexOfWorkspace(id);
+    if (index < 0)
+        return;
     Workspace workspace = m_workspaces.at(index);
-    const QHash<QUuid, WindowFrame> frames = m_layout.capture(workspace, m_workspaces, launchedSet());
     if (frames.isEmpty()) {
         setLastFailure(QStringLiteral("Open ") + workspace.name +
                        QStringLiteral(" first, then arrange its windows and save."));

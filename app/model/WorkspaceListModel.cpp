@@ -1,7 +1,6 @@
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/common/Uuid.h"
-#include "core/model/WorkspaceQueries.h"
 
 #include <QHash>
 #include <QSet>
@@ -130,7 +129,7 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const {
     case OpenLabelsRole:
         return entry.open.value_or(QStringList());
     case HasMissingPathsRole:
-        return !missingPaths(workspace).isEmpty();
+        return entry.hasMissingPaths;
     default:
         return {};
     }

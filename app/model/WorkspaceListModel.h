@@ -22,6 +22,9 @@ public:
         Workspace workspace;
         // Labels of what was found open; none when the workspace is not open.
         std::optional<QStringList> open;
+        // Some enabled step names a place that is not on disk, as the last look at the disk
+        // found (the model looks beside the GUI thread).
+        bool hasMissingPaths = false;
         bool operator==(const Entry&) const = default;
     };
     using Source = std::function<QList<Entry>()>;
@@ -35,7 +38,7 @@ public:
         HasHotKeyRole,
         IsOpenRole,
         OpenLabelsRole,
-        // Some enabled step names a place that is not on disk (read from the disk when asked).
+        // Entry::hasMissingPaths; a change of it is a change of the row.
         HasMissingPathsRole,
     };
     Q_ENUM(Role)

@@ -1,6 +1,7 @@
 #include "app/settings/GeneralSettingsModel.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
 
 namespace tovik {
 
@@ -73,9 +74,12 @@ void GeneralSettingsModel::chooseLaunchAtLogin(bool enabled) {
     setLaunchesAtLogin(m_model.isLaunchAtLoginEnabled());
 }
 
-void GeneralSettingsModel::revealStore() const {
-    if (m_reveal)
-        m_reveal(m_model.store().fileURL().localPath());
+void GeneralSettingsModel::revealStore() {
+    if (!m_reveal)
+        return;
+    // The file manager is asked over the session bus, which may take its time to answer.
+    BackgroundJob::spawn(this, [reveal = m_reveal,
+                                path = m_model.store().fileURL().localPath()](const auto&) { reveal(path); });
 }
 
 void GeneralSettingsModel::reloadFromDisk() {

@@ -33,7 +33,7 @@ public:
     static QString importReportText(const std::optional<ImportReport>& report);
     static QString layoutFooter(const QString& layout);
 
-    // reveal shows a file in the file manager.
+    // reveal shows a file in the file manager; it is called off the GUI thread.
     GeneralSettingsModel(AppModel& model, std::function<void(const QString& path)> reveal,
                          QObject* parent = nullptr);
 
@@ -52,7 +52,7 @@ public:
     // The person flipped the toggle. Afterwards it shows the login item as it really is, so a
     // change that failed does not show as made.
     Q_INVOKABLE void chooseLaunchAtLogin(bool enabled);
-    Q_INVOKABLE void revealStore() const;
+    Q_INVOKABLE void revealStore();
     Q_INVOKABLE void reloadFromDisk();
     Q_INVOKABLE void importFromTovik1();
     // The first-launch tips in the launcher, under the tray icon.

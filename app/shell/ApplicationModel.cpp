@@ -1,6 +1,7 @@
 #include "app/shell/ApplicationModel.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
 #include "app/model/BackgroundServices.h"
 #include "app/settings/HotKeySwitch.h"
 #include "app/settings/SettingsWindow.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 // The launcher's views are linked in statically.
@@ -77,6 +79,11 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
     auto* model = new AppModel(std::make_shared<WorkspaceStore>(),
                                std::make_shared<const WorkspaceLauncher>(), modelServices);
     AppModel::setShared(model);
+    // Background work that failed without a handler of its own is told in the launcher's banner.
+    BackgroundJob::setFailureReport([model = QPointer<AppModel>(model)](const QString& reason) {
+        if (model)
+            model->setLastFailure(AppModel::backgroundFailurePrefix + reason);
+    });
     model->setNotifications(services->notifications);
     model->startUp();
 

@@ -2,6 +2,7 @@
 
 #include "app/launcher/LauncherController.h"
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
 #include "app/model/DesktopActions.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/editor/EditorDialogs.h"
@@ -9,20 +10,28 @@
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
 #include "app/shell/ApplicationService.h"
+#include "app/shell/CaretBlink.h"
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/InstanceLock.h"
 #include "app/shell/LinkRouter.h"
 #include "app/shell/PanelWindow.h"
 #include "app/shell/icons/ApplicationIcon.h"
+#include "core/model/WorkspaceStore.h"
 #include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
+#include "platform/system/Process.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -40,6 +49,44 @@ QDBusConnection sessionBus() {
         (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
         return QDBusConnection(QString());
     return QDBusConnection::sessionBus();
+}
+
+// Steps still running get as long to end as the tool gives them on Ctrl+C: SIGTERM to their
+// process groups, then SIGKILL.
+constexpr std::chrono::seconds commandGrace{2};
+// What other background work gets to end once it is told to stop.
+constexpr std::chrono::seconds jobsGrace{3};
+
+// After the event loop: a launch under way is told to stop and the commands it runs end, and
+// every other job gets a moment. A job still running then may use what the teardown destroys,
+// so the process then ends without tearing down (the time log was written on the way out).
+int finishBackgroundWork(int code) {
+    BackgroundJob::finishAll(std::chrono::milliseconds(0));
+    platform::process::endRunningCommands(commandGrace);
+    if (BackgroundJob::finishAll(jobsGrace))
+        return code;
+    qCWarning(jobsLog, "%d background jobs did not end in time; ending without them.",
+              BackgroundJob::runningCount());
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// Set while the event loop runs: an exit() meanwhile comes from a library that gave up, such as
+// Qt's X11 connection when the X server goes away (it prints its one line and exits).
+std::atomic<bool> runningLoop{false};
+
+// Closes up as quitting would (the time log's open sessions end, a launch's commands end), and
+// ends the process without tearing down the objects the loop still uses. The model is touched
+// only on the GUI thread, the one Qt exits on.
+void closeUpOnUnexpectedExit() {
+    if (!runningLoop.exchange(false))
+        return;
+    AppModel* model = AppModel::shared();
+    if (model && QThread::currentThread() == model->thread())
+        model->pauseTracking();
+    finishBackgroundWork(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // Returns false after printing why, when there is nothing to show windows on.
@@ -95,15 +142,28 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
         printLine(QStringLiteral("Tovik Launcher is already running but did not answer."));
         return 1;
     }
+    // The name on the bus decides between starts that share a bus; the data folder's lock also
+    // between starts without one (or on different ones), which cannot reach each other.
+    const InstanceLock instanceLock(WorkspaceStore::dataDirectory().localPath());
+    if (instanceLock.state() == InstanceLock::State::HeldElsewhere) {
+        printLine(items.isEmpty()
+                      ? QStringLiteral("Tovik Launcher is already running.")
+                      : QStringLiteral("Tovik Launcher is already running but can't be reached."));
+        return items.isEmpty() ? 0 : 1;
+    }
 
     // Every window (the panel, Settings, dialogs) shows the application's icon in title bars and
     // task switchers.
     QApplication::setWindowIcon(ApplicationIcon::icon());
     platform::installDesktopBackends();
-    // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does.
+    // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does. Should the main
+    // thread be stuck, no command of a launch under way is left behind when the process is
+    // ended without it.
     platform::QuitOnSignals quitOnSignals;
+    quitOnSignals.setBeforeForcedEnd([] { platform::process::endRunningCommands(commandGrace); });
     std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
     service.serve(*new DesktopActions(*AppModel::shared(), model.get()));
+    const CaretBlink caretBlink;
     QQmlApplicationEngine engine;
     // The views' module lies in the resources, where Qt 6.4 does not look by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -117,6 +177,16 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
                                         std::make_shared<DesktopEditorDialogs>()});
     QObject::connect(&service, &ApplicationService::openRequested, &shell, &AppShell::openItems);
     QObject::connect(&service, &ApplicationService::activateRequested, &shell, &AppShell::reopen);
+    // Nothing could reach this instance any more, and the next start would be refused by the
+    // data folder's lock: quitting lets that start take over.
+    QObject::connect(&service, &ApplicationService::busLost, &application, [] {
+        printLine(QStringLiteral("Tovik Launcher lost its session bus and quits."));
+        QCoreApplication::quit();
+    });
     shell.openItems(items);
-    return QApplication::exec();
+    std::atexit(closeUpOnUnexpectedExit);
+    runningLoop = true;
+    const int code = QApplication::exec();
+    runningLoop = false;
+    return finishBackgroundWork(code);
 }

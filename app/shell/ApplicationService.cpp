@@ -51,7 +51,16 @@ ApplicationService::Claim ApplicationService::claim() {
         return Claim::AlreadyOwned;
     }
     m_owns = true;
+    // The library tells every connection that its bus is gone with this local signal.
+    m_connection.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                         QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                         SLOT(onDisconnected()));
     return Claim::Owner;
+}
+
+void ApplicationService::onDisconnected() {
+    if (m_owns)
+        Q_EMIT busLost();
 }
 
 bool ApplicationService::handOver(QDBusConnection connection, const QStringList& items) {

@@ -47,6 +47,12 @@ public Q_SLOTS:
 Q_SIGNALS:
     void activateRequested();
     void openRequested(const QStringList& items);
+    // The bus this process owned the name on went away (a restarted or ended session bus): links,
+    // the tool and later starts can no longer reach it.
+    void busLost();
+
+private Q_SLOTS:
+    void onDisconnected();
 
 private:
     QDBusConnection m_connection;

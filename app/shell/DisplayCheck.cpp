@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -38,10 +39,17 @@ Environment current() {
 
 bool canReachX11(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
+    // A server that many programs connect to at the same moment (a session starting, twenty
+    // starts at once) may refuse one of them for a moment: it is asked again before it counts
+    // as unreachable.
+    for (int attempt = 0;; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+        const bool reached = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        if (reached || attempt == 4)
+            return reached;
+        QThread::msleep(100);
+    }
 }
 
 } // namespace tovik::DisplayCheck

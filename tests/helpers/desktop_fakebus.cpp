@@ -4,7 +4,9 @@
 //   desktop_fakebus <bus address> <service>...
 //
 // Services: notifications, notifications-markup (advertises "body-markup"), portal,
-// portal-refusing (answers Inhibit with an error), screensaver, logind. Prints "ready" once it
+// portal-refusing (answers Inhibit with an error), screensaver, logind, and the hung services
+// silent-portal, silent-screensaver, silent-filemanager and silent-notifications (they take every
+// call and never answer, as a service stuck in a loop). Prints "ready" once it
 // owns every name, then one JSON line per call it receives. Lines on stdin make it act:
 // "sleep true|false" (PrepareForSleep), "locked true|false" and "active true|false" (the
 // session's properties, announced with PropertiesChanged when they change), "foreign-locked true|false"
@@ -17,6 +19,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -146,6 +150,17 @@ private:
     uint m_cookie = 40;
 };
 
+// Takes every call on its path and never answers: the caller waits until its own time-out.
+class SilentService : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        record({{"call", message.member()}, {"service", "silent"}, {"interface", message.interface()}});
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
 class LogindSession : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
@@ -237,6 +252,24 @@ int main(int argc, char** argv) {
         } else if (service == QLatin1String("screensaver")) {
             serve(new ScreenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),
                   QStringLiteral("org.freedesktop.ScreenSaver"));
+        } else if (service.startsWith(QLatin1String("silent-"))) {
+            static const QHash<QString, std::pair<QString, QString>> silent{
+                {QStringLiteral("silent-portal"),
+                 {QStringLiteral("/org/freedesktop/portal/desktop"),
+                  QStringLiteral("org.freedesktop.portal.Desktop")}},
+                {QStringLiteral("silent-screensaver"),
+                 {QStringLiteral("/org/freedesktop/ScreenSaver"),
+                  QStringLiteral("org.freedesktop.ScreenSaver")}},
+                {QStringLiteral("silent-filemanager"),
+                 {QStringLiteral("/org/freedesktop/FileManager1"),
+                  QStringLiteral("org.freedesktop.FileManager1")}},
+                {QStringLiteral("silent-notifications"),
+                 {QStringLiteral("/org/freedesktop/Notifications"),
+                  QStringLiteral("org.freedesktop.Notifications")}}};
+            if (!silent.contains(service))
+                return 2;
+            const auto& [path, name] = silent.value(service);
+            ok = ok && bus.registerVirtualObject(path, new SilentService) && bus.registerService(name);
         } else if (service == QLatin1String("logind")) {
             manager = new LogindManager;
             session = new LogindSession;

@@ -8,6 +8,8 @@ namespace tovik::platform {
 
 // Keeps the computer from sleeping while it is idle. Every holder gets an id of its own; the
 // system is asked once, however many hold it, and let go when the last holder releases.
+// Asking may block for as long as the desktop's services take to answer, so callers ask from a
+// thread of their own; the calls may come from several threads at once.
 class KeepAwake {
 public:
     virtual ~KeepAwake() = default;

@@ -35,6 +35,7 @@ LinuxKeepAwake::~LinuxKeepAwake() {
 }
 
 std::optional<quint32> LinuxKeepAwake::hold(const QString& reason) {
+    const QMutexLocker locker(&m_lock);
     if (m_holders.isEmpty()) {
         m_inhibition = inhibit(reason);
         if (std::holds_alternative<std::monostate>(m_inhibition))
@@ -45,6 +46,7 @@ std::optional<quint32> LinuxKeepAwake::hold(const QString& reason) {
 }
 
 void LinuxKeepAwake::release(quint32 id) {
+    const QMutexLocker locker(&m_lock);
     if (m_holders.remove(id) && m_holders.isEmpty())
         uninhibit();
 }

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QMutex>
 #include <QSet>
 
 #include <variant>
@@ -41,6 +42,8 @@ private:
 
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
+    // A release waits for a request under way, so the system is never told in the wrong order.
+    QMutex m_lock;
     Inhibition m_inhibition;
     QSet<quint32> m_holders;
     quint32 m_lastId = 0;

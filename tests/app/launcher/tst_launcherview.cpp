@@ -307,7 +307,8 @@ void LauncherViewTest::rowsWarnOfMissingFolders() {
         auto* warning = item ? item->findChild<QQuickItem*>(QStringLiteral("missingWarning")) : nullptr;
         return warning && warning->isVisible();
     };
-    QVERIFY2(warns(QStringLiteral("row0")), "the row of a workspace whose folder is gone warns");
+    // The disk is looked at beside the GUI thread; the row warns once that look is over.
+    QTRY_VERIFY2(warns(QStringLiteral("row0")), "the row of a workspace whose folder is gone warns");
     QVERIFY(!warns(QStringLiteral("row1")));
 }
 

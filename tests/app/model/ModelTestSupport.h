@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
+
+#include <QCoreApplication>
 
 #include <QList>
 #include <QString>
@@ -30,6 +33,22 @@ inline QStringList names(const QList<Workspace>& workspaces) {
     for (const Workspace& w : workspaces)
         result.append(w.name);
     return result;
+}
+
+// Lets every background job end and what it handed back run, also the jobs that those results
+// start in turn. False when some job did not end within seconds.
+inline bool settleBackgroundJobs() {
+    for (int round = 0; round < 100; ++round) {
+        if (!BackgroundJob::finishAll(std::chrono::seconds(10)))
+            return false;
+        QCoreApplication::processEvents();
+        if (BackgroundJob::runningCount() == 0) {
+            QCoreApplication::processEvents();
+            if (BackgroundJob::runningCount() == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // A model on workspaces.json in the folder; start-up is the caller's to run.

@@ -4,6 +4,7 @@
 
 #include "app/cli/cli_sandbox.h"
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
 #include "app/model/DesktopActions.h"
 #include "app/model/ToolNotices.h"
 #include "app/model/UserDefaults.h"
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +87,36 @@ int openSessionsOnDisk(const QString& dataFolder) {
         open += session.toObject().contains(QLatin1String("end")) ? 0 : 1;
     return open;
 }
+
+// An inhibitor that answers only when the test lets it (or after 5 s, so a GUI thread it held
+// up is not held for ever).
+class SlowKeepAwake final : public platform::KeepAwake {
+public:
+    std::optional<quint32> hold(const QString&) override {
+        note();
+        ++holds;
+        m_answer.tryAcquire(1, 5000);
+        return ++m_lastId;
+    }
+    void release(quint32) override {
+        note();
+        ++releases;
+    }
+    void answer() { m_answer.release(); }
+
+    std::atomic<int> holds{0};
+    std::atomic<int> releases{0};
+    std::atomic<bool> onMainThread{false};
+
+private:
+    void note() {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onMainThread = true;
+    }
+
+    QSemaphore m_answer;
+    std::atomic<quint32> m_lastId{0};
+};
 
 // A clock the test moves by hand.
 struct TestClock {
@@ -254,7 +286,8 @@ private Q_SLOTS:
         const QJsonObject inhibit = portal.takeCall(QStringLiteral("Inhibit"));
         QCOMPARE(inhibit[QLatin1String("reason")].toString(),
                  QStringLiteral("Tovik Launcher: Site, Blog is open"));
-        QVERIFY(model->sleepAssertion());
+        // The portal's answer reaches the model once the worker that asked has it.
+        QTRY_VERIFY(model->sleepAssertion());
 
         siteListener->stop();
         QVERIFY(finish([&](auto done) { model->refreshStatus(done); }));
@@ -279,21 +312,67 @@ private Q_SLOTS:
         auto keepAwake = std::make_shared<platform::FakeKeepAwake>();
         model->setKeepAwake(keepAwake);
 
+        // The system is asked and told beside the GUI thread; each check waits until it was.
+        const auto settled = [] { return settleBackgroundJobs(); };
         model->trackingPaused = true;
         model->setOpenStatus({{site.id, {":3000"}}});
         model->updateSleepAssertion();
+        QVERIFY(settled());
         QVERIFY(keepAwake->reasons.isEmpty());
         model->trackingPaused = false;
         model->updateSleepAssertion();
+        QVERIFY(settled());
         QCOMPARE(keepAwake->held.size(), 1);
 
         model->trackingPaused = true;
         model->setOpenStatus({});
         model->updateSleepAssertion();
+        QVERIFY(settled());
         QCOMPARE(keepAwake->held.size(), 1);
         model->trackingPaused = false;
         model->updateSleepAssertion();
+        QVERIFY(settled());
         QVERIFY(keepAwake->held.isEmpty());
+        QVERIFY(!keepAwake->askedOnMainThread);
+    }
+
+    // The desktop's inhibitor may take seconds to answer, or never: it is asked beside the GUI
+    // thread, once at a time however many refreshes come meanwhile, and an answer that comes
+    // after the workspace closed is let go at once.
+    void keepAwakeIsAskedBesideTheGuiThread_data() {
+        QTest::addColumn<bool>("closesWhileAsked");
+        QTest::newRow("the workspace stays open") << false;
+        QTest::newRow("the workspace closes while the system is asked") << true;
+    }
+    void keepAwakeIsAskedBesideTheGuiThread() {
+        QFETCH(bool, closesWhileAsked);
+        Workspace site = workspaceNamed(QStringLiteral("Site"));
+        site.keepAwake = true;
+        auto model = this->model({site});
+        auto keepAwake = std::make_shared<SlowKeepAwake>();
+        model->setKeepAwake(keepAwake);
+
+        model->setOpenStatus({{site.id, {":3000"}}});
+        model->updateSleepAssertion();
+        model->updateSleepAssertion();
+        QTRY_COMPARE(keepAwake->holds.load(), 1);
+        QVERIFY(!model->sleepAssertion());
+        if (closesWhileAsked) {
+            model->setOpenStatus({});
+            model->updateSleepAssertion();
+        }
+        keepAwake->answer();
+        QVERIFY(settleBackgroundJobs());
+        QCOMPARE(keepAwake->holds.load(), 1);
+        QCOMPARE(model->sleepAssertion().has_value(), !closesWhileAsked);
+        QCOMPARE(keepAwake->releases.load(), closesWhileAsked ? 1 : 0);
+
+        model->setOpenStatus({});
+        model->updateSleepAssertion();
+        QVERIFY(settleBackgroundJobs());
+        QVERIFY(!model->sleepAssertion());
+        QCOMPARE(keepAwake->releases.load(), 1);
+        QVERIFY(!keepAwake->onMainThread);
     }
 
     // A port that answered is never probed again; one that did not is probed again only more

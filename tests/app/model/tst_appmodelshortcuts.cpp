@@ -344,6 +344,53 @@ private Q_SLOTS:
         QCOMPARE(model->hotKeyResumes(), 2);
     }
 
+    // While a recorder records, nothing grabs a key, however the registration is asked for: the
+    // keys a person presses must reach the recorder. The last resume registers everything.
+    void registrationsWaitWhileSuspended_data() {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<int>("recorders");
+        QTest::newRow("an autosave of an edited list") << QStringLiteral("autosave") << 1;
+        QTest::newRow("the registrations of the start") << QStringLiteral("start") << 1;
+        QTest::newRow("one of two recorders stops") << QStringLiteral("nothing") << 2;
+    }
+    void registrationsWaitWhileSuspended() {
+        QFETCH(QString, during);
+        QFETCH(int, recorders);
+        auto model = makeModel();
+        model->startUp();
+        model->setWorkspaces(workspacesFrom({QStringLiteral("Alpha=38/256")}));
+        QTRY_COMPARE(registeredNames(*model), QStringList{QStringLiteral("Alpha")});
+        model->registerHotKey();
+        QCOMPARE(m_keys->grabs().size(), 2);
+
+        for (int i = 0; i < recorders; ++i)
+            model->suspendHotKeys();
+        QVERIFY(m_keys->grabs().isEmpty());
+        if (during == QLatin1String("autosave")) {
+            QList<Workspace> edited = model->workspaces();
+            edited.append(workspacesFrom({QStringLiteral("Beta=37/256")}));
+            model->setWorkspaces(edited);
+            QTRY_VERIFY(model->store().load().size() == 2);
+            QTest::qWait(50);
+        } else if (during == QLatin1String("start")) {
+            model->registerHotKey();
+            model->registerWorkspaceHotKeys();
+        }
+        for (int i = 1; i < recorders; ++i)
+            model->resumeHotKeys();
+        QVERIFY2(m_keys->grabs().isEmpty(), qPrintable(grabbed(*m_keys).join(u' ')));
+        // A press of a workspace's combination goes to the recorder, not to a launch.
+        QVERIFY(!m_keys->send(ctrlJ.keyCode, ctrlJ.modifiers, HotKeys::Event::Pressed));
+        QVERIFY(model->areHotKeysSuspended());
+
+        model->resumeHotKeys();
+        QVERIFY(!model->areHotKeysSuspended());
+        QStringList expected{comboText(ctrlJ), comboText(launcherDefault)};
+        if (during == QLatin1String("autosave"))
+            expected.prepend(comboText(ctrlL));
+        QCOMPARE(grabbed(*m_keys), expected);
+    }
+
     void resumeIsSilentWhenTheLauncherShortcutIsTaken() {
         auto model = makeModel();
         model->registerHotKey();

@@ -1,6 +1,7 @@
 #include "core/model/WorkspaceExport.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/windows/Windows.h"
 #include "tests/app/model/model_runs.h"
 
 #include <QtTest>
@@ -37,6 +38,45 @@ Step withFrame(Step step, const WindowFrame& frame) {
     step.windowFrame = frame;
     return step;
 }
+
+// Saving a layout asks the window layer beside the GUI thread: waits until it is over.
+bool saveLayout(AppModel& model, const QUuid& id) {
+    bool done = false;
+    model.saveLayout(id, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 20000);
+}
+
+// A window layer without a window manager that notes which thread asks it.
+class ThreadNotingWindows final : public platform::Windows {
+public:
+    bool hasWindowManager() const override {
+        note();
+        return false;
+    }
+    platform::WindowList windows(qint32) const override {
+        note();
+        return {{}, platform::windowerror::noDisplay};
+    }
+    platform::CloseRequest close(platform::WindowId) override {
+        return {false, platform::windowerror::noDisplay};
+    }
+    bool raise(platform::WindowId) override { return false; }
+    std::optional<platform::WindowId> focusedWindow(qint32) const override { return std::nullopt; }
+    std::optional<platform::WindowInfo> activeWindow() const override { return std::nullopt; }
+    std::optional<QRectF> frame(platform::WindowId) const override { return std::nullopt; }
+    bool setFrame(platform::WindowId, const QRectF&) override { return false; }
+    QList<platform::Screen> screens() const override { return {}; }
+
+    mutable std::atomic<int> asked{0};
+    mutable std::atomic<bool> onMainThread{false};
+
+private:
+    void note() const {
+        ++asked;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onMainThread = true;
+    }
+};
 
 } // namespace
 
@@ -201,7 +241,7 @@ private Q_SLOTS:
             makeWorkspace("Site", {withFrame(runStep("echo one"), {1, 2, 3, 4}), runStep("echo two")});
         auto model = makeModel({site});
 
-        model->saveLayout(site.id);
+        QVERIFY(saveLayout(*model, site.id));
         QCOMPARE(model->lastFailure(), QString("Saving a layout needs window access for Tovik Launcher 2."));
         QCOMPARE(model->workspaces(), QList<Workspace>{site});
         QCOMPARE(model->restoreWindowLayout(site), AppModel::LayoutRestore::needsAccessibility);
@@ -212,6 +252,21 @@ private Q_SLOTS:
                              [](const Step& step) { return step.windowFrame.has_value(); }));
         QCOMPARE(model->restoreWindowLayout(cleared), AppModel::LayoutRestore::noLayout);
         QVERIFY(m_runs->notifications().isEmpty());
+    }
+
+    // Whether windows can be seen, and where they are, is asked of the X server, which may keep
+    // whoever asks waiting: never the GUI thread. The answer is applied to the workspace as it
+    // is when the answer comes.
+    void layoutIsAskedBesideTheGuiThread() {
+        auto windows = std::make_shared<ThreadNotingWindows>();
+        platform::Windows::setShared(windows);
+        const Workspace site = makeWorkspace("Site", {runStep("echo one")});
+        auto model = makeModel({site});
+        QVERIFY(saveLayout(*model, site.id));
+        platform::Windows::setShared(nullptr);
+        QVERIFY(windows->asked > 0);
+        QVERIFY(!windows->onMainThread);
+        QCOMPARE(model->lastFailure(), QString("Saving a layout needs window access for Tovik Launcher 2."));
     }
 
     // A real window of a test application: its frame is saved into the step, the window is
@@ -225,7 +280,7 @@ private Q_SLOTS:
         const Workspace site = makeWorkspace("Site", {app, withFrame(runStep("echo one"), {7, 8, 9, 10})});
         auto model = makeModel({site});
 
-        model->saveLayout(site.id);
+        QVERIFY(saveLayout(*model, site.id));
         QCOMPARE(model->lastFailure(), QString("Open Site first, then arrange its windows and save."));
         QCOMPARE(model->workspaces(), QList<Workspace>{site});
 
@@ -237,7 +292,7 @@ private Q_SLOTS:
         QTRY_COMPARE(WindowCloser::frame(window), std::optional(placed));
 
         model->clearLastFailure();
-        model->saveLayout(site.id);
+        QVERIFY(saveLayout(*model, site.id));
         QVERIFY2(!model->hasLastFailure(), qPrintable(model->lastFailure()));
         const Workspace saved = model->workspaces().first();
         QVERIFY(saved.steps.at(0).windowFrame);

@@ -4,6 +4,7 @@
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +99,42 @@ private Q_SLOTS:
         QCOMPARE(row.data(WorkspaceListModel::OpenLabelsRole).toStringList(),
                  (QStringList{"Safari", "Terminal"}));
         QVERIFY(m_model->workspaceList()->roleNames().values().contains("workspaceId"));
+    }
+
+    // Whether a workspace names places that are not on disk is looked up beside the GUI thread
+    // and kept in the row: reading the role never goes to the disk, and a folder that goes or
+    // comes back is a change of that row once a refresh has looked again.
+    void missingFoldersAreKeptInTheRow() {
+        const QString folder = m_dir.filePath("site");
+        QVERIFY(QDir().mkpath(folder));
+        Workspace site = workspaceNamed("Site");
+        Step step;
+        step.id = QUuid::createUuid();
+        step.kind = kind::OpenPath{FileUrl::fromLocalPath(folder, true)};
+        site.steps.append(step);
+        m_list[2] = site;
+        m_model->setWorkspaces(m_list);
+        QTRY_VERIFY(!m_model->isCheckingMissingPaths());
+        const QModelIndex row = m_model->workspaceList()->index(2);
+        QCOMPARE(row.data(WorkspaceListModel::HasMissingPathsRole).toBool(), false);
+
+        ListSignals signals(m_model->workspaceList());
+        QVERIFY(QDir(folder).removeRecursively());
+        QCOMPARE(row.data(WorkspaceListModel::HasMissingPathsRole).toBool(), false);
+        m_model->refreshStatus();
+        QTRY_COMPARE(row.data(WorkspaceListModel::HasMissingPathsRole).toBool(), true);
+        QCOMPARE(signals.events, QStringList{"data 2-2"});
+
+        QVERIFY(QDir().mkpath(folder));
+        m_model->refreshStatus();
+        QTRY_COMPARE(row.data(WorkspaceListModel::HasMissingPathsRole).toBool(), false);
+        QCOMPARE(signals.events, (QStringList{"data 2-2", "data 2-2"}));
+
+        // An edit that names a missing place shows on its row as soon as the disk was looked at.
+        site.steps.first().kind = kind::OpenPath{FileUrl::fromLocalPath(m_dir.filePath("nowhere"), true)};
+        m_list[2] = site;
+        m_model->setWorkspaces(m_list);
+        QTRY_COMPARE(row.data(WorkspaceListModel::HasMissingPathsRole).toBool(), true);
     }
 
     // Each row changes the list one way and names the signals the file-order list must give.

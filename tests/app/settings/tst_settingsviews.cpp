@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,7 +53,14 @@ class SettingsViewsTest : public QObject {
     std::unique_ptr<AppModel> m_model;
     QuietHotKeys m_hotKeys;
     platform::FakeBeep m_beep;
+    // Reveals come from a worker thread.
+    QMutex m_revealLock;
     QStringList m_reveals;
+    bool m_revealedOnMainThread = false;
+    QStringList reveals() {
+        const QMutexLocker locker(&m_revealLock);
+        return m_reveals;
+    }
     bool m_windowAccess = true;
     std::unique_ptr<SettingsContext> m_context;
     // Last: its views bind to the context.
@@ -67,7 +75,11 @@ class SettingsViewsTest : public QObject {
         SettingsServices services;
         services.hotKeys = &m_hotKeys;
         services.beep = &m_beep;
-        services.reveal = [this](const QString& path) { m_reveals.append(path); };
+        services.reveal = [this](const QString& path) {
+            const QMutexLocker locker(&m_revealLock);
+            m_reveals.append(path);
+            m_revealedOnMainThread |= QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
         services.hasWindowAccess = [this] { return m_windowAccess; };
         services.notificationsAllowed = [] { return true; };
         TovikCLI::InstallLocations locations;
@@ -137,7 +149,11 @@ private Q_SLOTS:
         };
         m_model = modelIn(m_dir->path(), services);
         m_windowAccess = true;
-        m_reveals.clear();
+        {
+            const QMutexLocker locker(&m_revealLock);
+            m_reveals.clear();
+            m_revealedOnMainThread = false;
+        }
     }
 
     void cleanup() {
@@ -240,7 +256,10 @@ private Q_SLOTS:
         QCOMPARE(m_shot->item("storedInLink")->property("text").toString(),
                  QStringLiteral("workspaces.json"));
         click("storedInLink");
-        QCOMPARE(m_reveals, QStringList{m_dir->filePath("workspaces.json")});
+        // The file manager answers over the session bus when it likes: it is asked beside the
+        // GUI thread.
+        QTRY_COMPARE(reveals(), QStringList{m_dir->filePath("workspaces.json")});
+        QVERIFY(!m_revealedOnMainThread);
     }
 
     void showWelcomeOpensTheLauncherUnderTheTrayIcon() {
