@@ -6,14 +6,12 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/shell/AppShell.h"
-#include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
 #include "app/shell/ApplicationService.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/LinkRouter.h"
 #include "app/shell/PanelWindow.h"
 #include "app/shell/icons/ApplicationIcon.h"
-#include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
 
 #include <QApplication>
@@ -99,7 +97,6 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     // Every window (the panel, Settings, dialogs) shows the application's icon in title bars and
     // task switchers.
     QApplication::setWindowIcon(ApplicationIcon::icon());
-    platform::installDesktopBackends();
     // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does.
     platform::QuitOnSignals quitOnSignals;
     std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
