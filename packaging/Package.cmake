@@ -28,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tovik.dorvane.com")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine library is the package's own, in the modules' folder (paths are from the staged root).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${TOVIK_MODULE_INSTALL_DIR}")
 # Loaded by name at run time, so no linked library names them: the QML modules the views import,
 # the X platform plugin, the icon theme the entry's icon lives in, and the trays' data folders.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -3,6 +3,7 @@
 #include "app/cli/AppPresence.h"
 #include "app/cli/ToolFormatting.h"
 #include "app/cli/TovikCLI.h"
+#include "app/install/Completions.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
 #include "core/engine/CommandRunner.h"
@@ -378,6 +379,16 @@ int check() {
         printLine(QStringLiteral("  ! ") + warning);
     if (WorkspaceStore::needsIDs(*bytes))
         printLine(QStringLiteral("  Some ids are missing; Tovik adds them when it next loads the file."));
+    return 0;
+}
+
+int completions(const QString& shell) {
+    const QString script = completionScript(shell, invokedName());
+    if (script.isEmpty()) {
+        printError(QStringLiteral("Usage: tovik completions <zsh|bash|fish>"));
+        return 2;
+    }
+    printLine(script);
     return 0;
 }
 

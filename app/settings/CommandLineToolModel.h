@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/cli/Installer.h"
+#include "app/install/Installer.h"
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,6 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/shell/AppShell.h"
-#include "app/shell/ApplicationMain.h"
 #include "app/shell/ApplicationModel.h"
 #include "app/shell/ApplicationService.h"
 #include "app/shell/CaretBlink.h"
@@ -17,7 +16,6 @@
 #include "app/shell/PanelWindow.h"
 #include "app/shell/icons/ApplicationIcon.h"
 #include "core/model/WorkspaceStore.h"
-#include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
 #include "platform/system/Process.h"
 
@@ -155,7 +153,6 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     // Every window (the panel, Settings, dialogs) shows the application's icon in title bars and
     // task switchers.
     QApplication::setWindowIcon(ApplicationIcon::icon());
-    platform::installDesktopBackends();
     // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does. Should the main
     // thread be stuck, no command of a launch under way is left behind when the process is
     // ended without it.

@@ -4,7 +4,7 @@
 //
 // Usage: write_completions <out folder>
 
-#include "app/cli/Completions.h"
+#include "app/install/Completions.h"
 
 #include <QDir>
 #include <QFileInfo>

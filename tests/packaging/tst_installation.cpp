@@ -70,6 +70,7 @@ QStringList expectedFiles(const QString& zshFolder) {
                          QStringLiteral("bin/tovik"),
                          QStringLiteral("bin/tl"),
                          modules + QStringLiteral("libdozadazazevav-app.so"),
+                         modules + QStringLiteral("libdozadazazevav-engine.so"),
                          QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop"),
                          QStringLiteral("share/dbus-1/services/") + appId + QStringLiteral(".service"),
                          QStringLiteral("share/mime/packages/") + appId + QStringLiteral(".xml"),
@@ -349,12 +350,11 @@ private Q_SLOTS:
             busStartsIt(root + QStringLiteral("/bin/dozadazazevav"));
     }
 
+#ifndef TOVIK_SANITIZE_BUILD
     // The Debian package of this build: its dependencies are computed, it installs into a root
-    // of its own with dpkg and runs from there, and its removal leaves nothing behind.
+    // of its own with dpkg and runs from there, and its removal leaves nothing behind. It is made
+    // from the normal build only.
     void debianPackage() {
-#ifdef TOVIK_SANITIZE_BUILD
-        QSKIP("the package is made from the normal build");
-#endif
         if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
             QSKIP("needs dpkg-dev (scripts/install-deps.sh installs it)");
         QTemporaryDir folder;
@@ -429,6 +429,7 @@ private Q_SLOTS:
             QDir(root + QStringLiteral("/usr")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QVERIFY2(folders.isEmpty(), qPrintable(folders.join(QLatin1Char(' '))));
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(InstallationTest)

@@ -2,7 +2,7 @@
 // installer writes them, checked by the shells themselves, and real completion runs of bash and
 // fish against the built tool.
 
-#include "app/cli/Completions.h"
+#include "app/install/Completions.h"
 #include "cli_sandbox.h"
 #include "core/common/Text.h"
 

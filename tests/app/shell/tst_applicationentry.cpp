@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,7 +69,14 @@ private Q_SLOTS:
     void missingModuleIsOneLine() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString copy = folder.filePath(QStringLiteral("dozadazazevav"));
+        // The executable with its engine library where it looks for it, and no module.
+        const QString bin = folder.filePath(QStringLiteral("bin"));
+        const QFileInfo engine(QStringLiteral(TOVIK_ENGINE_LIBRARY));
+        const QString engineFolder =
+            QDir(bin).filePath(QDir(test::appBinDir()).relativeFilePath(engine.absolutePath()));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(engineFolder));
+        QVERIFY(QFile::copy(engine.absoluteFilePath(), QDir(engineFolder).filePath(engine.fileName())));
+        const QString copy = QDir(bin).filePath(QStringLiteral("dozadazazevav"));
         QVERIFY(QFile::copy(test::appExecutable(), copy));
         const Result result = run(copy, {}, QProcessEnvironment::systemEnvironment());
         QCOMPARE(result.exitCode, 1);
@@ -76,8 +84,7 @@ private Q_SLOTS:
         const QString start =
             QStringLiteral("Tovik Launcher: the application module libdozadazazevav-app.so is "
                            "missing from ") +
-            folder.path() + QStringLiteral(" and ") + QFileInfo(folder.path()).absolutePath() +
-            QLatin1Char('/');
+            bin + QStringLiteral(" and ") + folder.path() + QLatin1Char('/');
         QVERIFY2(result.output.startsWith(start), qPrintable(result.output));
         QVERIFY2(result.output.endsWith(QStringLiteral("/dozadazazevav.\n")), qPrintable(result.output));
         QCOMPARE(result.output.count(QLatin1Char('\n')), 1);

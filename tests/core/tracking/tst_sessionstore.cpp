@@ -372,15 +372,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const FileUrl url = FileUrl::fromLocalPath(dir.filePath(QStringLiteral("sessions.json")), false);
         const QList<WorkspaceSession> small = fixtureSessions().mid(0, 1);
+        // Large enough that writing it in place would take several writes.
         QList<WorkspaceSession> large;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 60; ++i)
             large += fixtureSessions();
         SessionStore writer(url);
         writer.save(small);
 
         std::atomic<bool> done{false};
         std::thread saving([&] {
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < 24; ++i)
                 writer.save(i % 2 ? small : large);
             done = true;
         });

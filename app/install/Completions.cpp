@@ -1,6 +1,4 @@
-#include "app/cli/Completions.h"
-
-#include "app/cli/TovikCLI.h"
+#include "app/install/Completions.h"
 
 namespace tovik::TovikCLI {
 
@@ -171,16 +169,6 @@ QString zshSiteFunction(const QString& name) {
     // line runs it for the words being completed.
     function.remove(QStringLiteral("compdef _%1 %1").arg(name));
     return QStringLiteral("#compdef %1\n%2\n_%1 \"$@\"\n").arg(name, function);
-}
-
-int completions(const QString& shell) {
-    const QString script = completionScript(shell, invokedName());
-    if (script.isEmpty()) {
-        printError(QStringLiteral("Usage: tovik completions <zsh|bash|fish>"));
-        return 2;
-    }
-    printLine(script);
-    return 0;
 }
 
 } // namespace tovik::TovikCLI

@@ -1,5 +1,5 @@
 #include "app/cli/TovikCLI.h"
-#include "app/shell/ApplicationMain.h"
+#include "app/main/ApplicationMain.h"
 #include "platform/DesktopBackends.h"
 #include "platform/system/Process.h"
 

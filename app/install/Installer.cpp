@@ -1,6 +1,6 @@
-#include "app/cli/Installer.h"
+#include "app/install/Installer.h"
 
-#include "app/cli/Completions.h"
+#include "app/install/Completions.h"
 #include "core/common/Text.h"
 #include "core/engine/ShellEnvironment.h"
 #include "platform/paths/UserFolders.h"

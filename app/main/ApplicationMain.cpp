@@ -1,4 +1,4 @@
-#include "app/shell/ApplicationMain.h"
+#include "app/main/ApplicationMain.h"
 
 #include "platform/modules/BackendModule.h"
 

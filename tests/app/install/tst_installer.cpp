@@ -4,8 +4,8 @@
 // blockers that made the unprivileged attempt fail (the tests run as root, so plain file
 // permissions would not stop anything), or cancels with pkexec's status 126.
 
-#include "app/cli/Completions.h"
-#include "app/cli/Installer.h"
+#include "app/install/Completions.h"
+#include "app/install/Installer.h"
 #include "core/engine/ShellEnvironment.h"
 #include "support/TestSupport.h"
 
