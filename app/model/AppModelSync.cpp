@@ -10,6 +10,7 @@
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
 #include "core/model/WorkspaceQueries.h"
+#include "platform/paths/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,10 @@ AppModel::FileRead AppModel::readFile(const WorkspaceStore& store, const std::op
     } catch (const FileError& error) {
         FileRead read;
         read.state = FileRead::State::unreadable;
-        read.failure = error.message();
+        // The home folder as "~": the banner has room for a short path.
+        read.failure = QStringLiteral("Couldn't read ") +
+                       text::withTilde(store.fileURL().localPath(), platform::UserFolders::home()) +
+                       QStringLiteral(": ") + error.reason();
         return read;
     }
     if (!bytes)
