@@ -130,9 +130,9 @@ void AppModel::loadWorkspaces() {
     } catch (const std::exception& error) {
         m_canSave = false;
         setWorkspaces({});
-        const auto* unreadable = dynamic_cast<const FileError*>(&error);
-        setLastFailure(readFailurePrefix +
-                       (unreadable ? unreadable->reason() : WorkspaceStore::describe(error)));
+        // The prefix names the file already; a file error's own sentence would name it again.
+        const auto* file = dynamic_cast<const FileError*>(&error);
+        setLastFailure(readFailurePrefix + (file ? file->reason() : WorkspaceStore::describe(error)));
         return;
     }
     setWorkspaces(loaded);
