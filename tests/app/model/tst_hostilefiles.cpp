@@ -39,13 +39,16 @@ private Q_SLOTS:
     void applicationKeepsAnswering_data() {
         QTest::addColumn<bool>("fifoWorkspaces");
         QTest::addColumn<bool>("fifoExport");
-        QTest::newRow("workspaces.json is a FIFO") << true << false;
-        QTest::newRow("a FIFO export is opened with it") << false << true;
+        QTest::addColumn<bool>("fifoWhileRunning");
+        QTest::newRow("workspaces.json is a FIFO") << true << false << false;
+        QTest::newRow("a FIFO export is opened with it") << false << true << false;
+        QTest::newRow("workspaces.json becomes a FIFO while it runs") << false << false << true;
     }
 
     void applicationKeepsAnswering() {
         QFETCH(bool, fifoWorkspaces);
         QFETCH(bool, fifoExport);
+        QFETCH(bool, fifoWhileRunning);
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("the application needs the test desktop's display");
         test::PrivateBus bus;
@@ -64,8 +67,14 @@ private Q_SLOTS:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         const QString data = home.filePath("data");
         QVERIFY(QDir().mkpath(data));
+        const QByteArray workspacesFile = QFile::encodeName(data + "/workspaces.json");
         if (fifoWorkspaces)
-            QCOMPARE(::mkfifo(QFile::encodeName(data + "/workspaces.json").constData(), 0600), 0);
+            QCOMPARE(::mkfifo(workspacesFile.constData(), 0600), 0);
+        if (fifoWhileRunning) {
+            QFile file(data + "/workspaces.json");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[]");
+        }
 
         QProcess app;
         app.setProcessEnvironment(environment);
@@ -80,6 +89,13 @@ private Q_SLOTS:
         QCOMPARE(app.state(), QProcess::Running);
 
         QString output;
+        if (fifoWhileRunning) {
+            // Taken in at start, then swapped for a FIFO: the watch sees the change and rereads.
+            QTest::qWait(500);
+            QCOMPARE(::unlink(workspacesFile.constData()), 0);
+            QCOMPARE(::mkfifo(workspacesFile.constData(), 0600), 0);
+            QTest::qWait(1000);
+        }
         if (fifoExport) {
             const QString evil = home.filePath("evil.tovik");
             QCOMPARE(::mkfifo(QFile::encodeName(evil).constData(), 0600), 0);
@@ -90,10 +106,10 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QVERIFY2(handOver(environment, "dozadazazevav://show", &output) == 0, qPrintable(output));
         QCOMPARE(app.state(), QProcess::Running);
-        if (fifoWorkspaces) {
+        if (fifoWorkspaces || fifoWhileRunning) {
             // Never written over.
             struct stat info {};
-            QCOMPARE(::lstat(QFile::encodeName(data + "/workspaces.json").constData(), &info), 0);
+            QCOMPARE(::lstat(workspacesFile.constData(), &info), 0);
             QVERIFY(S_ISFIFO(info.st_mode));
         }
 
