@@ -3,12 +3,12 @@
 #include "app/cli/AppPresence.h"
 #include "app/cli/ToolFormatting.h"
 #include "app/cli/TovikCLI.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/model/WorkspaceStore.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,18 +25,25 @@ namespace {
 
 const QString middleDotSeparator = QStringLiteral(" \u00B7 ");
 
-// The report the application wrote; nothing when it is no regular file of a report's size (a
-// FIFO would block the tool, a device never end).
-QByteArray readWholeFile(const QString& path) {
-    constexpr qint64 largestReport = 16 * 1024 * 1024;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > largestReport)
+// A report, however many workspaces are open, stays far below this.
+constexpr qint64 largestReport = 16 * 1024 * 1024;
+
+// The report the application wrote; nothing when it is no readable data file.
+QByteArray readReport(const QString& path) {
+    try {
+        return dataFile::read(path, largestReport).value_or(QByteArray());
+    } catch (const FileError&) {
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(largestReport);
+    }
 }
+
+double secondsSince1970() {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+// A report is written after the request and before it is read; one from later than the read
+// is no answer (a planted or leftover file), with a second's allowance for the clock.
+constexpr double clockAllowance = 1.0;
 
 // The entries of "open". A member that is not a list of objects as a whole gives none; an
 // entry's "items" that is not a list of strings as a whole gives an empty detail.
@@ -74,7 +81,7 @@ QString statusFilePath() {
         .localPath();
 }
 
-std::optional<FreshReport> freshReport(const QByteArray& bytes, double requestTime) {
+std::optional<FreshReport> freshReport(const QByteArray& bytes, double requestTime, double readTime) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -82,7 +89,8 @@ std::optional<FreshReport> freshReport(const QByteArray& bytes, double requestTi
     const QJsonObject report = document.object();
     const QJsonValue generated = report.value(QLatin1String("generated"));
     // A file left by an earlier request is never an answer to this one.
-    if (!generated.isDouble() || !(generated.toDouble() >= requestTime))
+    if (!generated.isDouble() || !(generated.toDouble() >= requestTime) ||
+        !(generated.toDouble() <= readTime + clockAllowance))
         return std::nullopt;
     const QJsonValue canSeeWindows = report.value(QLatin1String("canSeeWindows"));
     return FreshReport{openEntries(report), canSeeWindows.isBool() && !canSeeWindows.toBool()};
@@ -125,12 +133,14 @@ int status() {
     using namespace statusReport;
     const QString reportPath = statusFilePath();
     // Taken before anything else: a report written for an earlier request must look stale.
-    const double requestTime = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double requestTime = secondsSince1970();
 
-    if (AppPresence::isApplicationRunning()) {
+    const bool running = AppPresence::isApplicationRunning();
+    if (running) {
         AppPresence::requestStatus();
         for (int attempt = 0; attempt < maximumReads; ++attempt) {
-            if (const auto report = freshReport(readWholeFile(reportPath), requestTime)) {
+            const QByteArray bytes = readReport(reportPath);
+            if (const auto report = freshReport(bytes, requestTime, secondsSince1970())) {
                 for (const QString& line : openListLines(report->entries))
                     printLine(line);
                 if (report->windowsHidden)
@@ -153,7 +163,10 @@ int status() {
     }
     for (const QString& line : openListLines(devServerEntries(*workspaces, processes)))
         printLine(line);
-    printLine(QStringLiteral("(Tovik Launcher isn't running, so only dev servers are shown.)"));
+    // A running application that wrote no report (its data folder refused the file, or it is
+    // busy) did not answer; saying it isn't running would send the person to start a second one.
+    printLine(running ? QStringLiteral("(Tovik Launcher didn't answer, so only dev servers are shown.)")
+                      : QStringLiteral("(Tovik Launcher isn't running, so only dev servers are shown.)"));
     return 0;
 }
 

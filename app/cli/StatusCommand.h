@@ -36,9 +36,9 @@ struct FreshReport {
 // status.json in the data folder.
 QString statusFilePath();
 
-// The report in the bytes when they hold one written at or after the request time (seconds
-// since 1970); none for anything else, which counts as no answer yet.
-std::optional<FreshReport> freshReport(const QByteArray& bytes, double requestTime);
+// The report in the bytes when they hold one written between the request time and the time
+// of reading (seconds since 1970); none for anything else, which counts as no answer yet.
+std::optional<FreshReport> freshReport(const QByteArray& bytes, double requestTime, double readTime);
 
 // The workspaces, in file order, that own listening processes, each with the ports of those
 // processes (":3000 :5173", ascending, each once).

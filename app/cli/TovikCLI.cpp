@@ -1,5 +1,6 @@
 #include "app/cli/TovikCLI.h"
 
+#include "core/common/DataFile.h"
 #include "core/common/FileUrl.h"
 #include "core/common/Text.h"
 #include "core/model/WorkspaceStore.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovik::TovikCLI {
@@ -50,30 +50,6 @@ int writeAll(int fd, const QByteArray& bytes) {
         written += n;
     }
     return 0;
-}
-
-// Data files the tool reads whole: anything bigger is no file a person or the application wrote.
-constexpr qint64 dataFileLimit = 64 * 1024 * 1024;
-
-// Why a data file cannot be read as one, or none when it can (or is simply missing). A FIFO
-// would block every command and a link to a device would never end, so only a regular file of
-// a sane size is opened at all.
-std::optional<QString> dataFileProblem(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        return QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("it is a folder, not a file");
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (info.st_size > dataFileLimit)
-        return QStringLiteral("it is larger than %1 MB").arg(dataFileLimit / (1024 * 1024));
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
 }
 
 // The command words and their aliases a mistyped first word is compared with, commands first so
@@ -263,7 +239,7 @@ QString version() {
 
 std::optional<QString> workspacesFileProblem() {
     const QString path = WorkspaceStore().fileURL().localPath();
-    if (const auto problem = dataFileProblem(path))
+    if (const auto problem = dataFile::problem(path))
         return QStringLiteral("Couldn't read ") + abbreviatingWithTilde(path) + QStringLiteral(": ") +
                *problem;
     return std::nullopt;
@@ -271,7 +247,7 @@ std::optional<QString> workspacesFileProblem() {
 
 std::optional<QString> sessionsFileProblem() {
     const QString path = SessionStore().fileURL().localPath();
-    if (const auto problem = dataFileProblem(path))
+    if (const auto problem = dataFile::problem(path))
         return QStringLiteral("Couldn't read ") + abbreviatingWithTilde(path) + QStringLiteral(": ") +
                *problem;
     return std::nullopt;

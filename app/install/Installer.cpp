@@ -1,6 +1,8 @@
 #include "app/install/Installer.h"
 
 #include "app/install/Completions.h"
+#include "core/common/AtomicFile.h"
+#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/engine/ShellEnvironment.h"
 #include "platform/paths/UserFolders.h"
@@ -31,10 +33,11 @@ bool somethingAt(const QString& path) {
 }
 
 QString readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromUtf8(dataFile::read(path).value_or(QByteArray()));
+    } catch (const FileError&) {
         return QString();
-    return QString::fromUtf8(file.readAll());
+    }
 }
 
 // Creates the file's folder and writes the text whole, readable by everyone (a completion file

@@ -10,6 +10,7 @@
 #include "core/engine/WorkspaceCloser.h"
 #include "core/engine/WorkspaceLauncher.h"
 #include "core/engine/WorkspaceStatusDetector.h"
+#include "core/model/WorkspaceMerge.h"
 #include "core/model/WorkspaceStore.h"
 #include "core/model/WorkspaceTemplate.h"
 #include "core/tracking/SessionLog.h"
@@ -282,17 +283,26 @@ public:
     void startStatusRefresh();
     bool isStatusRefreshRunning() const { return m_statusRefresh != nullptr; }
 
-    // Keeping workspaces.json and the list in step.
+    // Keeping workspaces.json and the list in step. Reads and writes after start-up run off the
+    // GUI thread, one at a time; a read or write asked for meanwhile runs after it.
     bool canSave() const { return m_canSave; }
     const std::optional<QByteArray>& syncedData() const { return m_syncedData; }
+    // Whether a read or write of the file is under way or waiting.
+    bool isFileSyncBusy() const { return m_fileBusy || m_reloadWaiting || m_saveWaiting; }
+    // Reads the file now, on this thread (start-up and the Settings button).
     void loadWorkspaces();
     void checkFirstRun(bool fileExisted);
+    // Writes the list, merging first what someone else wrote to the file since it was last read.
     void save();
+    // save() on this thread, for start-up and quitting: nothing else may run first.
+    void saveNow();
     void startWatching();
     void watchFile();
     void scheduleReload();
     void reloadFromDisk();
     void importLegacyProjects();
+    // The texts of a merge that kept both sides of a clash.
+    static QString clashText(const WorkspaceMerge::Clash& clash);
     // launchAtLogin: none leaves the login item as it is.
     void dismissWelcome(std::optional<bool> launchAtLogin = std::nullopt);
     Q_INVOKABLE void dismissWelcomeChoosing(bool launchAtLogin) { dismissWelcome(launchAtLogin); }
@@ -310,6 +320,10 @@ public:
     // Editing the list.
     void addWorkspace(const std::optional<FileUrl>& folder = std::nullopt,
                       const std::optional<WorkspaceTemplate>& workspaceTemplate = std::nullopt);
+    // A workspace for a folder handed over from outside (a link): the folder's kind is worked
+    // out beside the GUI thread, since that reads the folder's files, and `added` runs with the
+    // workspace once it is in the list (only while the model exists).
+    void addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added = {});
     void deleteWorkspace(const QUuid& id);
     // An editor bound to the workspace with this id; none when no workspace has it.
     std::unique_ptr<WorkspaceEditor> binding(const QUuid& id);
@@ -601,8 +615,29 @@ private:
     QString m_voiceTranscript;
 
     // File sync.
+    struct FileRead;
+    struct FileWrite;
+    static FileRead readFile(const WorkspaceStore& store, const std::optional<QByteArray>& synced);
+    static FileRead decodeFile(QByteArray bytes);
+    static FileWrite writeFile(const WorkspaceStore& store, const QList<Workspace>& list,
+                               const std::optional<QByteArray>& expected);
+    void startFileJob();
+    void applyRead(const FileRead& read);
+    void applyWrite(const FileWrite& write, const QList<Workspace>& written);
+    void mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
+                       const QList<Workspace>& onDisk);
+    void enterUnreadableState(const QString& failure);
+
     bool m_canSave = true;
     std::optional<QByteArray> m_syncedData;
+    // The list the file held at m_syncedData: where the two sides start from when the file
+    // changes while the list here has changes of its own. None while the file was never read.
+    std::optional<QList<Workspace>> m_syncedList;
+    bool m_fileBusy = false;
+    bool m_reloadWaiting = false;
+    bool m_saveWaiting = false;
+    // Set while saveNow() runs: the saves a merge asks for are its next round, not a job.
+    bool m_savingInline = false;
     // Armed by start-up so the list it loads is not saved back.
     bool m_autosaveArmed = false;
     QTimer m_autosave;

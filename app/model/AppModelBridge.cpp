@@ -3,6 +3,7 @@
 
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
@@ -59,13 +60,20 @@ void AppModel::writeStatusFile(std::function<void()> done) {
             {QStringLiteral("generated"), double(QDateTime::currentMSecsSinceEpoch()) / 1000.0},
             {QStringLiteral("canSeeWindows"), m_canSeeWindows},
             {QStringLiteral("open"), open}};
-        try {
-            writeFileAtomically(statusFilePath(), json::write(report));
-        } catch (const FileError&) {
-            // The tool finds no fresh file and falls back to its own scan.
-        }
-        if (done)
-            done();
+        // Written beside the GUI thread (the write waits for the disk). A link placed where the
+        // report goes is replaced, never written through: its target may be any file of the
+        // person's.
+        BackgroundJob::spawn(this, [bytes = json::write(report), done](const BackgroundJob::Post& post) {
+            AtomicWrite how = privateData;
+            how.followLinks = false;
+            try {
+                writeFileAtomically(statusFilePath(), bytes, how);
+            } catch (const FileError&) {
+                // The tool finds no fresh file and says the application did not answer.
+            }
+            if (done)
+                post(done);
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
 #include "app/model/WorkspaceEditor.h"
 #include "core/common/Uuid.h"
 #include "core/model/WorkspaceMatcher.h"
@@ -96,6 +97,17 @@ void AppModel::addWorkspace(const std::optional<FileUrl>& folder,
     }
     setWorkspaces(m_workspaces + QList<Workspace>{workspace});
     setEditingWorkspaceID(workspace.id);
+}
+
+void AppModel::addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added) {
+    BackgroundJob::compute<Workspace>(
+        this, [folder] { return WorkspaceTemplate::detect(folder).makeWorkspace(folder); },
+        [this, added = std::move(added)](const Workspace& workspace) {
+            setWorkspaces(m_workspaces + QList<Workspace>{workspace});
+            setEditingWorkspaceID(workspace.id);
+            if (added)
+                added(workspace);
+        });
 }
 
 void AppModel::deleteWorkspace(const QUuid& id) {

@@ -2,13 +2,17 @@
 
 #include "app/model/AppModel.h"
 
+#include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
+#include "core/common/Text.h"
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
 #include "core/model/WorkspaceQueries.h"
+#include "platform/paths/UserFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -16,10 +20,113 @@
 
 namespace tovik {
 
+// What a read of workspaces.json found.
+struct AppModel::FileRead {
+    enum class State { missing, unreadable, unchanged, undecodable, decoded };
+    State state = State::missing;
+    QByteArray bytes;
+    // Unreadable: the read's sentence; undecodable: the decoding error's description.
+    QString failure;
+    QList<Workspace> workspaces;
+    bool needsIDs = false;
+};
+
+// What a write of workspaces.json came to.
+struct AppModel::FileWrite {
+    // The file held what this side had not seen (someone's edit, or something unreadable):
+    // nothing was written, and what was found is taken in as a read first.
+    std::optional<FileRead> found;
+    // The write failed with this description.
+    QString failure;
+    QByteArray written;
+    // Someone's edit that landed in the instant of the write and was replaced by it.
+    std::optional<FileRead> replaced;
+};
+
+AppModel::FileRead AppModel::decodeFile(QByteArray bytes) {
+    FileRead read;
+    read.bytes = std::move(bytes);
+    try {
+        read.workspaces = coding::decodeWorkspaces(json::parse(read.bytes));
+        read.state = FileRead::State::decoded;
+        read.needsIDs = WorkspaceStore::needsIDs(read.bytes);
+    } catch (const std::exception& error) {
+        read.state = FileRead::State::undecodable;
+        read.failure = WorkspaceStore::describe(error);
+    }
+    return read;
+}
+
+AppModel::FileRead AppModel::readFile(const WorkspaceStore& store, const std::optional<QByteArray>& synced) {
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = store.readData();
+    } catch (const FileError& error) {
+        FileRead read;
+        read.state = FileRead::State::unreadable;
+        // The home folder as "~": the banner has room for a short path.
+        read.failure = QStringLiteral("Couldn't read ") +
+                       text::withTilde(store.fileURL().localPath(), platform::UserFolders::home()) +
+                       QStringLiteral(": ") + error.reason();
+        return read;
+    }
+    if (!bytes)
+        return {};
+    if (synced && *synced == *bytes) {
+        FileRead read;
+        read.state = FileRead::State::unchanged;
+        read.bytes = *bytes;
+        return read;
+    }
+    return decodeFile(std::move(*bytes));
+}
+
+AppModel::FileWrite AppModel::writeFile(const WorkspaceStore& store, const QList<Workspace>& list,
+                                        const std::optional<QByteArray>& expected) {
+    FileWrite write;
+    // Someone else wrote the file since it was last read or written here: writing now would
+    // throw their edit away unseen, so it is taken in first. A file that went away is written
+    // again, as any save creates a missing file.
+    FileRead now = readFile(store, expected);
+    if (now.state != FileRead::State::unchanged && now.state != FileRead::State::missing) {
+        write.found = std::move(now);
+        return write;
+    }
+    WorkspaceStore::Replacement replacement;
+    try {
+        replacement = store.replace(list);
+    } catch (const std::exception& error) {
+        write.failure = WorkspaceStore::describe(error);
+        return write;
+    }
+    write.written = replacement.written;
+    if (replacement.replaced && replacement.replaced != expected) {
+        FileRead lost = decodeFile(*replacement.replaced);
+        if (lost.state == FileRead::State::undecodable) {
+            // A half-done edit by hand is never written over: it goes back, and the file is
+            // taken as a mistake until it is fixed.
+            try {
+                writeFileAtomically(store.fileURL().localPath(), lost.bytes, privateData);
+            } catch (const FileError&) {
+            }
+            write.written.clear();
+            write.found = std::move(lost);
+            return write;
+        }
+        write.replaced = std::move(lost);
+    }
+    return write;
+}
+
 void AppModel::loadWorkspaces() {
     QList<Workspace> loaded;
+    std::optional<QByteArray> bytes;
     try {
-        loaded = m_store->load();
+        // One read for the list and for the bytes the later reloads compare with: a second read
+        // could find someone's newer file and take it for the one loaded.
+        bytes = m_store->readData();
+        if (bytes && !bytes->isEmpty())
+            loaded = coding::decodeWorkspaces(json::parse(*bytes));
     } catch (const std::exception& error) {
         m_canSave = false;
         setWorkspaces({});
@@ -30,7 +137,8 @@ void AppModel::loadWorkspaces() {
     }
     setWorkspaces(loaded);
     m_canSave = true;
-    m_syncedData = m_store->rawData();
+    m_syncedData = bytes;
+    m_syncedList = loaded;
     if (m_syncedData && WorkspaceStore::needsIDs(*m_syncedData))
         save();
     if (m_workspaces.isEmpty() && !WorkspaceStore::overrideDirectory())
@@ -40,20 +148,156 @@ void AppModel::loadWorkspaces() {
 void AppModel::save() {
     if (!m_canSave)
         return;
-    // Someone else wrote the file since we last read or wrote it: their edit wins, as when a
-    // reload finds the file changed. Writing now would silently throw it away.
-    if (const auto onDisk = m_store->rawData(); onDisk && onDisk != m_syncedData) {
-        reloadFromDisk();
+    // Start-up's writes (the ids, the Tovik 1 import) are on disk before start-up ends.
+    if (!m_autosaveArmed) {
+        saveNow();
         return;
     }
-    try {
-        m_store->save(m_workspaces);
-        // The bytes just written, not a second read: an outside write landing right after ours
-        // must still look foreign to the next reload.
-        m_syncedData = WorkspaceStore::encoded(m_workspaces);
-    } catch (const std::exception& error) {
-        setLastFailure(saveFailurePrefix + WorkspaceStore::describe(error));
+    if (m_savingInline)
+        return;
+    m_saveWaiting = true;
+    startFileJob();
+}
+
+void AppModel::saveNow() {
+    if (m_savingInline)
+        return;
+    m_savingInline = true;
+    m_saveWaiting = false;
+    // Someone's edit found on the way is merged, and the merge written in the next round.
+    for (int round = 0; round < 3 && m_canSave; ++round) {
+        const QList<Workspace> list = m_workspaces;
+        const FileWrite write = writeFile(*m_store, list, m_syncedData);
+        applyWrite(write, list);
+        if (!write.failure.isEmpty() || (!write.found && !write.replaced) || m_syncedList == m_workspaces)
+            break;
     }
+    m_savingInline = false;
+}
+
+void AppModel::startFileJob() {
+    if (m_fileBusy)
+        return;
+    // A reload goes first: a save then starts from what the file holds.
+    if (m_reloadWaiting) {
+        m_reloadWaiting = false;
+        m_fileBusy = true;
+        BackgroundJob::compute<FileRead>(
+            this, [store = m_store, synced = m_syncedData] { return readFile(*store, synced); },
+            [this](const FileRead& read) {
+                m_fileBusy = false;
+                applyRead(read);
+                startFileJob();
+            });
+        return;
+    }
+    if (m_saveWaiting && m_canSave) {
+        m_saveWaiting = false;
+        m_fileBusy = true;
+        const QList<Workspace> list = m_workspaces;
+        BackgroundJob::compute<FileWrite>(
+            this,
+            [store = m_store, list, expected = m_syncedData] { return writeFile(*store, list, expected); },
+            [this, list](const FileWrite& write) {
+                m_fileBusy = false;
+                applyWrite(write, list);
+                startFileJob();
+            });
+        return;
+    }
+    m_saveWaiting = false;
+}
+
+void AppModel::applyWrite(const FileWrite& write, const QList<Workspace>& written) {
+    if (write.found) {
+        applyRead(*write.found);
+        return;
+    }
+    if (!write.failure.isEmpty()) {
+        setLastFailure(saveFailurePrefix + write.failure);
+        return;
+    }
+    const std::optional<QList<Workspace>> base = m_syncedList;
+    // The bytes just written, not a second read: an outside write landing right after ours
+    // must still look foreign to the next reload.
+    m_syncedData = write.written;
+    m_syncedList = written;
+    if (write.replaced)
+        mergeFromFile(base, write.replaced->workspaces, written);
+}
+
+void AppModel::applyRead(const FileRead& read) {
+    switch (read.state) {
+    case FileRead::State::missing:
+    case FileRead::State::unchanged:
+        return;
+    case FileRead::State::unreadable:
+        // Never saved over: a FIFO or a device in the file's place is someone's doing, and the
+        // file they meant may come back. Whatever comes back is read afresh.
+        enterUnreadableState(mistakePrefix + read.failure);
+        m_syncedData.reset();
+        return;
+    case FileRead::State::undecodable:
+        m_syncedData = read.bytes;
+        enterUnreadableState(mistakePrefix + read.failure);
+        return;
+    case FileRead::State::decoded:
+        break;
+    }
+    m_syncedData = read.bytes;
+    m_canSave = true;
+    if (m_lastFailure.startsWith(QLatin1String("workspaces.json has a mistake")))
+        clearLastFailure();
+    const std::optional<QList<Workspace>> base = m_syncedList;
+    m_syncedList = read.workspaces;
+    mergeFromFile(base, read.workspaces, read.workspaces);
+    if (read.needsIDs)
+        save();
+}
+
+void AppModel::enterUnreadableState(const QString& failure) {
+    m_canSave = false;
+    setLastFailure(failure);
+}
+
+void AppModel::mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
+                             const QList<Workspace>& onDisk) {
+    const WorkspaceMerge::Result merged = WorkspaceMerge::merge(base, m_workspaces, theirs);
+    if (merged.workspaces != m_workspaces) {
+        // A list the file holds as it is has nothing to save; one with changes of this side
+        // in it is saved by the autosave its assignment starts.
+        if (merged.workspaces == onDisk)
+            m_skipsAutosaveOf = merged.workspaces;
+        setWorkspaces(merged.workspaces);
+    } else if (merged.workspaces != onDisk) {
+        save();
+    }
+    if (!merged.clashes.isEmpty()) {
+        QStringList texts;
+        for (const WorkspaceMerge::Clash& clash : merged.clashes)
+            texts.append(clashText(clash));
+        setLastFailure(texts.join(QLatin1Char(' ')));
+    }
+}
+
+QString AppModel::clashText(const WorkspaceMerge::Clash& clash) {
+    const QString name = text::trimmed(clash.name);
+    switch (clash.kind) {
+    case WorkspaceMerge::Clash::Kind::bothChanged:
+        return QStringLiteral("%1 was changed in workspaces.json while you changed it here: Tovik kept the "
+                              "file's version and saved yours as %2.")
+            .arg(name, clash.copyName);
+    case WorkspaceMerge::Clash::Kind::changedHereRemovedThere:
+        return QStringLiteral(
+                   "%1 was removed from workspaces.json while you changed it here: Tovik kept your "
+                   "version.")
+            .arg(name);
+    case WorkspaceMerge::Clash::Kind::removedHereChangedThere:
+        return QStringLiteral("%1 was changed in workspaces.json after you removed it here: Tovik kept the "
+                              "file's version.")
+            .arg(name);
+    }
+    return {};
 }
 
 void AppModel::deliverAutosave() {
@@ -68,7 +312,11 @@ void AppModel::deliverAutosave() {
 
 void AppModel::startWatching() {
     const QString folder = QFileInfo(m_store->fileURL().localPath()).absolutePath();
-    QDir().mkpath(folder);
+    try {
+        makeFolders(folder, privateData.newFolderMode);
+    } catch (const FileError&) {
+        // The watches start as far as the paths can be opened; a save reports the folder.
+    }
     if (!m_folderWatch) {
         m_folderWatch = new QFileSystemWatcher(this);
         // Editors and the store replace the file by renaming a new one over it, which ends the
@@ -77,6 +325,14 @@ void AppModel::startWatching() {
             watchFile();
             scheduleReload();
         });
+        // A change made in the last moments before quitting is written before the process ends.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+                if (m_autosave.isActive() || m_saveWaiting) {
+                    m_autosave.stop();
+                    saveNow();
+                }
+            });
     }
     if (QFileInfo(folder).isDir())
         m_folderWatch->addPath(folder);
@@ -100,27 +356,8 @@ void AppModel::scheduleReload() {
 }
 
 void AppModel::reloadFromDisk() {
-    const std::optional<QByteArray> data = m_store->rawData();
-    if (!data || (m_syncedData && *m_syncedData == *data))
-        return;
-    m_syncedData = data;
-    QList<Workspace> decoded;
-    try {
-        decoded = coding::decodeWorkspaces(json::parse(*data));
-    } catch (const std::exception& error) {
-        m_canSave = false;
-        setLastFailure(mistakePrefix + WorkspaceStore::describe(error));
-        return;
-    }
-    m_canSave = true;
-    if (m_lastFailure.startsWith(QLatin1String("workspaces.json has a mistake")))
-        clearLastFailure();
-    if (decoded != m_workspaces) {
-        m_skipsAutosaveOf = decoded;
-        setWorkspaces(decoded);
-    }
-    if (WorkspaceStore::needsIDs(*data))
-        save();
+    m_reloadWaiting = true;
+    startFileJob();
 }
 
 void AppModel::importLegacyProjects() {

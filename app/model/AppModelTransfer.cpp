@@ -4,6 +4,7 @@
 
 #include "app/model/BackgroundJob.h"
 #include "core/common/AtomicFile.h"
+#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/engine/WindowCloser.h"
 #include "core/model/WorkspaceExport.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tovik {
 
@@ -40,30 +43,47 @@ void AppModel::setFileDialogs(std::shared_ptr<platform::FileDialogs> dialogs) {
 }
 
 void AppModel::importWorkspace(const QString& filePath) {
-    QString reason;
-    QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        QStringList names;
-        for (const Workspace& workspace : m_workspaces)
-            names.append(workspace.name);
-        try {
-            const Workspace imported =
-                WorkspaceExport::importWorkspace(bytes, names, platform::UserFolders::home());
+    // The file may be anything a link or a file manager hands over (a FIFO, a device, a huge
+    // file), so it is read and decoded beside the GUI thread under the data-file rule. The name
+    // is made unique here, against the list as it is when the workspace arrives.
+    struct Outcome {
+        std::optional<Workspace> imported;
+        QString reason;
+    };
+    BackgroundJob::compute<Outcome>(
+        this,
+        [filePath, home = platform::UserFolders::home()] {
+            Outcome outcome;
+            try {
+                const std::optional<QByteArray> bytes = dataFile::read(filePath);
+                if (!bytes)
+                    return Outcome{std::nullopt, QString::fromLocal8Bit(std::strerror(ENOENT))};
+                outcome.imported = WorkspaceExport::importWorkspace(*bytes, {}, home);
+            } catch (const FileError& error) {
+                outcome.reason = error.reason();
+            } catch (const WorkspaceExport::ImportError& error) {
+                outcome.reason = error.message();
+            }
+            return outcome;
+        },
+        [this, filePath](const Outcome& outcome) {
+            if (!outcome.imported) {
+                setLastFailure(QStringLiteral("Couldn't import ") + QFileInfo(filePath).fileName() +
+                               QStringLiteral(": ") + outcome.reason);
+                // The banner lives in the panel; an import from a file manager would otherwise
+                // fail unseen.
+                setIsMenuPresented(true);
+                return;
+            }
+            QStringList names;
+            for (const Workspace& workspace : std::as_const(m_workspaces))
+                names.append(workspace.name);
+            Workspace imported = *outcome.imported;
+            imported.name = WorkspaceExport::uniqueName(imported.name, names);
             setWorkspaces(m_workspaces + QList<Workspace>{imported});
             setEditingWorkspaceID(imported.id);
             notifier().notifyAdded(imported);
-            return;
-        } catch (const WorkspaceExport::ImportError& error) {
-            reason = error.message();
-        }
-    } else {
-        reason = file.errorString();
-    }
-    setLastFailure(QStringLiteral("Couldn't import ") + QFileInfo(filePath).fileName() +
-                   QStringLiteral(": ") + reason);
-    // The banner lives in the panel; an import from a file manager would otherwise fail unseen.
-    setIsMenuPresented(true);
+        });
 }
 
 void AppModel::exportWorkspace(const QUuid& id) {

@@ -108,8 +108,8 @@ void AppModelShell::close(const Workspace& workspace) {
     m_model.close(workspace);
 }
 
-void AppModelShell::addWorkspace(const QString& folder) {
-    m_model.addWorkspace(FileUrl::fromLocalPath(folder, true));
+void AppModelShell::addWorkspace(const QString& folder, std::function<void(const Workspace&)> added) {
+    m_model.addWorkspaceFromFolder(FileUrl::fromLocalPath(folder, true), std::move(added));
 }
 
 void AppModelShell::notifyAdded(const Workspace& workspace) {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
@@ -127,10 +128,10 @@ void AppShell::apply(const LinkRouter::Outcome& outcome) {
             break;
         }
     } else if (const auto* add = std::get_if<AddFolder>(&outcome)) {
-        m_model.addWorkspace(add->path);
-        const QList<Workspace> workspaces = m_model.workspaces();
-        if (!workspaces.isEmpty())
-            m_model.notifyAdded(workspaces.last());
+        m_model.addWorkspace(add->path, [shell = QPointer<AppShell>(this)](const Workspace& workspace) {
+            if (shell)
+                shell->m_model.notifyAdded(workspace);
+        });
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace tovik {
 
 // The part of the application model the shell reads and drives: whether the launcher is shown
@@ -44,8 +46,9 @@ public:
     virtual void launchCheckingPorts(const Workspace& workspace) = 0;
     virtual void switchTo(const Workspace& workspace) = 0;
     virtual void close(const Workspace& workspace) = 0;
-    // Adds a workspace built from the folder's contents and selects it in the editor.
-    virtual void addWorkspace(const QString& folder) = 0;
+    // Adds a workspace built from the folder's contents and selects it in the editor; the
+    // folder is looked at beside the GUI thread, and `added` runs once the workspace is in.
+    virtual void addWorkspace(const QString& folder, std::function<void(const Workspace&)> added) = 0;
     // The notification that a workspace was added, with its steps.
     virtual void notifyAdded(const Workspace& workspace) = 0;
     virtual void importWorkspace(const QString& filePath) = 0;

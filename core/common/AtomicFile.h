@@ -4,20 +4,21 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
+
+#include <sys/types.h>
 
 namespace tovik {
 
 // A failure of the file system while reading or writing one of our files, with the sentence
-// shown to people (it names the file and the system's reason).
+// shown to people (it names the file and the system's reason) and the reason alone.
 class FileError final : public std::exception {
 public:
-    explicit FileError(QString message);
-    // `reason` is the system's part alone, for a caller whose own sentence names the file.
-    FileError(QString message, QString reason);
+    explicit FileError(QString message, QString reason = {});
 
     const QString& message() const { return m_message; }
-    // Why the file system refused, without the file's name: the whole message where the error
-    // carries no separate reason.
+    // The system's or the rule's reason without the file ("it is not a regular file"); the
+    // message when none was given.
     const QString& reason() const { return m_reason.isEmpty() ? m_message : m_reason; }
     const char* what() const noexcept override { return m_what.constData(); }
 
@@ -27,9 +28,34 @@ private:
     QByteArray m_what;
 };
 
-// Writes the whole file beside the old one and renames it over it, creating missing folders
-// first, so a reader in another process sees the old file or the new one whole and a failed
-// write leaves the old file as it was. Throws FileError.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// How writeFileAtomically treats what it finds.
+struct AtomicWrite {
+    // Permissions of a file that did not exist yet (the umask applies); an existing file keeps
+    // its own.
+    mode_t newFileMode = 0666;
+    // Permissions of the folders made on the way (the umask applies).
+    mode_t newFolderMode = 0777;
+    // A symbolic link at the path: true writes its target (a file kept elsewhere by the person
+    // stays where it is), false replaces the link itself with the file.
+    bool followLinks = true;
+    // Hand back the bytes of the file the write replaced, taken in the same step as the
+    // replacement, so a write by another process that landed just before is never lost unseen.
+    bool keepReplaced = false;
+};
+
+// The program's own files in the data folder: scripts in workspaces hold tokens, so a new
+// folder is the person's alone and a new file readable by them alone.
+inline constexpr AtomicWrite privateData{.newFileMode = 0600, .newFolderMode = 0700};
+
+// Writes the whole file beside the old one, syncs it and renames it over the old one, creating
+// missing folders first, so a reader in another process sees the old file or the new one whole
+// and a failed write leaves the old file as it was. With keepReplaced, returns the bytes of the
+// regular file that was replaced (none when there was none); otherwise none. Throws FileError.
+std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                              const AtomicWrite& how = {});
+
+// Creates the folder and its missing parents with the mode (the umask applies); an existing
+// folder is no failure. Throws FileError.
+void makeFolders(const QString& path, mode_t mode = 0777);
 
 } // namespace tovik

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tovik::json {
@@ -196,6 +197,10 @@ std::optional<Value> Object::optional(QLatin1StringView key) const {
     return Value(m_tree, *member, PathLink{&m_link, key, -1});
 }
 
+QJsonObject Object::membersExcept(std::initializer_list<QLatin1StringView> keys) const {
+    return m_tree->membersExcept(m_node, keys);
+}
+
 Array::Array(std::shared_ptr<const Tree> tree, quint32 node, PathLink link)
     : m_tree(std::move(tree)), m_node(node), m_size(m_tree->node(node).size), m_link(link),
       m_cursorNode(node + 1) {}
@@ -334,9 +339,17 @@ void writeValue(TextWriter& out, const QJsonValue& v, const WriteOptions& option
     case QJsonValue::Bool:
         out.boolean(v.toBool());
         break;
-    case QJsonValue::Double:
-        out.number(v.toDouble());
+    case QJsonValue::Double: {
+        // A whole number beyond a double's exact range is written from the integer Qt kept,
+        // so a hand-written id number survives the trip.
+        constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+        const qint64 whole = v.toInteger(notWhole);
+        if (whole != notWhole && std::fabs(double(whole)) >= 9007199254740992.0)
+            out.integer(whole);
+        else
+            out.number(v.toDouble());
         break;
+    }
     case QJsonValue::String:
         out.string(v.toString());
         break;
@@ -405,6 +418,11 @@ void TextWriter::string(QStringView text) {
 void TextWriter::number(double value) {
     item();
     writeNumber(m_out, value);
+}
+
+void TextWriter::integer(qint64 value) {
+    item();
+    m_out.append(QByteArray::number(value));
 }
 
 void TextWriter::boolean(bool flag) {

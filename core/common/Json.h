@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -132,6 +133,8 @@ public:
     Value required(QLatin1StringView key) const;
     // The member when present and not null.
     std::optional<Value> optional(QLatin1StringView key) const;
+    // The members whose keys are none of the given ones, as they stand (nulls included).
+    QJsonObject membersExcept(std::initializer_list<QLatin1StringView> keys) const;
 
 private:
     std::shared_ptr<const Tree> m_tree;
@@ -199,6 +202,7 @@ public:
     // Named apart: a string literal would convert to bool before it would to a view.
     void string(QStringView text);
     void number(double value);
+    void integer(qint64 value);
     void boolean(bool flag);
     void null();
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -458,6 +459,17 @@ std::optional<quint32> Tree::member(quint32 object, QLatin1StringView key) const
         if (keyEquals(k, key))
             found = k + 1;
     return found;
+}
+
+QJsonObject Tree::membersExcept(quint32 object, std::initializer_list<QLatin1StringView> keys) const {
+    QJsonObject others;
+    for (quint32 k = object + 1; k < m_nodes[object].next; k = m_nodes[k + 1].next) {
+        const bool known =
+            std::any_of(keys.begin(), keys.end(), [&](QLatin1StringView key) { return keyEquals(k, key); });
+        if (!known)
+            others.insert(string(k), toJsonValue(k + 1));
+    }
+    return others;
 }
 
 QJsonValue Tree::toJsonValue(quint32 index) const {

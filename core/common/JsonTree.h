@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +49,9 @@ public:
     // The value of an object's member, the last one when the key is given more than once
     // (as Qt's reader keeps it).
     std::optional<quint32> member(quint32 object, QLatin1StringView key) const;
+    // The members of an object whose keys are none of the given ones, as Qt's type (the last
+    // one when a key is given more than once).
+    QJsonObject membersExcept(quint32 object, std::initializer_list<QLatin1StringView> keys) const;
     // The value as Qt's type, for callers that work on whole values.
     QJsonValue toJsonValue(quint32 index) const;
 

@@ -59,11 +59,18 @@ std::optional<QString> runShortcut(const WorkspaceLauncher& launcher, const kind
 }
 
 void runInTerminal(const WorkspaceLauncher& launcher, const kind::RunInTerminal& step) {
-    const FileUrl script = TerminalScript::makeScript(step.script, step.cwd);
     // The identifier the application layer takes for the person's default terminal.
     const ApplicationRef terminal =
         step.terminal.value_or(ApplicationRef::bundleIdentifier(QStringLiteral("com.apple.Terminal")));
-    openWith(launcher.resolver().resolve(terminal), {script.url()});
+    const FileUrl application = launcher.resolver().resolve(terminal);
+    const FileUrl script = TerminalScript::makeScript(step.script, step.cwd);
+    try {
+        openWith(application, {script.url()});
+    } catch (...) {
+        // No terminal will run it, so nothing else would remove it.
+        TerminalScript::discardScript(script);
+        throw;
+    }
 }
 
 std::optional<QString> openLatest(const WorkspaceLauncher& launcher, const kind::OpenLatest& step) {

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,10 +59,39 @@ platform::FileDescriptor openScriptFolder(const QString& folder) {
     fail(folder, EINVAL);
 }
 
+// Scripts whose terminal never started them (it crashed, or was closed before it ran them):
+// nothing else would remove them.
+void removeLeftovers(int dir) {
+    const int copy = ::dup(dir);
+    if (copy < 0)
+        return;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith("launch-") || !name.endsWith(".command"))
+            continue;
+        struct stat info {};
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime > leftoverSeconds)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
-QString scriptText(const QString& command, const std::optional<FileUrl>& cwd) {
+QString scriptText(const QString& command, const std::optional<FileUrl>& cwd,
+                   const std::optional<QString>& removing) {
     QStringList lines{QStringLiteral("#!/bin/sh")};
+    // By its own path, not "$0": a shell fed the script on its input would take "$0" for its
+    // own name and remove a file of that name in the current folder.
+    if (removing)
+        lines.append(QStringLiteral("rm -f -- ") + text::shellQuoted(*removing));
     if (cwd && !cwd->isEmpty())
         lines.append(QStringLiteral("cd ") + text::shellQuoted(cwd->localPath()) +
                      QStringLiteral(" || exit 1"));
@@ -84,7 +115,8 @@ FileUrl makeScript(const QString& command, const std::optional<FileUrl>& cwd) {
     // Written under a temporary name and moved into place, so a terminal never sees half a script.
     const QByteArray temporary = QFile::encodeName(QLatin1Char('.') + name + QStringLiteral(".part"));
     const QByteArray final = QFile::encodeName(name);
-    const QByteArray content = scriptText(command, cwd).toUtf8();
+    const QByteArray content = scriptText(command, cwd, path).toUtf8();
+    removeLeftovers(dir.get());
 
     {
         // Exclusive, and executable by us alone from the first byte.
@@ -125,6 +157,14 @@ FileUrl makeScript(const QString& command, const std::optional<FileUrl>& cwd) {
         fail(path, error);
     }
     return FileUrl::fromLocalPath(path, false);
+}
+
+void discardScript(const FileUrl& script) {
+    // Only a script of ours, in our folder.
+    if (script.deletingLastPathComponent().localPath() != scriptFolder() ||
+        !script.lastPathComponent().startsWith(QLatin1String("launch-")))
+        return;
+    ::unlink(QFile::encodeName(script.localPath()).constData());
 }
 
 } // namespace TerminalScript

@@ -2,6 +2,8 @@
 
 #include "platform/paths/UserFolders.h"
 
+#include "core/common/AtomicFile.h"
+#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 
 #include <QDir>
@@ -27,13 +29,15 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // The file's top-level dictionary; none when the file cannot be read, is no property list or
 // holds something else at the top.
 PlistPtr readDictionary(const FileUrl& url) {
-    QFile file(url.localPath());
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> read;
+    try {
+        read = dataFile::read(url.localPath());
+    } catch (const FileError&) {
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.isEmpty() ||
-        bytes.size() > qsizetype(std::numeric_limits<uint32_t>::max()))
+    }
+    if (!read || read->isEmpty())
         return nullptr;
+    const QByteArray& bytes = *read;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
     PlistPtr owned(root);

@@ -129,7 +129,8 @@ size_t qHash(const Step& step, size_t seed) {
     h = qHash(step.kind, h);
     h = hashOptional(step.onClose, h);
     h = hashOptional(step.onlyIf, h);
-    return hashOptional(step.windowFrame, h);
+    h = hashOptional(step.windowFrame, h);
+    return qHash(step.unknownKeys, h);
 }
 
 size_t qHash(const Workspace& w, size_t seed) {
@@ -139,7 +140,8 @@ size_t qHash(const Workspace& w, size_t seed) {
     h = hashOptional(w.closeCommand, h);
     h = hashOptional(w.hotKey, h);
     h = hashOptional(w.keepAwake, h);
-    return hashOptional(w.color, h);
+    h = hashOptional(w.color, h);
+    return qHash(w.unknownKeys, h);
 }
 
 } // namespace tovik

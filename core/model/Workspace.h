@@ -3,6 +3,7 @@
 #include "core/model/Condition.h"
 #include "core/model/StepKind.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -47,6 +48,9 @@ struct Step {
     std::optional<CloseAction> onClose;
     std::optional<Condition> onlyIf;
     std::optional<WindowFrame> windowFrame;
+    // Members of the step's object this version does not know, kept as they were read so a
+    // hand-edited file keeps them through every save.
+    QJsonObject unknownKeys;
 
     bool operator==(const Step&) const = default;
 };
@@ -60,6 +64,8 @@ struct Workspace {
     std::optional<KeyCombo> hotKey;
     std::optional<bool> keepAwake;
     std::optional<QString> color;
+    // Members of the workspace's object this version does not know, kept as they were read.
+    QJsonObject unknownKeys;
 
     bool operator==(const Workspace&) const = default;
 };

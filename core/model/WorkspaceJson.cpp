@@ -168,6 +168,8 @@ Step decodeStep(const json::Value& value) {
         step.onlyIf = decodeCondition(*onlyIf);
     if (auto frame = o.optional("windowFrame"_L1))
         step.windowFrame = decodeWindowFrame(*frame);
+    step.unknownKeys =
+        o.membersExcept({"id"_L1, "enabled"_L1, "kind"_L1, "onClose"_L1, "onlyIf"_L1, "windowFrame"_L1});
     return step;
 }
 
@@ -185,6 +187,8 @@ Workspace decodeWorkspace(const json::Value& value) {
     if (auto keepAwake = o.optional("keepAwake"_L1))
         w.keepAwake = keepAwake->toBool();
     w.color = optionalString(o, "color"_L1);
+    w.unknownKeys = o.membersExcept({"id"_L1, "name"_L1, "symbol"_L1, "steps"_L1, "closeCommand"_L1,
+                                     "hotKey"_L1, "keepAwake"_L1, "color"_L1});
     return w;
 }
 
@@ -295,7 +299,11 @@ QJsonObject encode(const WindowFrame& f) {
 }
 
 QJsonObject encode(const Step& step) {
-    QJsonObject o{{s("id"), uuidText(step.id)}, {s("enabled"), step.enabled}, {s("kind"), encode(step.kind)}};
+    // The members this version does not know go in first, so a known member always wins.
+    QJsonObject o = step.unknownKeys;
+    o.insert(s("id"), uuidText(step.id));
+    o.insert(s("enabled"), step.enabled);
+    o.insert(s("kind"), encode(step.kind));
     if (step.onClose)
         o.insert(s("onClose"), Step::rawValue(*step.onClose));
     if (step.onlyIf)
@@ -309,7 +317,11 @@ QJsonObject encode(const Workspace& w) {
     QJsonArray steps;
     for (const Step& step : w.steps)
         steps.append(encode(step));
-    QJsonObject o{{s("id"), uuidText(w.id)}, {s("name"), w.name}, {s("steps"), steps}};
+    // The members this version does not know go in first, so a known member always wins.
+    QJsonObject o = w.unknownKeys;
+    o.insert(s("id"), uuidText(w.id));
+    o.insert(s("name"), w.name);
+    o.insert(s("steps"), steps);
     if (w.symbol)
         o.insert(s("symbol"), *w.symbol);
     if (w.closeCommand)

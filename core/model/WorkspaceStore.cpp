@@ -2,11 +2,10 @@
 
 #include "platform/paths/UserFolders.h"
 
+#include "core/common/DataFile.h"
 #include "core/model/WorkspaceJson.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 using namespace Qt::StringLiterals;
@@ -80,44 +79,39 @@ WorkspaceStore::WorkspaceStore(FileUrl fileURL) : m_fileURL(std::move(fileURL)) 
 
 QList<Workspace> WorkspaceStore::load() const {
     QMutexLocker locker(&m_lock);
-    const QString path = m_fileURL.localPath();
-    if (!QFileInfo::exists(path))
+    const std::optional<QByteArray> bytes = dataFile::read(m_fileURL.localPath());
+    if (!bytes || bytes->isEmpty())
         return {};
-    QFile file(path);
-    const auto unreadable = [&path](const QString& reason) {
-        return FileError(QStringLiteral("Couldn't read %1: %2").arg(path, reason), reason);
-    };
-    if (QFileInfo(path).isDir())
-        throw unreadable(QStringLiteral("Is a directory"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable(file.errorString());
-    if (bytes.isEmpty())
-        return {};
-    return coding::decodeWorkspaces(json::parse(bytes));
+    return coding::decodeWorkspaces(json::parse(*bytes));
 }
 
 void WorkspaceStore::save(const QList<Workspace>& workspaces) const {
     QMutexLocker locker(&m_lock);
     // The application and the tool are separate processes: the atomic write lets each see the
     // old file or the new one whole.
-    writeFileAtomically(m_fileURL.localPath(), encoded(workspaces));
+    writeFileAtomically(m_fileURL.localPath(), encoded(workspaces), privateData);
+}
+
+WorkspaceStore::Replacement WorkspaceStore::replace(const QList<Workspace>& workspaces) const {
+    QMutexLocker locker(&m_lock);
+    Replacement result{encoded(workspaces), std::nullopt};
+    AtomicWrite how = privateData;
+    how.keepReplaced = true;
+    result.replaced = writeFileAtomically(m_fileURL.localPath(), result.written, how);
+    return result;
 }
 
 std::optional<QByteArray> WorkspaceStore::rawData() const {
+    try {
+        return readData();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> WorkspaceStore::readData() const {
     QMutexLocker locker(&m_lock);
-    const QString path = m_fileURL.localPath();
-    if (QFileInfo(path).isDir())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return dataFile::read(m_fileURL.localPath());
 }
 
 bool WorkspaceStore::needsIDs(const QByteArray& bytes) {

@@ -44,11 +44,22 @@ public:
     // The workspaces in file order; a missing or empty file is an empty list. Throws
     // json::DecodingError for a file that does not decode and FileError when it cannot be read.
     QList<Workspace> load() const;
-    // Replaces the whole file atomically, creating its folders as needed. Throws FileError;
-    // on failure the file on disk is as it was.
+    // Replaces the whole file atomically, creating its folders as needed (new ones and a new
+    // file private to the person). Throws FileError; on failure the file on disk is as it was.
     void save(const QList<Workspace>& workspaces) const;
+    // What save() wrote, and the bytes of the file it replaced (none when there was none),
+    // taken in the same step as the replacement where the file system allows it.
+    struct Replacement {
+        QByteArray written;
+        std::optional<QByteArray> replaced;
+    };
+    // save() for a caller that must know whether it wrote over someone else's edit.
+    Replacement replace(const QList<Workspace>& workspaces) const;
     // The file's current bytes; none when it cannot be read for any reason.
     std::optional<QByteArray> rawData() const;
+    // The file's current bytes; none when there is no file. Throws FileError when what is there
+    // is no readable data file (a folder, a FIFO, a device, too large, no permission).
+    std::optional<QByteArray> readData() const;
 
     // True when some workspace object or step object in the bytes has no usable "id" (missing
     // or null), so the file should be written back once with the ids it was given on loading.

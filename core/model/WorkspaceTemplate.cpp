@@ -1,11 +1,12 @@
 #include "core/model/WorkspaceTemplate.h"
 
+#include "core/common/AtomicFile.h"
+#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/model/LatestFile.h"
 #include "core/model/WorkspaceQueries.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,15 +93,24 @@ Step openLatestStep(const FileUrl& folder, WorkspaceTemplate kind) {
     return makeStep(kind::OpenLatest{folder, kind.patterns().value_or(QString()), std::nullopt});
 }
 
-std::optional<QString> readUtf8(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// A project's own small files (package.json, ProjectVersion.txt) are read only when they are
+// regular files of a project file's size: a planted FIFO or device must not stop detection.
+constexpr qint64 largestProjectFile = 1024 * 1024;
+
+std::optional<QByteArray> projectFile(const QString& path) {
+    try {
+        return dataFile::read(path, largestProjectFile);
+    } catch (const FileError&) {
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    }
+}
+
+std::optional<QString> readUtf8(const QString& path) {
+    const std::optional<QByteArray> bytes = projectFile(path);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
+    QString text = decoder(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -300,11 +310,11 @@ std::optional<QString> WorkspaceTemplate::unityEditorVersion(const FileUrl& fold
 }
 
 WorkspaceTemplate::WebAppInfo WorkspaceTemplate::webAppInfo(const FileUrl& folder) {
-    QFile file(pathIn(folder, QStringLiteral("package.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = projectFile(pathIn(folder, QStringLiteral("package.json")));
+    if (!bytes)
         return {};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {};
     const QJsonObject package = document.object();

@@ -1,5 +1,6 @@
 #include "core/tracking/SessionStore.h"
 
+#include "core/common/DataFile.h"
 #include "core/model/WorkspaceStore.h"
 #include "core/tracking/InternetDate.h"
 
@@ -35,24 +36,15 @@ FileState inspect(const QString& path, QList<WorkspaceSession>* sessions = nullp
             *failure = why;
         return FileState::Unreadable;
     };
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    std::optional<QByteArray> read;
+    try {
+        read = dataFile::read(path, largestLog);
+    } catch (const FileError& error) {
+        return unreadable(error.reason());
+    }
+    if (!read)
         return FileState::Missing;
-    // Only a regular file is opened: a FIFO would block the reader, a device never end.
-    if (info.isDir())
-        return unreadable(QStringLiteral("it is a folder, not a file"));
-    if (!info.isFile())
-        return unreadable(QStringLiteral("it is not a regular file"));
-    if (info.size() > largestLog)
-        return unreadable(QStringLiteral("it is larger than %1 MB").arg(largestLog / (1024 * 1024)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    const QByteArray bytes = file.read(largestLog + 1);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
-    if (bytes.size() > largestLog)
-        return unreadable(QStringLiteral("it is larger than %1 MB").arg(largestLog / (1024 * 1024)));
+    const QByteArray& bytes = *read;
     if (bytes.trimmed().isEmpty())
         return FileState::Empty;
     auto result = decoded(bytes);
@@ -93,7 +85,7 @@ void SessionStore::save(const QList<WorkspaceSession>& sessions) const {
     setAsideIfUnreadable(path);
     // The command-line tool may read while the application writes, and must see the old log
     // or the new one whole.
-    writeFileAtomically(path, encoded(sessions));
+    writeFileAtomically(path, encoded(sessions), privateData);
 }
 
 // Loading a file that does not decode yields an empty log, which the next save would write

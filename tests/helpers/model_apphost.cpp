@@ -8,7 +8,9 @@
 // Prints "ready" once it owns the application's name and has started its background work.
 // Lines on stdin: "state" prints one JSON line with what the model holds (the lastLaunched
 // keys, whether the panel shows, the open workspace ids, the finished runs, whether keep-awake
-// is held). SIGTERM, SIGINT and SIGHUP quit it through the application's quit path.
+// is held, the workspaces' names, the failure banner's text, whether a file read or write is
+// under way). "add NAME" adds a workspace of that name as the editor's New Workspace does and
+// prints "added". SIGTERM, SIGINT and SIGHUP quit it through the application's quit path.
 
 #include "app/model/AppModel.h"
 #include "app/model/BackgroundServices.h"
@@ -67,11 +69,17 @@ QJsonObject state(const AppModel& model) {
     QJsonArray runs;
     for (const RunProgress& run : model.lastRuns())
         runs.append(run.workspaceName);
+    QJsonArray names;
+    for (const Workspace& workspace : model.workspaces())
+        names.append(workspace.name);
     return {{QStringLiteral("lastLaunched"), launched},
             {QStringLiteral("presented"), model.isMenuPresented()},
             {QStringLiteral("open"), open},
             {QStringLiteral("runs"), runs},
-            {QStringLiteral("keepAwake"), model.sleepAssertion().has_value()}};
+            {QStringLiteral("keepAwake"), model.sleepAssertion().has_value()},
+            {QStringLiteral("names"), names},
+            {QStringLiteral("failure"), model.lastFailure()},
+            {QStringLiteral("fileBusy"), model.isFileSyncBusy()}};
 }
 
 } // namespace
@@ -111,8 +119,15 @@ int main(int argc, char** argv) {
         }
         const QList<QByteArray> lines = QByteArray(buffer, n).split('\n');
         for (const QByteArray& line : lines) {
-            if (line.trimmed() == "state")
+            if (line.trimmed() == "state") {
                 printLine(QJsonDocument(state(model)).toJson(QJsonDocument::Compact));
+            } else if (line.startsWith("add ")) {
+                Workspace workspace;
+                workspace.id = QUuid::createUuid();
+                workspace.name = QString::fromUtf8(line.mid(4).trimmed());
+                model.setWorkspaces(model.workspaces() + QList<Workspace>{workspace});
+                printLine("added");
+            }
         }
     });
     printLine("ready");

@@ -18,9 +18,12 @@ namespace {
 
 const QString notRunningNote =
     QStringLiteral("(Tovik Launcher isn't running, so only dev servers are shown.)");
+const QString noAnswerNote = QStringLiteral("(Tovik Launcher didn't answer, so only dev servers are shown.)");
 const QString windowNote =
     QStringLiteral("(Windows aren't visible until Tovik Launcher 2 has window access.)");
 const double requestTime = 1764950400.25;
+// The report is read two seconds after the request.
+const double readTime = requestTime + 2;
 
 QString fixturePath(const QString& name) {
     return test::sourcePath(QStringLiteral("tests/app/cli/fixtures/") + name);
@@ -60,6 +63,15 @@ private Q_SLOTS:
             << true << QList<OpenEntry>{{"api", "Code \u00B7 :3000"}} << false;
         QTest::newRow("generated before it")
             << QByteArray("{\"generated\": 1764950400.24, \"open\": []}") << false << none << false;
+        QTest::newRow("generated at the time of reading")
+            << QByteArray("{\"generated\": 1764950402.25, \"open\": []}") << true << none << false;
+        QTest::newRow("generated within the clock's second after reading")
+            << QByteArray("{\"generated\": 1764950403.2, \"open\": []}") << true << none << false;
+        QTest::newRow("generated in the future")
+            << QByteArray("{\"generated\": 1764950460, \"open\": [{\"name\": \"Planted\"}]}") << false << none
+            << false;
+        QTest::newRow("generated far in the future")
+            << QByteArray("{\"generated\": 99999999999, \"open\": []}") << false << none << false;
         QTest::newRow("generated missing") << QByteArray("{\"open\": []}") << false << none << false;
         QTest::newRow("generated as text")
             << QByteArray("{\"generated\": \"1764950401\"}") << false << none << false;
@@ -102,7 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, fresh);
         QFETCH(QList<OpenEntry>, entries);
         QFETCH(bool, windowsHidden);
-        const auto report = TovikCLI::statusReport::freshReport(bytes, requestTime);
+        const auto report = TovikCLI::statusReport::freshReport(bytes, requestTime, readTime);
         QCOMPARE(report.has_value(), fresh);
         if (!report)
             return;
@@ -171,13 +183,15 @@ private Q_SLOTS:
         QCOMPARE(peer.requests(), 1);
     }
 
-    // No fresh answer within the 50 reads: the tool shows what it can see itself.
+    // No fresh answer within the 50 reads from an application that runs: the tool shows what it
+    // can see itself, and says the application did not answer (not that it isn't running).
     void fallsBackWithoutAFreshReport_data() {
         QTest::addColumn<QString>("reportTemplate");
         QTest::addColumn<bool>("staleFileBefore");
         QTest::newRow("stale report") << "clitools_status_stale.json" << false;
         QTest::newRow("malformed report") << "clitools_status_malformed.json" << false;
         QTest::newRow("silent application, old report on disk") << QString() << true;
+        QTest::newRow("report from the future") << "clitools_status_future.json" << false;
     }
     void fallsBackWithoutAFreshReport() {
         QFETCH(QString, reportTemplate);
@@ -202,7 +216,7 @@ private Q_SLOTS:
         timer.start();
         const ToolRun run = sandbox.run({"status"});
         const qint64 elapsed = timer.elapsed();
-        QCOMPARE(run.out, QStringLiteral("API  :%1\n").arg(listener->ports.value(0)) + notRunningNote + "\n");
+        QCOMPARE(run.out, QStringLiteral("API  :%1\n").arg(listener->ports.value(0)) + noAnswerNote + "\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(peer.requests(), 1);
         // 50 reads with 50 ms after each.

@@ -482,6 +482,32 @@ private Q_SLOTS:
         QCOMPARE(model->sessionLog().openSessions().size(), 1);
     }
 
+    // A link placed where status.json goes (the data folder may be shared or planted): the
+    // report replaces the link and never lands in the file it points to; the report is the
+    // person's alone.
+    void statusFileReplacesALinkInItsPlace() {
+        auto model = this->model({});
+        const QString target = dataFolder() + QStringLiteral("/someone-elses-file");
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("keep me");
+        victim.close();
+        QFile::remove(AppModel::statusFilePath());
+        QVERIFY(QFile::link(target, AppModel::statusFilePath()));
+
+        QVERIFY(finish([&](auto done) { model->writeStatusFile(done); }));
+        QVERIFY(!QFileInfo(AppModel::statusFilePath()).isSymLink());
+        QFile report(AppModel::statusFilePath());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(report.readAll()).object().contains(QLatin1String("generated")));
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("keep me"));
+        QCOMPARE(QFileInfo(AppModel::statusFilePath()).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                      QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
     // status.json after a refresh: the open workspaces most recently launched first, names
     // trimmed, slashes escaped as in the system's other files, their evidence as items.
     void statusFileListsWhatIsOpen() {

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tovik;
 using platform::FakeFileDialogs;
 using test::AppInstance;
@@ -128,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(!model->hasLastFailure());
 
         model->importWorkspace(file);
-        QCOMPARE(namesOf(model->workspaces()), (QStringList{"  Site\t", "Site 2"}));
+        // Read beside the GUI thread: the workspace arrives a moment later.
+        QTRY_COMPARE(namesOf(model->workspaces()), (QStringList{"  Site\t", "Site 2"}));
         const Workspace imported = model->workspaces().last();
         QVERIFY(imported.id != site.id);
         QVERIFY(imported.steps.first().id != site.steps.first().id);
@@ -187,6 +190,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::newRow("missing file") << "nothing-here.tovik" << QByteArray()
                                       << "Couldn't import nothing-here.tovik: No such file or directory";
+        // What a link or a file manager may hand over: none of it is read, nothing hangs.
+        QTest::newRow("FIFO") << "evil.tovik" << QByteArray("<FIFO>")
+                              << "Couldn't import evil.tovik: it is not a regular file";
+        QTest::newRow("link to /dev/ptmx") << "pty.tovik" << QByteArray("<link to /dev/ptmx>")
+                                           << "Couldn't import pty.tovik: it is not a regular file";
+        QTest::newRow("folder") << "folder.tovik" << QByteArray("<folder>")
+                                << "Couldn't import folder.tovik: it is a folder, not a file";
+        QTest::newRow("larger than any export") << "huge.tovik" << QByteArray("<sparse 65 MB>")
+                                                << "Couldn't import huge.tovik: it is larger than 64 MB";
         QTest::newRow("not an export")
             << "bad.tovik" << QByteArray("{not json")
             << "Couldn't import bad.tovik: " + WorkspaceExport::ImportError::notATovikFile().message();
@@ -201,13 +213,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, failure);
         const QString path = m_runs->path("imports/" + fileName);
-        if (!bytes.isEmpty())
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (bytes == "<FIFO>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (bytes.startsWith("<link to ")) {
+            QVERIFY(QFile::link(QString::fromLatin1(bytes.mid(9).chopped(1)), path));
+        } else if (bytes == "<folder>") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (bytes == "<sparse 65 MB>") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(65) * 1024 * 1024));
+        } else if (!bytes.isEmpty()) {
             writeFile(path, bytes);
+        }
         const Workspace site = makeWorkspace("Site", {});
         auto model = makeModel({site});
 
         model->importWorkspace(path);
-        QCOMPARE(model->lastFailure(), failure);
+        QTRY_COMPARE(model->lastFailure(), failure);
         QVERIFY(model->isMenuPresented());
         QCOMPARE(model->workspaces(), QList<Workspace>{site});
         QVERIFY(m_runs->notifications().isEmpty());

@@ -3,14 +3,23 @@
 #include "app/model/WorkspaceEditor.h"
 #include "core/common/Json.h"
 #include "core/model/WorkspaceJson.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "tests/app/model/ModelTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tovik;
 using test::ScopedEnv;
@@ -26,6 +35,36 @@ Workspace workspaceNamed(const QString& name) {
 }
 
 using test::names;
+
+// A limit on the size of files this process writes, for the life of the object: writes beyond it
+// fail with EFBIG (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
 
 // Lets the event loop run for a while, so watches, reloads and autosaves that are due happen.
 void settle(int ms = settleMs) {
@@ -74,6 +113,24 @@ class TestWorkspaceFileSync : public QObject {
         } catch (const json::DecodingError&) {
             return {workspaceNamed("<not decodable>")};
         }
+    }
+
+    // Puts something that is no readable file where workspaces.json goes.
+    void plantInstead(const QString& kind) {
+        QFile::remove(filePath());
+        if (kind == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(filePath()).constData(), 0600), 0);
+        else if (kind == QLatin1String("link to /dev/ptmx"))
+            QVERIFY(QFile::link("/dev/ptmx", filePath()));
+        else
+            QVERIFY(QDir().mkpath(filePath()));
+    }
+
+    void removeThePlanted(const QString& kind) {
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(filePath()).removeRecursively());
+        else
+            QVERIFY(QFile::remove(filePath()));
     }
 
     void start() {
@@ -139,7 +196,8 @@ private Q_SLOTS:
     void startUpReadFailureNamesTheFileOnce() {
         QVERIFY(QDir().mkpath(filePath()));
         start();
-        QCOMPARE(m_model->lastFailure(), QString("Couldn't read workspaces.json: Is a directory"));
+        QCOMPARE(m_model->lastFailure(),
+                 QString("Couldn't read workspaces.json: it is a folder, not a file"));
         QVERIFY(!m_model->canSave());
         QVERIFY(m_model->workspaces().isEmpty());
     }
@@ -164,11 +222,14 @@ private Q_SLOTS:
             QCOMPARE(read(), bytes);
             // Fixing the file loads it; the start-up failure stays, only the mistake text clears
             // itself.
+            // The workspace added meanwhile is kept beside the file's, and written.
             const QString startFailure = m_model->lastFailure();
             replace(WorkspaceStore::encoded({workspaceNamed("Fixed")}));
-            QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Fixed"}, waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), (QStringList{"Fixed", "New Workspace"}),
+                                      waitMs);
             QVERIFY(m_model->canSave());
             QCOMPARE(m_model->lastFailure(), startFailure);
+            QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed", "New Workspace"}), waitMs);
         }
     }
 
@@ -239,15 +300,21 @@ private Q_SLOTS:
         settle();
         QCOMPARE(read(), broken);
 
+        // The fixed file's workspaces come in; the one added here meanwhile stays and is written.
         const QList<Workspace> fixed{workspaceNamed("Fixed"), workspaceNamed("Other")};
         write(WorkspaceStore::encoded(fixed));
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->workspaces(), fixed, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()),
+                                  (QStringList{"Fixed", "Other", "New Workspace"}), waitMs);
+        QCOMPARE(m_model->workspaces().mid(0, 2), fixed);
         QVERIFY(!m_model->hasLastFailure());
         QVERIFY(m_model->canSave());
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed", "Other", "New Workspace"}),
+                                  waitMs);
 
         // Saving works again.
         editFirstName("Fixed 2");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed 2", "Other"}), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed 2", "Other", "New Workspace"}),
+                                  waitMs);
     }
 
     void emptyingTheFileWhileRunningIsAMistake() {
@@ -292,15 +359,17 @@ private Q_SLOTS:
     }
 
     // An outside write that lands while the model's own change waits for its autosave: the
-    // outside write must survive and be loaded. Written 100 ms after the change, its reload and
-    // the autosave fall due together; at 250 ms the autosave comes first.
-    void outsideWriteInsideTheAutosaveWindowWins_data() {
+    // outside write must survive and be loaded, and so must the change. Written 100 ms after
+    // the change, its reload and the autosave fall due together; at 250 ms the autosave comes
+    // first. Here the outside write drops the workspace the application renamed: the renamed
+    // one stays, with a word about it.
+    void outsideWriteInsideTheAutosaveWindowIsMerged_data() {
         QTest::addColumn<int>("delayMs");
         QTest::newRow("100 ms after the change") << 100;
         QTest::newRow("250 ms after the change") << 250;
     }
 
-    void outsideWriteInsideTheAutosaveWindowWins() {
+    void outsideWriteInsideTheAutosaveWindowIsMerged() {
         QFETCH(int, delayMs);
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
@@ -309,10 +378,245 @@ private Q_SLOTS:
         const QByteArray theirs = WorkspaceStore::encoded({workspaceNamed("Theirs"), workspaceNamed("Also")});
         write(theirs);
 
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), (QStringList{"Theirs", "Also"}), waitMs);
+        const QStringList both{"Theirs", "Also", "Mine"};
+        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), both, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), both, waitMs);
         settle();
-        QCOMPARE(read(), theirs);
-        QCOMPARE(names(m_model->workspaces()), (QStringList{"Theirs", "Also"}));
+        QCOMPARE(names(decodedFile()), both);
+        QCOMPARE(names(m_model->workspaces()), both);
+        QCOMPARE(m_model->lastFailure(),
+                 QString("Mine was removed from workspaces.json while you changed it here: Tovik kept your "
+                         "version."));
+    }
+
+    // The case that lost 34 of 40 in-app additions: the application adds a workspace, a person
+    // or an agent edits another one in the file a moment later. Both are in the list and the
+    // file, whichever way the file is written and whoever comes first.
+    void changesToDifferentWorkspacesBothSurvive_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("inPlace");
+        for (const int delay : {0, 100, 250, 450}) {
+            QTest::addRow("renamed over, %d ms after", delay) << delay << false;
+            QTest::addRow("written in place, %d ms after", delay) << delay << true;
+        }
+    }
+
+    void changesToDifferentWorkspacesBothSurvive() {
+        QFETCH(int, delayMs);
+        QFETCH(bool, inPlace);
+        write(WorkspaceStore::encoded({workspaceNamed("Site"), workspaceNamed("Notes")}));
+        start();
+
+        m_model->setWorkspaces(m_model->workspaces() + QList<Workspace>{workspaceNamed("In app")});
+        QTest::qWait(delayMs);
+        // As a person's editor or an agent does it: the file as it is now, one workspace changed.
+        QList<Workspace> file = decodedFile();
+        file[1].name = "Notes by hand";
+        const QByteArray theirs = WorkspaceStore::encoded(file);
+        if (inPlace)
+            write(theirs);
+        else
+            replace(theirs);
+
+        const QStringList both{"Site", "Notes by hand", "In app"};
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), both, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), both, waitMs);
+        settle();
+        QCOMPARE(names(decodedFile()), both);
+        QCOMPARE(decodedFile(), m_model->workspaces());
+        QVERIFY2(!m_model->hasLastFailure(), qPrintable(m_model->lastFailure()));
+    }
+
+    // Both sides changed the same workspace: the file's version stays under its id, this side's
+    // is kept as a copy, and the banner says so.
+    void sameWorkspaceChangedOnBothSides() {
+        Workspace site = test::workspaceNamed("Site", 1);
+        write(WorkspaceStore::encoded({site}));
+        start();
+        editFirstName("Site mine");
+        QTest::qWait(100);
+        site.name = "Site theirs";
+        replace(WorkspaceStore::encoded({site}));
+
+        const QStringList kept{"Site theirs", "Site mine copy"};
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), kept, waitMs);
+        QCOMPARE(m_model->workspaces().first(), site);
+        QVERIFY(m_model->workspaces().at(1).id != site.id);
+        QCOMPARE(
+            m_model->lastFailure(),
+            QString("Site theirs was changed in workspaces.json while you changed it here: Tovik kept the "
+                    "file's version and saved yours as Site mine copy."));
+        settle();
+        QCOMPARE(names(decodedFile()), kept);
+    }
+
+    // Keys this version does not know (a person's notes, a newer version's fields) stay in the
+    // file through the application's saves, on workspaces and on steps.
+    void unknownKeysSurviveTheApplicationsSaves() {
+        const QString id = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+        write(QString(R"([{"id":"%1","name":"Site","notes":"call Ann first","future":{"mode":[1,2]},
+                        "steps":[{"id":"5C3A1C52-8F0E-4A43-9B0E-2D3F4E5A6B7C","kind":{"type":"delay","seconds":1},
+                                  "owner":"ops","retries":3}]}])")
+                  .arg(id)
+                  .toUtf8());
+        start();
+        editFirstName("Site 2");
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Site 2"}, waitMs);
+        const QJsonObject workspace = QJsonDocument::fromJson(read()).array().first().toObject();
+        QCOMPARE(workspace.value("notes"), QJsonValue("call Ann first"));
+        QCOMPARE(workspace.value("future"), QJsonValue(QJsonObject{{"mode", QJsonArray{1, 2}}}));
+        const QJsonObject step = workspace.value("steps").toArray().first().toObject();
+        QCOMPARE(step.value("owner"), QJsonValue("ops"));
+        QCOMPARE(step.value("retries"), QJsonValue(3));
+    }
+
+    // workspaces.json is something other than a readable file while the application runs (a
+    // FIFO or a terminal device would block the read for good): the list stays, the banner says
+    // why, nothing is written over it, and a good file brings saving back.
+    void unreadableFileWhileRunning_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "FIFO"
+                              << "it is not a regular file";
+        QTest::newRow("link to /dev/ptmx") << "link to /dev/ptmx"
+                                           << "it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file";
+    }
+
+    void unreadableFileWhileRunning() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        write(WorkspaceStore::encoded({workspaceNamed("Site")}));
+        start();
+        plantInstead(kind);
+
+        const QString expected = AppModel::mistakePrefix + "Couldn't read " + filePath() + ": " + reason;
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->lastFailure(), expected, waitMs);
+        QVERIFY(!m_model->canSave());
+        QCOMPARE(names(m_model->workspaces()), QStringList{"Site"});
+        m_model->addWorkspace();
+        settle();
+        QVERIFY(!QFileInfo(filePath()).isFile());
+        QCOMPARE(m_model->lastFailure(), expected);
+
+        removeThePlanted(kind);
+        replace(WorkspaceStore::encoded({workspaceNamed("Back")}));
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Back", "New Workspace"}), waitMs);
+        QVERIFY(m_model->canSave());
+        QVERIFY(!m_model->hasLastFailure());
+    }
+
+    // The same at start: the application starts (and can be quit) instead of hanging, says why,
+    // and never writes over what is there.
+    void unreadableFileAtStart_data() { unreadableFileWhileRunning_data(); }
+
+    void unreadableFileAtStart() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        plantInstead(kind);
+        start();
+        QCOMPARE(m_model->lastFailure(), AppModel::readFailurePrefix + reason);
+        QVERIFY(!m_model->canSave());
+        m_model->addWorkspace();
+        settle();
+        QVERIFY(!QFileInfo(filePath()).isFile());
+    }
+
+    // A new data folder and workspaces.json are the person's alone (scripts hold tokens); a file
+    // someone opened up keeps its permissions.
+    void newFilesArePrivateAndOldOnesKeepTheirMode() {
+        const QString folder = m_dir->filePath("fresh");
+        const ScopedEnv data("TOVIK_DATA_DIR", folder.toUtf8());
+        m_model = test::modelIn(folder);
+        m_model->startUp();
+        QCOMPARE(modeOf(folder), 0700);
+        m_model->addWorkspace();
+        const QString file = folder + "/workspaces.json";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), waitMs);
+        QCOMPARE(modeOf(file), 0600);
+
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        settle();
+        editFirstName("Renamed");
+        QTRY_COMPARE_WITH_TIMEOUT(names(WorkspaceStore(FileUrl::fromLocalPath(file, false)).load()),
+                                  QStringList{"Renamed"}, waitMs);
+        QCOMPARE(modeOf(file), 0644);
+    }
+
+    // The application as a process of its own (its model, watches and autosave; no views), a
+    // person or an agent editing workspaces.json beside it: round after round the application
+    // adds a workspace and, a moment later, the file gets one by hand (read, changed, written
+    // back, as an agent does). At the end every workspace of both sides is in the file and in
+    // the application.
+    void applicationProcessAndHandEditsKeepEveryWorkspace_data() {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("hand edits renamed over the file") << false;
+        QTest::newRow("hand edits written in place") << true;
+    }
+
+    void applicationProcessAndHandEditsKeepEveryWorkspace() {
+        QFETCH(bool, inPlace);
+        test::PrivateBus session;
+        test::PrivateBus system;
+        if (!session.isRunning() || !system.isRunning())
+            QSKIP("dbus-daemon is not available");
+        write(WorkspaceStore::encoded({workspaceNamed("Base")}));
+
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOVIK_DATA_DIR", m_dir->path());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", session.address());
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", system.address());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(environment);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(test::helperPath("model_apphost"), {});
+        const auto ask = [&host](const QByteArray& line) {
+            host.write(line + "\n");
+            QDeadlineTimer deadline(10000);
+            while (host.state() == QProcess::Running && !host.canReadLine() && !deadline.hasExpired())
+                host.waitForReadyRead(50);
+            return host.readLine().trimmed();
+        };
+        const auto hostState = [&ask] { return QJsonDocument::fromJson(ask("state")).object(); };
+        QDeadlineTimer started(15000);
+        while (host.state() != QProcess::NotRunning && !host.canReadLine() && !started.hasExpired())
+            host.waitForReadyRead(50);
+        QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
+
+        QStringList expected{"Base"};
+        const int delays[] = {0, 100, 200, 350};
+        for (int round = 0; round < 20; ++round) {
+            const QString mine = QStringLiteral("App %1").arg(round);
+            QCOMPARE(ask("add " + mine.toUtf8()), QByteArray("added"));
+            QTest::qWait(delays[round % 4]);
+            QList<Workspace> file = decodedFile();
+            const QString theirs = QStringLiteral("Hand %1").arg(round);
+            file.append(workspaceNamed(theirs));
+            if (inPlace)
+                write(WorkspaceStore::encoded(file));
+            else
+                replace(WorkspaceStore::encoded(file));
+            expected << mine << theirs;
+            QTest::qWait(300);
+        }
+
+        // Settled: nothing under way, nothing due, the file as the application holds it.
+        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
+        settle(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
+        QStringList inFile = names(decodedFile());
+        QStringList inApplication;
+        for (const QJsonValue& name : hostState().value("names").toArray())
+            inApplication.append(name.toString());
+        QCOMPARE(inApplication, inFile);
+        inFile.sort();
+        expected.sort();
+        QCOMPARE(inFile, expected);
+
+        host.terminate();
+        QVERIFY(host.waitForFinished(10000));
     }
 
     // An edit right after a reload falls into the delivery that a reload's own list skips; it
@@ -355,11 +659,17 @@ private Q_SLOTS:
 
     void failedSaveIsReported() {
         start();
-        // A folder where the file should be: the atomic rename cannot replace it.
-        QVERIFY(QDir().mkpath(filePath()));
-        m_model->addWorkspace();
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->lastFailure().startsWith(AppModel::saveFailurePrefix), waitMs);
+        // A file system that takes no more bytes: the write fails, and says so.
+        {
+            const FileSizeLimit full(0);
+            m_model->addWorkspace();
+            QTRY_VERIFY_WITH_TIMEOUT(m_model->lastFailure().startsWith(AppModel::saveFailurePrefix), waitMs);
+        }
         QCOMPARE(m_model->workspaces().size(), 1);
+        QVERIFY(!QFile::exists(filePath()));
+        // The next change tries again.
+        editFirstName("Saved");
+        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Saved"}, waitMs);
     }
 
     void duplicateIdsStayInTheListAndTheFile() {

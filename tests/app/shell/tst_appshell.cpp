@@ -356,7 +356,8 @@ private Q_SLOTS:
         QTemporaryDir project;
         QVERIFY(project.isValid());
         fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + project.path()});
-        QCOMPARE(fixture.model->workspaces().size(), 1);
+        // The folder is looked at beside the GUI thread: the workspace arrives a moment later.
+        QTRY_COMPARE(fixture.model->workspaces().size(), 1);
         const Workspace added = fixture.model->workspaces().first();
         QCOMPARE(fixture.model->editingWorkspaceID(), std::optional<QUuid>(added.id));
         QCOMPARE(fixture.notifications->posted.size(), 1);
@@ -372,7 +373,8 @@ private Q_SLOTS:
         broken.write("not a workspace");
         broken.close();
         fixture.shell->openItems({QUrl::fromLocalFile(file).toString()});
-        QVERIFY(fixture.model->lastFailure().startsWith(QStringLiteral("Couldn't import Broken.TOVIK: ")));
+        QTRY_VERIFY(
+            fixture.model->lastFailure().startsWith(QStringLiteral("Couldn't import Broken.TOVIK: ")));
         QVERIFY(fixture.model->isMenuPresented());
         QVERIFY(fixture.model->workspaces().isEmpty());
     }

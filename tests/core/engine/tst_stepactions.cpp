@@ -298,14 +298,30 @@ private Q_SLOTS:
         QCOMPARE(script.path(), TerminalScript::scriptFolder());
         QVERIFY(script.fileName().startsWith(QStringLiteral("launch-")));
         QVERIFY(script.fileName().endsWith(QStringLiteral(".command")));
-        QFile file(script.filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), TerminalScript::scriptText(command, cwd));
         // The terminal ran it: the command ran in the step's folder.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
         QFile ranIn(marker);
         QVERIFY(ranIn.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(ranIn.readAll()).trimmed(), QDir(site).absolutePath());
+        // Once the terminal has read it, the script (which may hold a token) is gone.
+        QVERIFY(!QFileInfo::exists(script.filePath()));
+    }
+
+    // A terminal that cannot be started will never run the script: none is left behind.
+    void runInTerminalThatCannotStartLeavesNoScript() {
+        // Other tests may write scripts into the same folder meanwhile: this one is told by its token.
+        const QByteArray token = "secret-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QList<StepOutcome> outcomes =
+            launch({step(kind::RunInTerminal{QStringLiteral("echo ") + QString::fromLatin1(token),
+                                             std::nullopt, ApplicationRef::name(QStringLiteral("Broken"))})});
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(describe(outcomes.at(0)).startsWith(QStringLiteral("failed: ")),
+                 qPrintable(describe(outcomes.at(0))));
+        const QDir folder(TerminalScript::scriptFolder());
+        for (const QString& name : folder.entryList({QStringLiteral("launch-*")}, QDir::Files)) {
+            QFile script(folder.filePath(name));
+            QVERIFY(!script.open(QIODevice::ReadOnly) || !script.readAll().contains(token));
+        }
     }
 
     void quitApps_data() {

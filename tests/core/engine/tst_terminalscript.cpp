@@ -1,8 +1,10 @@
 #include "core/engine/TerminalScript.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void scriptText();
     void scriptsArePrivateFiles();
     void scriptRunsInItsFolder();
+    void leftoversAreRemovedAfterADay();
     void folderChoice_data();
     void folderChoice();
     void unsafeFolderIsRefused_data();
@@ -65,36 +68,47 @@ void TestTerminalScript::cleanup() {
 
 void TestTerminalScript::scriptText_data() {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("cwd"); // URL text; empty: none
+    QTest::addColumn<QString>("cwd");      // URL text; empty: none
+    QTest::addColumn<QString>("removing"); // the script's own path; empty: none
     QTest::addColumn<QString>("text");
 
     const QString last = QStringLiteral("exec \"${SHELL:-/bin/sh}\" -l\n");
-    QTest::newRow("without a folder: three lines")
-        << QStringLiteral("npm run dev") << QString() << QStringLiteral("#!/bin/sh\nnpm run dev\n") + last;
+    QTest::newRow("without a folder: three lines") << QStringLiteral("npm run dev") << QString() << QString()
+                                                   << QStringLiteral("#!/bin/sh\nnpm run dev\n") + last;
     QTest::newRow("folder") << QStringLiteral("npm run dev") << QStringLiteral("file:///home/me/Site/")
+                            << QString()
                             << QStringLiteral("#!/bin/sh\ncd '/home/me/Site' || exit 1\nnpm run dev\n") +
                                    last;
     QTest::newRow("folder with a single quote and spaces")
-        << QStringLiteral("make") << QStringLiteral("file:///home/me/it's%20mine/")
+        << QStringLiteral("make") << QStringLiteral("file:///home/me/it's%20mine/") << QString()
         << QStringLiteral("#!/bin/sh\ncd '/home/me/it'\\''s mine' || exit 1\nmake\n") + last;
     QTest::newRow("folder with shell characters stays inert")
-        << QStringLiteral("ls") << QStringLiteral("file:///tmp/$(reboot)%60x%60/")
+        << QStringLiteral("ls") << QStringLiteral("file:///tmp/$(reboot)%60x%60/") << QString()
         << QStringLiteral("#!/bin/sh\ncd '/tmp/$(reboot)`x`' || exit 1\nls\n") + last;
     QTest::newRow("command spanning lines, as it stands")
-        << QStringLiteral("cd api\n  npm start 'x'") << QString()
+        << QStringLiteral("cd api\n  npm start 'x'") << QString() << QString()
         << QStringLiteral("#!/bin/sh\ncd api\n  npm start 'x'\n") + last;
+    QTest::newRow("removing itself first, by its quoted path")
+        << QStringLiteral("make") << QStringLiteral("file:///srv/site/")
+        << QStringLiteral("/run/user/1000/Dozad Azazevav/launch-'x'.command")
+        << QStringLiteral("#!/bin/sh\nrm -f -- '/run/user/1000/Dozad Azazevav/launch-'\\''x'\\''.command'\n"
+                          "cd '/srv/site' || exit 1\nmake\n") +
+               last;
 }
 
 void TestTerminalScript::scriptText() {
     QFETCH(QString, command);
     QFETCH(QString, cwd);
+    QFETCH(QString, removing);
     QFETCH(QString, text);
     std::optional<FileUrl> folder;
     if (!cwd.isEmpty()) {
         folder = FileUrl::fromText(cwd);
         QVERIFY(folder);
     }
-    QCOMPARE(TerminalScript::scriptText(command, folder), text);
+    QCOMPARE(TerminalScript::scriptText(command, folder,
+                                        removing.isEmpty() ? std::nullopt : std::optional<QString>(removing)),
+             text);
 }
 
 void TestTerminalScript::scriptsArePrivateFiles() {
@@ -116,7 +130,7 @@ void TestTerminalScript::scriptsArePrivateFiles() {
         QFile file(script.localPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()),
-                 TerminalScript::scriptText(QStringLiteral("npm run dev"), cwd));
+                 TerminalScript::scriptText(QStringLiteral("npm run dev"), cwd, script.localPath()));
     }
     // Only the two scripts: no temporary file is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -142,6 +156,32 @@ void TestTerminalScript::scriptRunsInItsFolder() {
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), folder + QStringLiteral("\ndone\n"));
+    // Read and run, then gone: it may hold a token.
+    QVERIFY(!QFileInfo::exists(script.localPath()));
+}
+
+void TestTerminalScript::leftoversAreRemovedAfterADay() {
+    const QString folder = QDir(m_runtime->path()).filePath(folderName());
+    TerminalScript::makeScript(QStringLiteral("true"), std::nullopt);
+    const auto plantAged = [&folder](const QString& name, int ageSeconds) {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho token\n");
+        file.close();
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-ageSeconds);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    plantAged(QStringLiteral("launch-OLD.command"), TerminalScript::leftoverSeconds + 60);
+    plantAged(QStringLiteral("launch-RECENT.command"), TerminalScript::leftoverSeconds - 600);
+    plantAged(QStringLiteral("notes.txt"), TerminalScript::leftoverSeconds + 60);
+
+    const FileUrl fresh = TerminalScript::makeScript(QStringLiteral("true"), std::nullopt);
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("launch-OLD.command"))));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("launch-RECENT.command"))));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("notes.txt"))));
+    QVERIFY(QFileInfo::exists(fresh.localPath()));
 }
 
 void TestTerminalScript::folderChoice_data() {

@@ -126,13 +126,72 @@ private Q_SLOTS:
         QCOMPARE(coding::encode(kind), QJsonDocument::fromJson(expected).object());
     }
 
+    // Keys this version does not know (a person's notes, a newer version's fields) survive a
+    // read and a write on workspaces and on steps, as they stand; a known key is never taken
+    // for one of them.
+    void unknownKeysRoundTrip_data() {
+        QTest::addColumn<QByteArray>("workspace");
+        QTest::addColumn<QStringList>("workspaceExtras");
+        QTest::addColumn<QStringList>("stepExtras");
+
+        QTest::newRow("none")
+            << QByteArray(R"({"name": "Site", "steps": [{"kind": {"type": "delay", "seconds": 1}}]})")
+            << QStringList{} << QStringList{};
+        QTest::newRow("text, number, Boolean, null, list and object")
+            << QByteArray(
+                   R"({"name": "Site", "notes": "call Ann", "priority": 2, "pinned": true, "later": null,
+                             "tags": ["a", 1], "meta": {"by": "agent", "at": [1.5]},
+                             "steps": [{"kind": {"type": "delay", "seconds": 1}, "owner": "ops"}]})")
+            << QStringList{"later", "meta", "notes", "pinned", "priority", "tags"} << QStringList{"owner"};
+        QTest::newRow("a whole number beyond a double's exact range")
+            << QByteArray(R"({"name": "Site", "ticket": 9007199254740993, "steps": []})")
+            << QStringList{"ticket"} << QStringList{};
+        QTest::newRow("known keys with null stay known")
+            << QByteArray(R"({"name": "Site", "symbol": null, "color": null,
+                             "steps": [{"kind": {"type": "delay", "seconds": 1}, "onlyIf": null, "x": 1}]})")
+            << QStringList{} << QStringList{"x"};
+    }
+    void unknownKeysRoundTrip() {
+        QFETCH(QByteArray, workspace);
+        QFETCH(QStringList, workspaceExtras);
+        QFETCH(QStringList, stepExtras);
+        const QJsonObject given = QJsonDocument::fromJson(workspace).object();
+        const Workspace read = readWorkspace(workspace);
+        QCOMPARE(read.unknownKeys.keys(), workspaceExtras);
+        const QByteArray written = json::write(coding::encode(read));
+        const QJsonObject back = json::parse(written).toJsonValue().toObject();
+        for (const QString& key : workspaceExtras)
+            QCOMPARE(back.value(key), given.value(key));
+        if (!read.steps.isEmpty()) {
+            QCOMPARE(read.steps.first().unknownKeys.keys(), stepExtras);
+            const QJsonObject step = back.value("steps").toArray().first().toObject();
+            for (const QString& key : stepExtras)
+                QCOMPARE(step.value(key), given.value("steps").toArray().first().toObject().value(key));
+        }
+        // Read again, the same workspace: nothing gained or lost on the way.
+        QCOMPARE(coding::decodeWorkspace(json::parse(written)), read);
+        if (workspaceExtras.contains("ticket"))
+            QVERIFY2(written.contains("\"ticket\" : 9007199254740993"), written.constData());
+    }
+
+    // A change to a key this version does not know is a change of the workspace: a file edited
+    // only there is taken in, and the difference is kept.
+    void unknownKeysTakePartInEquality() {
+        const Workspace a =
+            readWorkspace(R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "name": "Site", "notes": 1})");
+        const Workspace b =
+            readWorkspace(R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "name": "Site", "notes": 2})");
+        QVERIFY(a != b);
+        QVERIFY(qHash(a) != qHash(b));
+    }
+
     void stepDefaultsAndFlags() {
         const Step step =
             coding::decodeStep(json::parse(R"({"kind": {"type": "delay", "seconds": 2}, "notes": 1})"));
         QVERIFY(step.enabled);
         QVERIFY(!step.id.isNull());
         const QJsonObject o = coding::encode(step);
-        QCOMPARE(o.keys(), (QStringList{"enabled", "id", "kind"}));
+        QCOMPARE(o.keys(), (QStringList{"enabled", "id", "kind", "notes"}));
 
         const Workspace w = readWorkspace(
             R"({"name": "", "keepAwake": false, "steps": [{"enabled": false, "kind": {"type": "setAudio"}}]})");

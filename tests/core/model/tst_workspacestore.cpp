@@ -12,6 +12,7 @@
 
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tovik;
@@ -256,6 +257,44 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.filePath(QStringLiteral("deep/er/DozadAzazevav")))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("workspaces.json")});
+    }
+
+    // Scripts in workspaces hold tokens: a new data folder and a new file are the person's
+    // alone; an existing file keeps the permissions someone gave it.
+    void newFilesAndFoldersArePrivate() {
+        QTemporaryDir dir;
+        const FileUrl url = fileIn(dir, QStringLiteral("made/DozadAzazevav/workspaces.json"));
+        WorkspaceStore store(url);
+        store.save({workspaceNamed(QStringLiteral("Site"))});
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(url.localPath()), 0600);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("made/DozadAzazevav"))), 0700);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("made"))), 0700);
+
+        QCOMPARE(::chmod(QFile::encodeName(url.localPath()).constData(), 0640), 0);
+        store.save({workspaceNamed(QStringLiteral("Again"))});
+        QCOMPARE(modeOf(url.localPath()), 0640);
+    }
+
+    // A writer that must know whether it wrote over someone's edit gets that edit back, taken
+    // in the same step as the write.
+    void replaceHandsBackWhatItReplaced() {
+        QTemporaryDir dir;
+        const FileUrl url = fileIn(dir, QStringLiteral("workspaces.json"));
+        WorkspaceStore store(url);
+        const QList<Workspace> first{workspaceNamed(QStringLiteral("First"))};
+        const WorkspaceStore::Replacement created = store.replace(first);
+        QCOMPARE(created.written, WorkspaceStore::encoded(first));
+        QCOMPARE(created.replaced, std::nullopt);
+
+        writeFile(url.localPath(), "[ ] ");
+        const QList<Workspace> second{workspaceNamed(QStringLiteral("Second"))};
+        const WorkspaceStore::Replacement replaced = store.replace(second);
+        QCOMPARE(replaced.replaced, std::optional<QByteArray>("[ ] "));
+        QCOMPARE(readFile(url.localPath()), WorkspaceStore::encoded(second));
     }
 
     void failedWriteLeavesTheOldFile() {

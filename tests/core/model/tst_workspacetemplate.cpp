@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tovik;
 
 Q_DECLARE_METATYPE(tovik::WorkspaceTemplate)
@@ -200,6 +202,40 @@ private Q_SLOTS:
         const QString path = folder(QString::fromUtf8(QTest::currentDataTag()), tree);
         QCOMPARE(WorkspaceTemplate::detect(FileUrl::fromLocalPath(path, true)).rawValue(),
                  expected.rawValue());
+    }
+
+    // A project's package.json or ProjectVersion.txt that is no small regular file (a FIFO
+    // would block the reader for good, /dev/zero never ends) is not read: the folder is still
+    // recognised by the name, and what the file would say falls back to the defaults.
+    void projectFilesThatAreNoFilesAreNotRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+        QTest::newRow("link to /dev/ptmx") << "link to /dev/ptmx";
+        QTest::newRow("larger than a project file") << "sparse 2 MB";
+    }
+    void projectFilesThatAreNoFilesAreNotRead() {
+        QFETCH(QString, kind);
+        const QString path =
+            folder(QString::fromUtf8(QTest::currentDataTag()), Tree{{"ProjectSettings/", {}}});
+        for (const QString& name :
+             {QStringLiteral("package.json"), QStringLiteral("ProjectSettings/ProjectVersion.txt")}) {
+            const QString file = path + QLatin1Char('/') + name;
+            if (kind == QLatin1String("FIFO")) {
+                QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            } else if (kind.startsWith(QLatin1String("link to "))) {
+                QVERIFY(QFile::link(kind.mid(8), file));
+            } else {
+                QFile big(file);
+                QVERIFY(big.open(QIODevice::WriteOnly));
+                QVERIFY(big.resize(qint64(2) * 1024 * 1024));
+            }
+        }
+        const FileUrl url = FileUrl::fromLocalPath(path, true);
+        QCOMPARE(WorkspaceTemplate::detect(url), WorkspaceTemplate(WorkspaceTemplate::Unity));
+        QCOMPARE(WorkspaceTemplate::unityEditorVersion(url), std::nullopt);
+        QCOMPARE(WorkspaceTemplate::webAppInfo(url), WorkspaceTemplate::WebAppInfo{});
+        QVERIFY(!WorkspaceTemplate(WorkspaceTemplate::WebApp).makeWorkspace(url).steps.isEmpty());
     }
 
     void detectMissingFolder() {

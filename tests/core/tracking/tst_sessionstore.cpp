@@ -92,6 +92,14 @@ private Q_SLOTS:
         store.save(QList<WorkspaceSession>{});
         QCOMPARE(readFile(path), QByteArray("[]"));
         QVERIFY(store.load().isEmpty());
+        // The log says when the person worked on what: theirs alone.
+        const auto modeOf = [](const QString& at) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(at).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("a"))), 0700);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("a/b"))), 0700);
     }
 
     void emptyFiles_data() {
