@@ -10,12 +10,40 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 namespace tovik {
 
+namespace PanelKeys {
+
+Action route(int key, Qt::KeyboardModifiers modifiers, bool hasPendingClose) {
+    // The keypad flag says where a key is, not what it means.
+    modifiers &= ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        return Action::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return hasPendingClose ? Action::ConfirmClose : Action::PassOn;
+    case Qt::Key_Q:
+        return modifiers.testFlag(Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))
+                   ? Action::Quit
+                   : Action::PassOn;
+    default:
+        return Action::PassOn;
+    }
+}
+
+} // namespace PanelKeys
+
 namespace {
+
+// Text fields and areas: the controls that take typing. Buttons and rows do not.
+bool takesTyping(const QQuickItem* item) {
+    return item && item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
+}
 
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -107,6 +135,8 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
             m_hadFocusSinceShown = true;
     });
 
+    connect(this, &QQuickWindow::activeFocusItemChanged, this, &PanelWindow::keepKeyboardInSearch);
+
     m_resize.setDuration(resizeAnimationMs);
     m_resize.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_resize, &QVariantAnimation::valueChanged, this,
@@ -163,23 +193,46 @@ bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    switch (PanelKeys::route(event->key(), event->modifiers(), m_model.hasPendingClose())) {
+    case PanelKeys::Action::Escape:
         m_model.handleEscape();
-        event->accept();
+        break;
+    case PanelKeys::Action::ConfirmClose:
+        m_model.confirmPendingClose();
+        break;
+    case PanelKeys::Action::Quit:
+        Q_EMIT quitRequested();
+        break;
+    case PanelKeys::Action::PassOn:
+        QQuickWindow::keyPressEvent(event);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_model.hasPendingClose()) {
-            m_model.confirmPendingClose();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
     }
-    QQuickWindow::keyPressEvent(event);
+    event->accept();
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // The window stays for the next showing; hiding it is the shell's, through the model.
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+void PanelWindow::mouseReleaseEvent(QMouseEvent* event) {
+    QQuickWindow::mouseReleaseEvent(event);
+    keepKeyboardInSearch();
+}
+
+void PanelWindow::keepKeyboardInSearch() {
+    // A click on a button, a tab or a row gives it the focus, and a screen that goes takes its
+    // focused control along; typing must still reach the search field. Looked at once the click
+    // or the change is over, when the screen's own focus is settled: a button that loses the
+    // focus while pressed drops its click.
+    if (takesTyping(activeFocusItem()))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && isActive() && QGuiApplication::mouseButtons() == Qt::NoButton &&
+            !takesTyping(activeFocusItem()))
+            m_model.requestFocus();
+    });
 }
 
 } // namespace tovik
