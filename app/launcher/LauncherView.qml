@@ -309,6 +309,7 @@ FocusScope {
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     tabs: openTabs
+                    controller: launcher
                 }
 
                 Rectangle {

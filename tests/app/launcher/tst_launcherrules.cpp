@@ -2,6 +2,7 @@
 // filter and what each key does in each state.
 
 #include "app/launcher/LauncherRules.h"
+#include "app/launcher/MenuWindow.h"
 
 #include <QtTest>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void actionPanelKeys_data();
     void actionPanelKeys();
     void texts();
+    void menuPosition_data();
+    void menuPosition();
 };
 
 void LauncherRulesTest::slimListHeight_data() {
@@ -429,6 +432,37 @@ void LauncherRulesTest::texts() {
     QCOMPARE(actionPrompt(QStringLiteral("Site")), QStringLiteral("Actions for Site…"));
     QCOMPARE(quitButton().help, QStringLiteral("Quit Tovik Launcher 2 (Ctrl+Q)"));
     QCOMPARE(settingsButton().title, QString());
+}
+
+void LauncherRulesTest::menuPosition_data() {
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 24, 1280, 776);
+    const QSize menu(228, 113);
+    QTest::newRow("room below and to the right") << QPoint(900, 130) << menu << screen << QPoint(900, 130);
+    QTest::newRow("near the right edge opens to the left")
+        << QPoint(1200, 130) << menu << screen << QPoint(972, 130);
+    QTest::newRow("near the bottom opens upward") << QPoint(900, 750) << menu << screen << QPoint(900, 637);
+    QTest::newRow("in the bottom right corner") << QPoint(1270, 790) << menu << screen << QPoint(1042, 677);
+    QTest::newRow("exactly fits") << QPoint(1052, 687) << menu << screen << QPoint(1052, 687);
+    QTest::newRow("above the area moves into it") << QPoint(900, 5) << menu << screen << QPoint(900, 24);
+    QTest::newRow("flipping would leave the area")
+        << QPoint(100, 130) << QSize(228, 113) << QRect(0, 0, 250, 800) << QPoint(22, 130);
+    QTest::newRow("larger than the area keeps its corner inside")
+        << QPoint(40, 40) << QSize(400, 1000) << QRect(0, 0, 300, 800) << QPoint(0, 0);
+    QTest::newRow("second screen") << QPoint(3100, 1000) << menu << QRect(1280, 0, 1920, 1080)
+                                   << QPoint(2872, 887);
+}
+
+void LauncherRulesTest::menuPosition() {
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(tovik::menuPosition(anchor, size, available), expected);
 }
 
 QTEST_APPLESS_MAIN(LauncherRulesTest)

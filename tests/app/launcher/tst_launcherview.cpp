@@ -330,14 +330,22 @@ void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
     QVERIFY(QTest::qWaitFor([&] { return !menuTitles().isEmpty(); }));
     QCOMPARE(menuTitles(), (QStringList{"Bring to Front", "Save Window Layout", "Launch", "Switch to (Alt+↩)",
                                         "Close", "Edit…"}));
-    QTest::keyClick(f.shot.window(), Qt::Key_Escape);
+    // The menu has a window of its own, which takes the keys while it shows.
+    QQuickWindow* menu = f.anywhere(QStringLiteral("menuItems"))->window();
+    QVERIFY(menu != f.shot.window());
+    f.model->setQuery(QStringLiteral("one"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+    // Escape closed the menu only; the launcher did not back out a layer.
+    QCOMPARE(f.model->query(), QStringLiteral("one"));
+    f.model->setQuery(QString());
 
     QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row1"))));
     QVERIFY(QTest::qWaitFor([&] { return menuTitles().size() == 4; }));
     QCOMPARE(menuTitles(), (QStringList{"Launch", "Switch to (Alt+↩)", "Close", "Edit…"}));
 
     QQuickItem* edit = f.anywhere(QStringLiteral("menu_Edit…"));
-    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
+    QTest::mouseClick(edit->window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
     QVERIFY(QTest::qWaitFor([&] { return settingsOpened; }));
     QCOMPARE(f.model->editingWorkspaceID(), std::optional<QUuid>(closed.id));
     QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::workspaces);
@@ -517,10 +525,10 @@ void LauncherViewTest::screenshotActionPanelAndMenu() {
     QTest::mouseClick(g.shot.window(), Qt::RightButton, {}, windowCentre(g.item(QStringLiteral("row0"))));
     QVERIFY(QTest::qWaitFor([&] { return g.anywhere(QStringLiteral("menu_Launch")) != nullptr; }));
     QTest::qWait(50);
-    image = g.grab();
+    QQuickItem* items = g.anywhere(QStringLiteral("menuItems"));
+    image = items->window()->grabWindow();
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-context-menu")).isEmpty());
-    QVERIFY(
-        containsNear(image, windowRect(g.anywhere(QStringLiteral("menuItems"))), Look().cardBackground(), 4));
+    QVERIFY(containsNear(image, windowRect(items), Look().cardBackground(), 4));
 }
 
 QTEST_MAIN(LauncherViewTest)
