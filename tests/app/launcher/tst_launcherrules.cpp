@@ -86,20 +86,35 @@ void LauncherRulesTest::panelWidthAndHeight_data() {
     QTest::addColumn<bool>("pendingClose");
     QTest::addColumn<bool>("failure");
     QTest::addColumn<double>("measured");
+    QTest::addColumn<double>("banners"); // the banner stack's height, its padding alone for none
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("full layout") << true << 3 << false << false << false << 500.0 << 720 << 500;
+    QTest::newRow("full layout") << true << 3 << false << false << false << 500.0 << 20.0 << 720 << 500;
     QTest::newRow("full chosen, no workspaces: slim")
-        << true << 0 << false << false << false << 300.0 << 560 << 300;
-    QTest::newRow("slim") << false << 3 << false << false << false << 83.0 << 560 << 83;
-    QTest::newRow("fraction rounds up") << false << 3 << false << false << false << 83.2 << 560 << 84;
+        << true << 0 << false << false << false << 300.0 << 20.0 << 560 << 300;
+    QTest::newRow("slim") << false << 3 << false << false << false << 83.0 << 20.0 << 560 << 83;
+    QTest::newRow("fraction rounds up") << false << 3 << false << false << false << 83.2 << 20.0 << 560 << 84;
     QTest::newRow("port question: at least 200")
-        << false << 3 << true << false << false << 83.0 << 560 << 200;
+        << false << 3 << true << false << false << 83.0 << 20.0 << 560 << 200;
     QTest::newRow("pending close: at least 200")
-        << false << 3 << false << true << false << 83.0 << 560 << 200;
-    QTest::newRow("failure: at least 140") << false << 3 << false << false << true << 83.0 << 560 << 140;
-    QTest::newRow("question and failure: 200") << false << 3 << true << false << true << 83.0 << 560 << 200;
-    QTest::newRow("taller than the minimum") << false << 3 << true << false << false << 500.0 << 560 << 500;
+        << false << 3 << false << true << false << 83.0 << 20.0 << 560 << 200;
+    QTest::newRow("failure: at least 140")
+        << false << 3 << false << false << true << 83.0 << 20.0 << 560 << 140;
+    QTest::newRow("question and failure: 200")
+        << false << 3 << true << false << true << 83.0 << 20.0 << 560 << 200;
+    QTest::newRow("taller than the minimum")
+        << false << 3 << true << false << false << 500.0 << 20.0 << 560 << 500;
+    // However many banners stack up, the search row stays above them.
+    QTest::newRow("three banners under a question")
+        << false << 3 << true << false << true << 83.0 << 260.0 << 560 << 44 + 1 + 260;
+    QTest::newRow("a failure's card fits the minimum")
+        << false << 3 << false << false << true << 83.0 << 80.0 << 560 << 140;
+    QTest::newRow("run progress alone on the short panel")
+        << false << 3 << false << false << false << 83.0 << 54.0 << 560 << 44 + 1 + 54;
+    QTest::newRow("banners fractional")
+        << false << 3 << false << false << false << 83.0 << 54.5 << 560 << 100;
+    QTest::newRow("banners on a tall panel")
+        << false << 3 << true << false << true << 500.0 << 260.0 << 560 << 500;
 }
 
 void LauncherRulesTest::panelWidthAndHeight() {
@@ -109,10 +124,11 @@ void LauncherRulesTest::panelWidthAndHeight() {
     QFETCH(bool, pendingClose);
     QFETCH(bool, failure);
     QFETCH(double, measured);
+    QFETCH(double, banners);
     QFETCH(int, width);
     QFETCH(int, height);
     QCOMPARE(panelWidth(usesFullLayout(fullChosen, workspaces)), width);
-    QCOMPARE(panelHeight(measured, minimumHeight(portConflict, pendingClose, failure)), height);
+    QCOMPARE(panelHeight(measured, minimumHeight(portConflict, pendingClose, failure), banners), height);
 }
 
 void LauncherRulesTest::screens_data() {
