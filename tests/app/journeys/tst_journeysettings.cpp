@@ -53,12 +53,14 @@ class JourneySettingsTest : public QObject {
 
     XDesktop m_desktop;
     std::unique_ptr<JourneyApp> m_app;
+    bool m_startedEmpty = false;
 
     QString folder() const { return m_app->path(QStringLiteral("Projects/Garden")); }
 
     bool startApp(bool emptyList) {
         if (m_app && m_app->isRunning() && !m_app->stop())
             return false;
+        m_startedEmpty = emptyList;
         m_app = std::make_unique<JourneyApp>();
         QDir().mkpath(folder());
         QFile(QDir(folder()).filePath(QStringLiteral("plan.txt"))).open(QIODevice::WriteOnly);
@@ -186,7 +188,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, height);
         const bool emptyList = way == QLatin1String("blank");
-        if (!m_app || !m_app->isRunning() || emptyList)
+        if (!m_app || !m_app->isRunning() || emptyList || m_startedEmpty)
             QVERIFY(startApp(emptyList));
         QVERIFY(windows::showWithShortcut(m_desktop));
         const QRect panel = windows::settledPanel(m_desktop)->geometry;
@@ -232,8 +234,8 @@ private Q_SLOTS:
     }
 
     void tabsTakeTheirContentsSize() {
-        // "Start blank" left a list of its own.
-        QVERIFY(startApp(false));
+        if (!m_app || !m_app->isRunning() || m_startedEmpty)
+            QVERIFY(startApp(false));
         QVERIFY2(openEditorOn(QStringLiteral("garden")), "the editor did not open");
         ShownWindow before = *windows::settled([&] { return settingsWindow(); });
         // The tabs sit in the middle of the bar: Workspaces, General, About.

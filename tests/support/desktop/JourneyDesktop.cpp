@@ -256,7 +256,7 @@ void keys(const QStringList& names) {
 }
 
 void type(const QString& text) {
-    runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
 }
 
 void click(const QPoint& at, int button) {
