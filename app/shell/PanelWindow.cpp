@@ -77,6 +77,17 @@ void PanelWindow::skipTaskbarAndPager() {
     xcb_flush(connection);
 }
 
+void PanelWindow::paintGrowthInPanelColour() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    // While the panel grows, the X server shows each new strip before the next picture is drawn:
+    // in the panel's colour, not in the window manager's frame's, which would flash in between.
+    const uint32_t pixel = Palette::panelBackground().rgb() & 0xFFFFFF;
+    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(winId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(connection);
+}
+
 void PanelWindow::chooseRenderer() {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -108,6 +119,7 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
         setColor(Qt::transparent);
     } else {
         setColor(Palette::panelBackground());
+        paintGrowthInPanelColour();
     }
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tovik/shell/PanelFrame.qml")));

@@ -82,6 +82,7 @@ protected:
 
 private:
     void keepKeyboardInSearch();
+    void paintGrowthInPanelColour();
 
     ShellModel& m_model;
     QObject* m_frame = nullptr;

@@ -187,6 +187,7 @@ private Q_SLOTS:
             input::click(footerTab(screen));
             // Both pages make the panel tall.
             QVERIFY(waitFor([&] { return windows::panel(m_desktop)->geometry.height() > before; }));
+            windows::settledPanel(m_desktop);
         }
         QVERIFY(panelHasKeyboard());
         saveScreenshot(m_desktop, QStringLiteral("before-quit"));

@@ -4,6 +4,7 @@
 
 #include "support/desktop/JourneyDesktop.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace tovik;
@@ -106,6 +107,45 @@ private Q_SLOTS:
                                                                             .arg(panel.frame.height())));
         saveScreenshot(m_desktop, QStringLiteral("shown-again"));
 
+        QVERIFY(windows::closeWithEscape(m_desktop));
+    }
+
+    // The panel grows in steps over a fifth of a second when its page needs more room; every step
+    // is the panel's colour at once, never a flash of something else.
+    void growingShowsOnlyThePanel() {
+        QVERIFY(windows::showWithShortcut(m_desktop));
+        const QRect before = windows::settledPanel(m_desktop)->geometry;
+        int flash = 0;
+        // A few times over: each growth shows only some of its steps to a picture of the screen.
+        for (int round = 0; round < 3 && flash == 0; ++round) {
+            // The footer's History tab: its page makes the panel tall.
+            input::click(QPoint(before.left() + 240, before.bottom() - 18));
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 500 && flash == 0) {
+                const QImage screen = m_desktop.grabScreen();
+                const std::optional<ShownWindow> panel = windows::panel(m_desktop);
+                if (!panel)
+                    break;
+                // Below the first page nothing was drawn before the growth.
+                const QRect grown(panel->geometry.left(), before.bottom() + 1, panel->geometry.width(),
+                                  panel->geometry.bottom() - before.bottom());
+                const QRect white = largestPatch(
+                    screen, grown,
+                    [](QRgb pixel) { return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230; },
+                    400);
+                if (!white.isEmpty()) {
+                    flash = white.width() * white.height();
+                    saveScreenshot(m_desktop, QStringLiteral("flash"));
+                }
+            }
+            // Escape leaves the History page: the panel shrinks back.
+            input::key(QStringLiteral("Escape"));
+            QVERIFY(waitFor([&] { return windows::panel(m_desktop)->geometry.height() == before.height(); }));
+        }
+        QVERIFY2(
+            flash == 0,
+            qPrintable(QStringLiteral("a white area of %1 pixels showed while the panel grew").arg(flash)));
         QVERIFY(windows::closeWithEscape(m_desktop));
     }
 
