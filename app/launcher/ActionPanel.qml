@@ -78,8 +78,9 @@ Column {
             KeyHint {
                 id: escHint
 
+                objectName: "escapeHint"
                 anchors.verticalCenter: parent.verticalCenter
-                keys: "⎋"
+                keys: "Esc"
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // One workspace in full: who it is, whether it is open, its main action, and what is known about
@@ -107,8 +106,11 @@ Item {
                     name: "exclamationmark.triangle.fill"
                     size: 14
                     color: Look.yellow
-                    ToolTip.visible: missingArea.containsMouse
-                    ToolTip.text: detail.pane.missingHelp ?? ""
+
+                    PanelToolTip {
+                        visible: missingArea.containsMouse
+                        text: detail.pane.missingHelp ?? ""
+                    }
 
                     MouseArea {
                         id: missingArea
@@ -174,8 +176,11 @@ Item {
                 KeyHint {
                     keys: "Alt+↵"
                     label: "Switch to"
-                    ToolTip.visible: switchArea.hovered
-                    ToolTip.text: "Close the other open workspaces, then launch this one"
+
+                    PanelToolTip {
+                        visible: switchArea.hovered
+                        text: "Close the other open workspaces, then launch this one"
+                    }
 
                     HoverHandler {
                         id: switchArea
@@ -186,8 +191,11 @@ Item {
                 KeyHint {
                     keys: "Ctrl+K"
                     label: "Actions"
-                    ToolTip.visible: actionsArea.hovered
-                    ToolTip.text: detail.pane.actionsHelp ?? ""
+
+                    PanelToolTip {
+                        visible: actionsArea.hovered
+                        text: detail.pane.actionsHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: actionsArea
@@ -210,8 +218,11 @@ Item {
                 KeyHint {
                     visible: detail.pane.positionKeys !== undefined
                     keys: detail.pane.positionKeys ?? ""
-                    ToolTip.visible: positionArea.hovered
-                    ToolTip.text: detail.pane.positionHelp ?? ""
+
+                    PanelToolTip {
+                        visible: positionArea.hovered
+                        text: detail.pane.positionHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: positionArea
@@ -222,8 +233,11 @@ Item {
                 KeyHint {
                     visible: detail.pane.hotKeyKeys !== undefined
                     keys: detail.pane.hotKeyKeys ?? ""
-                    ToolTip.visible: hotKeyArea.hovered
-                    ToolTip.text: detail.pane.hotKeyHelp ?? ""
+
+                    PanelToolTip {
+                        visible: hotKeyArea.hovered
+                        text: detail.pane.hotKeyHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: hotKeyArea
@@ -348,8 +362,11 @@ Item {
                                     font.pixelSize: 13
                                     font.underline: linkArea.containsMouse
                                     color: Look.accent
-                                    ToolTip.visible: linkArea.containsMouse
-                                    ToolTip.text: "Open http://localhost:" + server.modelData.webPort
+
+                                    PanelToolTip {
+                                        visible: linkArea.containsMouse
+                                        text: "Open http://localhost:" + server.modelData.webPort
+                                    }
 
                                     MouseArea {
                                         id: linkArea
@@ -371,8 +388,11 @@ Item {
                                     text: server.modelData.command
                                     font.pixelSize: 13
                                     color: Look.tertiaryText
-                                    ToolTip.visible: commandArea.containsMouse
-                                    ToolTip.text: server.modelData.pidHelp
+
+                                    PanelToolTip {
+                                        visible: commandArea.containsMouse
+                                        text: server.modelData.pidHelp
+                                    }
 
                                     MouseArea {
                                         id: commandArea
@@ -431,8 +451,11 @@ Item {
                             text: detail.pane.git ? detail.pane.git.ahead : ""
                             font.pixelSize: 13
                             color: Look.secondaryText
-                            ToolTip.visible: aheadArea.containsMouse
-                            ToolTip.text: detail.pane.git ? detail.pane.git.aheadHelp : ""
+
+                            PanelToolTip {
+                                visible: aheadArea.containsMouse
+                                text: detail.pane.git ? detail.pane.git.aheadHelp : ""
+                            }
 
                             MouseArea {
                                 id: aheadArea
@@ -447,8 +470,11 @@ Item {
                             text: detail.pane.git ? detail.pane.git.behind : ""
                             font.pixelSize: 13
                             color: Look.accent
-                            ToolTip.visible: behindArea.containsMouse
-                            ToolTip.text: detail.pane.git ? detail.pane.git.behindHelp : ""
+
+                            PanelToolTip {
+                                visible: behindArea.containsMouse
+                                text: detail.pane.git ? detail.pane.git.behindHelp : ""
+                            }
 
                             MouseArea {
                                 id: behindArea
@@ -498,6 +524,7 @@ Item {
 
                             required property var modelData
 
+                            objectName: "stepRow"
                             spacing: 8
 
                             PaneSymbol {
@@ -509,11 +536,23 @@ Item {
                             }
 
                             Text {
+                                objectName: "stepText"
                                 width: cards.width - 24 - 24
                                 text: stepRow.modelData.text
                                 font.pixelSize: 12
                                 color: Look.secondaryText
                                 elide: Text.ElideRight
+                            }
+
+                            HoverHandler {
+                                id: stepHover
+                            }
+
+                            // The whole text, which the row may cut.
+                            PanelToolTip {
+                                visible: stepHover.hovered
+                                delay: 500
+                                text: stepRow.modelData.text
                             }
                         }
                     }

@@ -370,6 +370,7 @@ FocusScope {
 
                 LauncherDetailView {
                     workspaceId: openTabs.activeId
+                    showsSteps: launcher.usesFullLayout
                     onEditRequested: launcher.openEditor(workspaceId)
                 }
             }
@@ -400,6 +401,7 @@ FocusScope {
 
         LauncherDetailView {
             workspaceId: launcher.selected ? launcher.selected.workspaceId : ""
+            showsSteps: launcher.usesFullLayout
             onEditRequested: launcher.openEditor(workspaceId)
         }
     }

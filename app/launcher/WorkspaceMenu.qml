@@ -93,9 +93,11 @@ MenuWindow {
                             }
                         }
 
-                        ToolTip.visible: menuEntry.modelData.help !== "" && itemHover.hovered
-                        ToolTip.delay: 500
-                        ToolTip.text: menuEntry.modelData.help
+                        PanelToolTip {
+                            visible: menuEntry.modelData.help !== "" && itemHover.hovered
+                            delay: 500
+                            text: menuEntry.modelData.help
+                        }
                     }
                 }
             }

@@ -31,5 +31,10 @@ QString shellQuoted(const QString& s);
 QString withTilde(const QString& path, const QString& home);
 // True for the Unicode line breaks: LF, VT, FF, CR, NEL, LS, PS (CR LF counts as one).
 bool isLineBreak(QChar c);
+// True for the control characters: C0, DEL and C1.
+bool isControl(char32_t c);
+// True for the marks that reorder text on screen: bidirectional embeddings, overrides, isolates
+// and the direction marks.
+bool reordersText(char32_t c);
 
 } // namespace tovik::text
