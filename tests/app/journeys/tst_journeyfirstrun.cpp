@@ -147,6 +147,8 @@ private Q_SLOTS:
                                 .arg(m_desktop.focusedTitle())));
         const ShownWindow chooser = *m_desktop.focusedWindow();
         QVERIFY(m_desktop.screen().contains(chooser.frame));
+        // The picture shows what the person sees once the panel that asked for the chooser has gone.
+        waitFor([&] { return !windows::panel(m_desktop); }, 1000);
         saveScreenshot(m_desktop, QStringLiteral("chooser"));
         input::type(folder);
         input::key(QStringLiteral("Return"));

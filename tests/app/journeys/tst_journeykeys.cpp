@@ -178,6 +178,7 @@ private Q_SLOTS:
         if (screen == QLatin1String("welcome")) {
             // The first run opens the panel with its welcome by itself.
             QVERIFY(waitFor([&] { return panelShown(); }, 10'000));
+            windows::settledPanel(m_desktop);
         } else {
             QVERIFY(windows::showWithShortcut(m_desktop));
         }
