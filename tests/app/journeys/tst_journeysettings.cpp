@@ -362,15 +362,21 @@ private Q_SLOTS:
                  "the name was not stored");
 
         // An icon, found by its name.
+        // The picker opens on rows of every icon; the name leaves only what fits the first row.
+        const QRect firstRow(inWindow(QPoint(380, 212)), QSize(350, 36));
+        const QRect laterRows(inWindow(QPoint(380, 250)), QSize(350, 60));
         input::click(inWindow(iconButton));
-        QTest::qWait(300); // the picker opens
+        QVERIFY2(
+            waitFor([&] { return !largestPatch(m_desktop.grabScreen(), laterRows, isBright, 10).isEmpty(); }),
+            "the icon picker did not open");
         input::type(QStringLiteral("globe"));
         QRect first;
-        QVERIFY(waitFor([&] {
-            const QRect results(inWindow(QPoint(380, 212)), QSize(350, 36));
-            first = largestPatch(m_desktop.grabScreen(), results, isBright, 10);
-            return !first.isEmpty();
-        }));
+        QVERIFY2(waitFor([&] {
+                     const QImage screen = m_desktop.grabScreen();
+                     first = largestPatch(screen, firstRow, isBright, 10);
+                     return !first.isEmpty() && largestPatch(screen, laterRows, isBright, 10).isEmpty();
+                 }),
+                 "the picker did not find the icons named globe");
         saveScreenshot(m_desktop, QStringLiteral("icons"));
         input::click(first.center());
         QVERIFY2(fileHolds([&](const QJsonObject&) {
