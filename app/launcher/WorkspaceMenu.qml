@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tovik
 
 // The context menu of a workspace row or tab, drawn on the panel's dark card in a window of its
