@@ -64,8 +64,9 @@ struct XDesktop::Connection {
             xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE)
             return {};
+        // The length is in bytes already, whatever the format.
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.reply)),
-                          xcb_get_property_value_length(reply.reply) * (reply->format / 8));
+                          xcb_get_property_value_length(reply.reply));
     }
 
     QList<quint32> cardinals(xcb_window_t window, const char* name, xcb_atom_t type) const {
