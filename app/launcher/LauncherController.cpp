@@ -196,10 +196,6 @@ int LauncherController::minimumHeight() const {
                                    m_model->hasLastFailure());
 }
 
-int LauncherController::panelHeight(double measuredColumnHeight) const {
-    return launcher::panelHeight(measuredColumnHeight, minimumHeight());
-}
-
 void LauncherController::reportSize(double width, double height) {
     if (m_model && width > 0 && height > 0)
         m_model->setPanelSize(QSizeF(qCeil(width), qCeil(height)));

@@ -139,7 +139,11 @@ public:
     Q_INVOKABLE int slimListHeight(int rows) const { return launcher::slimListHeight(rows); }
     // The full list's header above a row; the view passes openRowCount so the binding follows it.
     Q_INVOKABLE QString sectionHeader(int index, int openRowCount) const;
-    Q_INVOKABLE int panelHeight(double measuredColumnHeight) const;
+    // The minimum and the banners' height are passed in, so that a binding follows them as well
+    // as the measured height.
+    Q_INVOKABLE int panelHeight(double measuredColumnHeight, int minimum, double bannersHeight) const {
+        return launcher::panelHeight(measuredColumnHeight, minimum, bannersHeight);
+    }
     // Writes the size the panel needs into the model.
     Q_INVOKABLE void reportSize(double width, double height);
 

@@ -41,8 +41,9 @@ int minimumHeight(bool portConflict, bool pendingClose, bool failure) {
     return failure ? 140 : 0;
 }
 
-int panelHeight(double measuredColumnHeight, int minimum) {
-    return qMax(int(qCeil(measuredColumnHeight)), minimum);
+int panelHeight(double measuredColumnHeight, int minimum, double bannersHeight) {
+    const int underSearchRow = bannersHeight > 0 ? searchRowHeight + 1 + int(qCeil(bannersHeight)) : 0;
+    return qMax(qMax(int(qCeil(measuredColumnHeight)), minimum), underSearchRow);
 }
 
 Screen screen(const ScreenState& state) {

@@ -39,8 +39,10 @@ int slimListHeight(int rows);
 // Room for the banners over the panel's bottom; 0 for none.
 int minimumHeight(bool portConflict, bool pendingClose, bool failure);
 // The height the panel asks for: the measured column rounded up to a whole pixel, at least the
-// minimum. Before the first measurement (0) the column's own height stands.
-int panelHeight(double measuredColumnHeight, int minimum);
+// minimum, and tall enough that the banners over its bottom (`bannersHeight`, the stack's
+// height: its padding alone while none shows), however many stack up, leave the search row above
+// them. Before the first measurement (0) the column's own height stands.
+int panelHeight(double measuredColumnHeight, int minimum, double bannersHeight = 0);
 
 // ---- Screens ----
 

@@ -19,10 +19,7 @@ FocusScope {
 
     objectName: "launcherView"
     implicitWidth: launcher.panelWidth
-    implicitHeight: {
-        launcher.minimumHeight; // the minimum is part of the rule
-        return launcher.panelHeight(view.naturalHeight);
-    }
+    implicitHeight: launcher.panelHeight(view.naturalHeight, launcher.minimumHeight, banners.implicitHeight)
     onImplicitWidthChanged: launcher.reportSize(implicitWidth, implicitHeight)
     onImplicitHeightChanged: launcher.reportSize(implicitWidth, implicitHeight)
     Component.onCompleted: {
@@ -75,6 +72,8 @@ FocusScope {
         }
 
         Loader {
+            id: banners
+
             objectName: "banners"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -309,6 +308,7 @@ FocusScope {
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     tabs: openTabs
+                    controller: launcher
                 }
 
                 Rectangle {

@@ -2,18 +2,27 @@ import QtQuick
 import Tovik
 import QtQuick.Templates as T
 
-// The open-workspace view's "Projects" button and, with two or more open, one tab for each.
+// The open-workspace view's "Projects" button and, with two or more open, one tab for each, with
+// the workspace's menu on a right click. A click leaves the keyboard in the search field.
 Row {
     id: header
 
     required property OpenTabsController tabs
+    required property LauncherController controller
 
     spacing: 8
+
+    WorkspaceMenu {
+        id: menu
+
+        controller: header.controller
+    }
 
     T.AbstractButton {
         id: projects
 
         objectName: "projectsButton"
+        focusPolicy: Qt.NoFocus // qmllint disable type property
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: projectsLabel.implicitWidth + 20
         implicitHeight: 28
@@ -68,6 +77,7 @@ Row {
                 required property int index
 
                 objectName: "tab"
+                focusPolicy: Qt.NoFocus // qmllint disable type property
                 implicitWidth: tabLabel.implicitWidth + 16
                 implicitHeight: 28
                 hoverEnabled: true
@@ -82,6 +92,15 @@ Row {
                 background: Rectangle {
                     radius: 7
                     color: tab.modelData.active ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
+                }
+
+                // Left clicks go on to the tab.
+                MouseArea {
+                    id: tabMenuArea
+
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton // qmllint disable type property
+                    onClicked: mouse => menu.openFor(tab.modelData.workspaceId, tabMenuArea, mouse.x, mouse.y) // qmllint disable unqualified
                 }
 
                 Row {

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Tovik
 
-// The context menu of a workspace row or tab, drawn on the panel's dark card.
-Popup {
+// The context menu of a workspace row or tab, drawn on the panel's dark card in a window of its
+// own, so a short panel never cuts it off.
+MenuWindow {
     id: menu
 
     required property LauncherController controller
@@ -13,91 +13,94 @@ Popup {
     function openFor(workspaceId, item, x, y) {
         menu.workspaceId = workspaceId;
         menu.items = controller.contextMenu(workspaceId);
-        const point = item.mapToItem(menu.parent, x, y);
-        menu.x = point.x;
-        menu.y = point.y;
-        menu.open();
+        menu.popup(item, x, y);
     }
 
-    parent: Overlay.overlay
-    padding: 4
-    modal: false
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: "Menu"
+    width: card.width
+    height: card.height
+    color: Look.cardBackground
 
-    background: Rectangle {
+    Rectangle {
+        id: card
+
+        width: entries.implicitWidth + 8
+        height: entries.implicitHeight + 8
         color: Look.cardBackground
-        radius: 8
         border.width: 1
         border.color: Look.separator
-    }
 
-    Column {
-        objectName: "menuItems"
-        spacing: 0
+        Column {
+            id: entries
 
-        // The linter of Qt 6.4 cannot see the root id from inside a delegate with required
-        // properties and reports "menu" as unqualified; it resolves at run time.
-        // qmllint disable unqualified
-        Repeater {
-            model: menu.items
+            objectName: "menuItems"
+            x: 4
+            y: 4
+            spacing: 0
 
-            delegate: Column {
-                id: menuEntry
+            // The linter of Qt 6.4 cannot see the root id from inside a delegate with required
+            // properties and reports "menu" as unqualified; it resolves at run time.
+            // qmllint disable unqualified
+            Repeater {
+                model: menu.items
 
-                required property var modelData
+                delegate: Column {
+                    id: menuEntry
 
-                objectName: "menu_" + modelData.title
-                width: 220
+                    required property var modelData
 
-                Rectangle {
-                    visible: menuEntry.modelData.dividerBefore
-                    x: 6
-                    width: menuEntry.width - 12
-                    height: visible ? 9 : 0
-                    color: "transparent"
+                    objectName: "menu_" + modelData.title
+                    width: 220
 
                     Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: Look.separator
-                    }
-                }
+                        visible: menuEntry.modelData.dividerBefore
+                        x: 6
+                        width: menuEntry.width - 12
+                        height: visible ? 9 : 0
+                        color: "transparent"
 
-                Rectangle {
-                    width: menuEntry.width
-                    height: 24
-                    radius: 5
-                    color: itemHover.hovered ? Look.accent : "transparent"
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 10
-                        text: menuEntry.modelData.title
-                        font.pixelSize: 13
-                        color: itemHover.hovered ? "white" : Look.primaryText
-                    }
-
-                    HoverHandler {
-                        id: itemHover
-                    }
-
-                    TapHandler {
-                        onTapped: {
-                            menu.close();
-                            menu.controller.performMenuItem(menu.workspaceId, menuEntry.modelData.kind);
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: Look.separator
                         }
                     }
 
-                    PanelToolTip {
-                        visible: menuEntry.modelData.help !== "" && itemHover.hovered
-                        delay: 500
-                        text: menuEntry.modelData.help
+                    Rectangle {
+                        width: menuEntry.width
+                        height: 24
+                        radius: 5
+                        color: itemHover.hovered ? Look.accent : "transparent"
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 10
+                            text: menuEntry.modelData.title
+                            font.pixelSize: 13
+                            color: itemHover.hovered ? "white" : Look.primaryText
+                        }
+
+                        HoverHandler {
+                            id: itemHover
+                        }
+
+                        TapHandler {
+                            onTapped: {
+                                menu.dismiss();
+                                menu.controller.performMenuItem(menu.workspaceId, menuEntry.modelData.kind);
+                            }
+                        }
+
+                        PanelToolTip {
+                            visible: menuEntry.modelData.help !== "" && itemHover.hovered
+                            delay: 500
+                            text: menuEntry.modelData.help
+                        }
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
-    // qmllint enable unqualified
 }

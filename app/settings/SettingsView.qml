@@ -68,8 +68,10 @@ Pane {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // Shown for as long as the tab is taller than the window, so that a form cut off at the
+        // bottom edge tells the person there is more.
         ScrollBar.vertical: ScrollBar {
-            policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         Loader {

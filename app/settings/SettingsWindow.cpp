@@ -10,15 +10,55 @@
 #include "app/settings/editor/EditorDialogs.h"
 #include "app/settings/editor/WorkspaceEditorModel.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cmath>
 
 // The views' QML module is linked in statically.
 Q_IMPORT_QML_PLUGIN(TovikPlugin)
 
 namespace tovik {
+
+namespace SettingsPlacement {
+
+namespace {
+
+// The start of a length that lies inside [areaStart, areaStart + areaLength), the start winning
+// when it cannot.
+int inside(int start, int length, int areaStart, int areaLength) {
+    return std::max(std::min(start, areaStart + areaLength - length), areaStart);
+}
+
+} // namespace
+
+QRect contentArea(QSize size, const std::optional<QRect>& current, const QRect& available,
+                  const QMargins& frame) {
+    const QSize framed = size.grownBy(frame);
+    QPoint topLeft; // of the framed window
+    if (current) {
+        topLeft = QPoint(current->x() + current->width() / 2 - size.width() / 2 - frame.left(),
+                         current->y() - frame.top());
+    } else {
+        topLeft = available.topLeft() + QPoint((available.width() - framed.width()) / 2,
+                                               (available.height() - framed.height()) / 2);
+    }
+    if (available.isValid()) {
+        topLeft.setX(inside(topLeft.x(), framed.width(), available.x(), available.width()));
+        topLeft.setY(inside(topLeft.y(), framed.height(), available.y(), available.height()));
+    }
+    return QRect(topLeft + QPoint(frame.left(), frame.top()), size);
+}
+
+} // namespace SettingsPlacement
 
 namespace {
 
@@ -105,10 +145,62 @@ void SettingsWindow::open() {
             return;
         }
         m_context->shortcutModel().recorder().setWindow(m_window);
+        for (QQuickItem* child : m_window->contentItem()->childItems()) {
+            if (child->objectName() == QLatin1String("settingsView"))
+                m_view = child;
+        }
+        if (m_view) {
+            connect(m_view, &QQuickItem::implicitWidthChanged, this, &SettingsWindow::fitLater);
+            connect(m_view, &QQuickItem::implicitHeightChanged, this, &SettingsWindow::fitLater);
+        }
+    }
+    if (!m_window->isVisible()) {
+        // The tab's content is made now, before the window maps, so that the window manager
+        // maps it at the content's size.
+        m_window->setProperty("presented", true);
+        fitToContent(true);
     }
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
+}
+
+void SettingsWindow::fitLater() {
+    // A new tab replaces the old one's content in steps; the window takes the size they end at.
+    if (m_fitPending || !m_window || !m_window->isVisible())
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        if (m_window && m_window->isVisible())
+            fitToContent(false);
+    });
+}
+
+void SettingsWindow::fitToContent(bool opening) {
+    if (!m_window || !m_view)
+        return;
+    const QSize size(int(std::ceil(m_view->implicitWidth())), int(std::ceil(m_view->implicitHeight())));
+    if (size.isEmpty())
+        return;
+    QScreen* screen = opening ? QGuiApplication::screenAt(QCursor::pos()) : m_window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect area = SettingsPlacement::contentArea(
+        size, opening ? std::nullopt : std::optional<QRect>(m_window->geometry()), available,
+        m_window->frameMargins());
+    if (area == m_window->geometry() && m_window->minimumSize() == size && m_window->maximumSize() == size)
+        return;
+    if (opening && screen)
+        m_window->setScreen(screen);
+    // A window manager keeps a window within the limits it was given, and lays its frame out for
+    // the limits it knows when the window moves: the limits go to the new size first (never
+    // crossing each other on the way), the move and resize come last.
+    m_window->setMaximumSize(size.expandedTo(m_window->minimumSize()));
+    m_window->setMinimumSize(size);
+    m_window->setMaximumSize(size);
+    m_window->setGeometry(area);
 }
 
 } // namespace tovik

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace tovik {
 
@@ -39,6 +44,18 @@ struct SettingsServices {
     // The workspace editor's choosers; none uses the desktop's.
     std::shared_ptr<EditorDialogs> editorDialogs;
 };
+
+namespace SettingsPlacement {
+
+// The Settings window's area for content of `size` on a screen whose free area is `available`,
+// with the window manager's frame around it (`frame`, zero until the window was first shown).
+// Opening: centred in the area. Changing size while shown (another tab): the top edge and the
+// horizontal centre of `current` stay. Either way the framed window is then moved inside the
+// area; one larger than it keeps its title bar and left edge inside.
+QRect contentArea(QSize size, const std::optional<QRect>& current, const QRect& available,
+                  const QMargins& frame);
+
+} // namespace SettingsPlacement
 
 // Everything the Settings window's views bind to, handed to them as one object: the selected tab
 // (the model's settingsTab) and the parts of each tab.
@@ -90,7 +107,9 @@ private:
 };
 
 // The Settings window: created on first use and kept, shown on the tab the model's settingsTab
-// names and sized to that tab's content.
+// names. It has no size of its own: it opens at the size of that tab's content, centred on the
+// screen under the pointer, and takes the size of each tab chosen while it shows. The person
+// cannot resize it, since every tab has the size of its content.
 class SettingsWindow final : public QObject {
     Q_OBJECT
 
@@ -105,11 +124,17 @@ public:
     SettingsContext* context() const { return m_context.get(); }
 
 private:
+    // Sizes the window to its content; `opening` places it afresh on the pointer's screen.
+    void fitToContent(bool opening);
+    void fitLater();
+
     AppModel& m_model;
     QQmlEngine& m_engine;
     SettingsServices m_services;
     std::unique_ptr<SettingsContext> m_context;
     QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_view;
+    bool m_fitPending = false;
 };
 
 } // namespace tovik

@@ -7,6 +7,7 @@
 #include "app/shell/TrayIcon.h"
 #include "core/engine/PortScanner.h"
 #include "core/engine/ShellEnvironment.h"
+#include "platform/desktop/hotkeys/GlobalHotKey.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,6 +25,9 @@
 namespace tovik {
 
 namespace {
+
+// Escape's place on the keyboard as stored shortcuts name it, without modifiers.
+constexpr platform::GlobalHotKey::Combo escapeKey{0x35, 0};
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -49,6 +53,7 @@ AppShell::AppShell(ShellModel& model, QQmlEngine& engine, const QUrl& launcherVi
     : QObject(parent), m_model(model), m_engine(engine), m_launcherView(launcherView) {}
 
 AppShell::~AppShell() {
+    m_outsideEscape.reset();
     delete m_menu;
 }
 
@@ -66,11 +71,23 @@ void AppShell::start() {
 
     m_panel = std::make_unique<PanelWindow>(m_model, m_engine, m_launcherView);
     connect(m_panel.get(), &QWindow::activeChanged, this, &AppShell::onPanelActiveChanged);
+    connect(m_panel.get(), &PanelWindow::closeRequested, this, &AppShell::onPanelClosedByWindowManager);
+    connect(m_panel.get(), &PanelWindow::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // However the panel went, the model must not go on saying it shows: the next request to show
+    // it would change nothing.
+    connect(m_panel.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            return;
+        if (!m_isSyncingPresentation && m_model.isMenuPresented())
+            m_model.setMenuPresented(false);
+        m_outsideEscape.reset();
+    });
     connect(&m_model, &ShellModel::panelSizeChanged, this, &AppShell::resizePanel);
     // Another program taking the focus while the panel shows.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && m_panel->hasLostFocus())
             dismissIfNeeded();
+        updateOutsideEscape();
     });
 
     m_model.startServices();
@@ -229,6 +246,29 @@ void AppShell::dismissIfNeeded() {
         return;
     m_sinceDismissal.start();
     m_model.setMenuPresented(false);
+}
+
+void AppShell::onPanelClosedByWindowManager() {
+    // Not a dismissal by a click elsewhere: a click on the tray icon right after may open it again.
+    m_model.setMenuPresented(false);
+}
+
+void AppShell::updateOutsideEscape() {
+    // Escape pressed in another program's window while the panel still shows (the welcome strip
+    // keeps it open) reaches the model as the panel's own Escape does. Only then is the key
+    // taken from the other programs, and never from this application's own windows.
+    const bool wanted =
+        m_panel && m_panel->isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive;
+    if (wanted == bool(m_outsideEscape))
+        return;
+    if (!wanted) {
+        m_outsideEscape.reset();
+        return;
+    }
+    m_outsideEscape = platform::GlobalHotKey::create(escapeKey, [shell = QPointer<AppShell>(this)] {
+        if (shell && shell->m_panel && shell->m_panel->isVisible())
+            shell->m_model.handleEscape();
+    });
 }
 
 void AppShell::onPanelActiveChanged() {

@@ -17,13 +17,18 @@ class QQmlEngine;
 
 namespace tovik {
 
+namespace platform {
+class GlobalHotKey;
+}
+
 class PanelWindow;
 class ShellModel;
 class TrayIcon;
 
 // The application's frame around its model: the start-up sequence, the tray icon and its menu,
-// the launcher panel that follows the model's isMenuPresented, and what happens to opened links
-// and files. Main thread only.
+// the launcher panel that follows the model's isMenuPresented (every way the panel goes, the
+// window manager's close included, writes it back), and what happens to opened links and files.
+// Main thread only.
 class AppShell final : public QObject {
     Q_OBJECT
 
@@ -60,6 +65,8 @@ private:
     void resizePanel();
     void dismissIfNeeded();
     void onPanelActiveChanged();
+    void onPanelClosedByWindowManager();
+    void updateOutsideEscape();
     QSize panelSizeToShow() const;
 
     ShellModel& m_model;
@@ -73,6 +80,8 @@ private:
     bool m_isSyncingPresentation = false;
     bool m_shownPresented = false;
     std::function<void()> m_openSettings;
+    // Escape typed into another program while the panel shows.
+    std::unique_ptr<platform::GlobalHotKey> m_outsideEscape;
 };
 
 } // namespace tovik

@@ -10,12 +10,40 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 namespace tovik {
 
+namespace PanelKeys {
+
+Action route(int key, Qt::KeyboardModifiers modifiers, bool hasPendingClose) {
+    // The keypad flag says where a key is, not what it means.
+    modifiers &= ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        return Action::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return hasPendingClose ? Action::ConfirmClose : Action::PassOn;
+    case Qt::Key_Q:
+        return modifiers.testFlag(Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))
+                   ? Action::Quit
+                   : Action::PassOn;
+    default:
+        return Action::PassOn;
+    }
+}
+
+} // namespace PanelKeys
+
 namespace {
+
+// Text fields and areas: the controls that take typing. Buttons and rows do not.
+bool takesTyping(const QQuickItem* item) {
+    return item && item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
+}
 
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -46,6 +74,17 @@ void PanelWindow::skipTaskbarAndPager() {
     // Qt adds its own states to these when it maps the window.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state,
                         XCB_ATOM_ATOM, 32, 2, states);
+    xcb_flush(connection);
+}
+
+void PanelWindow::paintGrowthInPanelColour() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    // While the panel grows, the X server shows each new strip before the next picture is drawn:
+    // in the panel's colour, not in the window manager's frame's, which would flash in between.
+    const uint32_t pixel = Palette::panelBackground().rgb() & 0xFFFFFF;
+    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(winId()), XCB_CW_BACK_PIXEL, &pixel);
     xcb_flush(connection);
 }
 
@@ -80,6 +119,7 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
         setColor(Qt::transparent);
     } else {
         setColor(Palette::panelBackground());
+        paintGrowthInPanelColour();
     }
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tovik/shell/PanelFrame.qml")));
@@ -106,6 +146,8 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
         if (isActive() && isVisible())
             m_hadFocusSinceShown = true;
     });
+
+    connect(this, &QQuickWindow::activeFocusItemChanged, this, &PanelWindow::keepKeyboardInSearch);
 
     m_resize.setDuration(resizeAnimationMs);
     m_resize.setEasingCurve(QEasingCurve::InOutQuad);
@@ -163,23 +205,46 @@ bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    switch (PanelKeys::route(event->key(), event->modifiers(), m_model.hasPendingClose())) {
+    case PanelKeys::Action::Escape:
         m_model.handleEscape();
-        event->accept();
+        break;
+    case PanelKeys::Action::ConfirmClose:
+        m_model.confirmPendingClose();
+        break;
+    case PanelKeys::Action::Quit:
+        Q_EMIT quitRequested();
+        break;
+    case PanelKeys::Action::PassOn:
+        QQuickWindow::keyPressEvent(event);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_model.hasPendingClose()) {
-            m_model.confirmPendingClose();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
     }
-    QQuickWindow::keyPressEvent(event);
+    event->accept();
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // The window stays for the next showing; hiding it is the shell's, through the model.
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+void PanelWindow::mouseReleaseEvent(QMouseEvent* event) {
+    QQuickWindow::mouseReleaseEvent(event);
+    keepKeyboardInSearch();
+}
+
+void PanelWindow::keepKeyboardInSearch() {
+    // A click on a button, a tab or a row gives it the focus, and a screen that goes takes its
+    // focused control along; typing must still reach the search field. Looked at once the click
+    // or the change is over, when the screen's own focus is settled: a button that loses the
+    // focus while pressed drops its click.
+    if (takesTyping(activeFocusItem()))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && isActive() && QGuiApplication::mouseButtons() == Qt::NoButton &&
+            !takesTyping(activeFocusItem()))
+            m_model.requestFocus();
+    });
 }
 
 } // namespace tovik

@@ -10,9 +10,27 @@ namespace tovik {
 
 class ShellModel;
 
+// What a key pressed in the panel does before the launcher's views see it.
+namespace PanelKeys {
+
+enum class Action {
+    PassOn,       // the views handle it
+    Escape,       // backs out one layer of the launcher, or closes the panel
+    ConfirmClose, // answers the pending close question
+    Quit,         // quits the application, whichever screen or control has the keyboard
+};
+
+// Escape always backs out; Return or keypad Enter confirm only while a close is pending; Ctrl+Q
+// (Shift allowed, not Alt) quits.
+Action route(int key, Qt::KeyboardModifiers modifiers, bool hasPendingClose);
+
+} // namespace PanelKeys
+
 // The one launcher panel: a frameless window above the others that the taskbar and pager skip.
-// It is created once and only shown and hidden afterwards. Escape and a confirming Return reach
-// the model here, before the launcher's views see them.
+// It is created once and only shown and hidden afterwards: a close by the window manager hides it
+// like any other dismissal. Escape, a confirming Return and Ctrl+Q are handled here, before the
+// launcher's views see them, and the keyboard never rests on a control that cannot type: it goes
+// back to the search field. A press on the background moves the panel.
 class PanelWindow final : public QQuickWindow {
     Q_OBJECT
 
@@ -50,12 +68,22 @@ public:
     // Whether a compositing manager runs, so that rounded corners can be transparent.
     static bool isCompositing();
 
+Q_SIGNALS:
+    // The window manager asked the panel to close (Alt+F4 or the like).
+    void closeRequested();
+    void quitRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void keepKeyboardInSearch();
+    void paintGrowthInPanelColour();
+
     ShellModel& m_model;
     QObject* m_frame = nullptr;
     QVariantAnimation m_resize;

@@ -69,7 +69,11 @@ Button {
                 enabled: isItem
                 height: modelData.kind === "divider" ? 9 : implicitHeight
                 text: modelData.title
-                onTriggered: button.menu.choose(modelData.index)
+                // Some steps ask through a dialog of their own first: the menu goes before it shows.
+                onTriggered: {
+                    popup.close()
+                    button.menu.choose(modelData.index)
+                }
 
                 contentItem: Item {
                     implicitWidth: 200

@@ -1,7 +1,8 @@
 import QtQuick
 
 // The launcher panel's frame: the dark panel colour behind the launcher view, with rounded
-// corners and a faint border where a compositing manager can show the corners transparent.
+// corners and a faint border where a compositing manager can show the corners transparent. A
+// press on the background, where no control of the view takes it, moves the panel.
 Item {
     id: frame
 
@@ -11,6 +12,12 @@ Item {
 
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
+
+    MouseArea {
+        objectName: "panelBackground"
+        anchors.fill: parent
+        onPressed: frame.Window.window.startSystemMove()
+    }
 
     Rectangle {
         anchors.fill: parent

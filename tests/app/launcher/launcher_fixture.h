@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,8 +92,19 @@ public:
     }
 
     QQuickItem* item(const QString& name) const { return shot.item(name); }
-    // Also in popups, which sit on the window's overlay beside the view.
-    QQuickItem* anywhere(const QString& name) const { return shot.item(shot.window()->contentItem(), name); }
+    // Also in popups: on the window's overlay beside the view, or in a menu's window of its own.
+    QQuickItem* anywhere(const QString& name) const {
+        if (QQuickItem* found = shot.item(shot.window()->contentItem(), name))
+            return found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (quick && quick != shot.window() && quick->isVisible()) {
+                if (QQuickItem* found = shot.item(quick->contentItem(), name))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
     QQuickItem* focused() const { return shot.window()->activeFocusItem(); }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

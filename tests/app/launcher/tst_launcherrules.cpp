@@ -2,6 +2,7 @@
 // filter and what each key does in each state.
 
 #include "app/launcher/LauncherRules.h"
+#include "app/launcher/MenuWindow.h"
 
 #include <QtTest>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void actionPanelKeys_data();
     void actionPanelKeys();
     void texts();
+    void menuPosition_data();
+    void menuPosition();
 };
 
 void LauncherRulesTest::slimListHeight_data() {
@@ -83,20 +86,35 @@ void LauncherRulesTest::panelWidthAndHeight_data() {
     QTest::addColumn<bool>("pendingClose");
     QTest::addColumn<bool>("failure");
     QTest::addColumn<double>("measured");
+    QTest::addColumn<double>("banners"); // the banner stack's height, its padding alone for none
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("full layout") << true << 3 << false << false << false << 500.0 << 720 << 500;
+    QTest::newRow("full layout") << true << 3 << false << false << false << 500.0 << 20.0 << 720 << 500;
     QTest::newRow("full chosen, no workspaces: slim")
-        << true << 0 << false << false << false << 300.0 << 560 << 300;
-    QTest::newRow("slim") << false << 3 << false << false << false << 83.0 << 560 << 83;
-    QTest::newRow("fraction rounds up") << false << 3 << false << false << false << 83.2 << 560 << 84;
+        << true << 0 << false << false << false << 300.0 << 20.0 << 560 << 300;
+    QTest::newRow("slim") << false << 3 << false << false << false << 83.0 << 20.0 << 560 << 83;
+    QTest::newRow("fraction rounds up") << false << 3 << false << false << false << 83.2 << 20.0 << 560 << 84;
     QTest::newRow("port question: at least 200")
-        << false << 3 << true << false << false << 83.0 << 560 << 200;
+        << false << 3 << true << false << false << 83.0 << 20.0 << 560 << 200;
     QTest::newRow("pending close: at least 200")
-        << false << 3 << false << true << false << 83.0 << 560 << 200;
-    QTest::newRow("failure: at least 140") << false << 3 << false << false << true << 83.0 << 560 << 140;
-    QTest::newRow("question and failure: 200") << false << 3 << true << false << true << 83.0 << 560 << 200;
-    QTest::newRow("taller than the minimum") << false << 3 << true << false << false << 500.0 << 560 << 500;
+        << false << 3 << false << true << false << 83.0 << 20.0 << 560 << 200;
+    QTest::newRow("failure: at least 140")
+        << false << 3 << false << false << true << 83.0 << 20.0 << 560 << 140;
+    QTest::newRow("question and failure: 200")
+        << false << 3 << true << false << true << 83.0 << 20.0 << 560 << 200;
+    QTest::newRow("taller than the minimum")
+        << false << 3 << true << false << false << 500.0 << 20.0 << 560 << 500;
+    // However many banners stack up, the search row stays above them.
+    QTest::newRow("three banners under a question")
+        << false << 3 << true << false << true << 83.0 << 260.0 << 560 << 44 + 1 + 260;
+    QTest::newRow("a failure's card fits the minimum")
+        << false << 3 << false << false << true << 83.0 << 80.0 << 560 << 140;
+    QTest::newRow("run progress alone on the short panel")
+        << false << 3 << false << false << false << 83.0 << 54.0 << 560 << 44 + 1 + 54;
+    QTest::newRow("banners fractional")
+        << false << 3 << false << false << false << 83.0 << 54.5 << 560 << 100;
+    QTest::newRow("banners on a tall panel")
+        << false << 3 << true << false << true << 500.0 << 260.0 << 560 << 500;
 }
 
 void LauncherRulesTest::panelWidthAndHeight() {
@@ -106,10 +124,11 @@ void LauncherRulesTest::panelWidthAndHeight() {
     QFETCH(bool, pendingClose);
     QFETCH(bool, failure);
     QFETCH(double, measured);
+    QFETCH(double, banners);
     QFETCH(int, width);
     QFETCH(int, height);
     QCOMPARE(panelWidth(usesFullLayout(fullChosen, workspaces)), width);
-    QCOMPARE(panelHeight(measured, minimumHeight(portConflict, pendingClose, failure)), height);
+    QCOMPARE(panelHeight(measured, minimumHeight(portConflict, pendingClose, failure), banners), height);
 }
 
 void LauncherRulesTest::screens_data() {
@@ -429,6 +448,37 @@ void LauncherRulesTest::texts() {
     QCOMPARE(actionPrompt(QStringLiteral("Site")), QStringLiteral("Actions for Site…"));
     QCOMPARE(quitButton().help, QStringLiteral("Quit Tovik Launcher 2 (Ctrl+Q)"));
     QCOMPARE(settingsButton().title, QString());
+}
+
+void LauncherRulesTest::menuPosition_data() {
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 24, 1280, 776);
+    const QSize menu(228, 113);
+    QTest::newRow("room below and to the right") << QPoint(900, 130) << menu << screen << QPoint(900, 130);
+    QTest::newRow("near the right edge opens to the left")
+        << QPoint(1200, 130) << menu << screen << QPoint(972, 130);
+    QTest::newRow("near the bottom opens upward") << QPoint(900, 750) << menu << screen << QPoint(900, 637);
+    QTest::newRow("in the bottom right corner") << QPoint(1270, 790) << menu << screen << QPoint(1042, 677);
+    QTest::newRow("exactly fits") << QPoint(1052, 687) << menu << screen << QPoint(1052, 687);
+    QTest::newRow("above the area moves into it") << QPoint(900, 5) << menu << screen << QPoint(900, 24);
+    QTest::newRow("flipping would leave the area")
+        << QPoint(100, 130) << QSize(228, 113) << QRect(0, 0, 250, 800) << QPoint(22, 130);
+    QTest::newRow("larger than the area keeps its corner inside")
+        << QPoint(40, 40) << QSize(400, 1000) << QRect(0, 0, 300, 800) << QPoint(0, 0);
+    QTest::newRow("second screen") << QPoint(3100, 1000) << menu << QRect(1280, 0, 1920, 1080)
+                                   << QPoint(2872, 887);
+}
+
+void LauncherRulesTest::menuPosition() {
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(tovik::menuPosition(anchor, size, available), expected);
 }
 
 QTEST_APPLESS_MAIN(LauncherRulesTest)

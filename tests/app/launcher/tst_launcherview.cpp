@@ -338,14 +338,22 @@ void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
     QVERIFY(QTest::qWaitFor([&] { return !menuTitles().isEmpty(); }));
     QCOMPARE(menuTitles(), (QStringList{"Bring to Front", "Save Window Layout", "Launch", "Switch to (Alt+↩)",
                                         "Close", "Edit…"}));
-    QTest::keyClick(f.shot.window(), Qt::Key_Escape);
+    // The menu has a window of its own, which takes the keys while it shows.
+    QQuickWindow* menu = f.anywhere(QStringLiteral("menuItems"))->window();
+    QVERIFY(menu != f.shot.window());
+    f.model->setQuery(QStringLiteral("one"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+    // Escape closed the menu only; the launcher did not back out a layer.
+    QCOMPARE(f.model->query(), QStringLiteral("one"));
+    f.model->setQuery(QString());
 
     QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row1"))));
     QVERIFY(QTest::qWaitFor([&] { return menuTitles().size() == 4; }));
     QCOMPARE(menuTitles(), (QStringList{"Launch", "Switch to (Alt+↩)", "Close", "Edit…"}));
 
     QQuickItem* edit = f.anywhere(QStringLiteral("menu_Edit…"));
-    QTest::mouseClick(f.shot.window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
+    QTest::mouseClick(edit->window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
     QVERIFY(QTest::qWaitFor([&] { return settingsOpened; }));
     QCOMPARE(f.model->editingWorkspaceID(), std::optional<QUuid>(closed.id));
     QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::workspaces);
@@ -358,17 +366,23 @@ void LauncherViewTest::panelSizes_data() {
     QTest::addColumn<int>("open");
     QTest::addColumn<bool>("showsAll");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("failureAfterShowing");
     QTest::addColumn<QSize>("size");
     // Slim: a 44 header, lines of 1, the list, a 38 footer.
-    QTest::newRow("slim, header alone") << false << 3 << 0 << false << QString() << QSize(560, 44 + 1 + 38);
+    QTest::newRow("slim, header alone")
+        << false << 3 << 0 << false << QString() << false << QSize(560, 44 + 1 + 38);
     QTest::newRow("slim, three rows")
-        << false << 3 << 0 << true << QString() << QSize(560, 44 + 1 + 117 + 1 + 38);
+        << false << 3 << 0 << true << QString() << false << QSize(560, 44 + 1 + 117 + 1 + 38);
     QTest::newRow("slim, twelve rows scroll")
-        << false << 12 << 0 << true << QString() << QSize(560, 44 + 1 + 420 + 1 + 38);
-    QTest::newRow("slim, one open") << false << 3 << 1 << false << QString() << QSize(560, 461 + 1 + 38);
-    QTest::newRow("full") << true << 3 << 0 << false << QString() << QSize(720, 461 + 1 + 38);
+        << false << 12 << 0 << true << QString() << false << QSize(560, 44 + 1 + 420 + 1 + 38);
+    QTest::newRow("slim, one open") << false << 3 << 1 << false << QString() << false
+                                    << QSize(560, 461 + 1 + 38);
+    QTest::newRow("full") << true << 3 << 0 << false << QString() << false << QSize(720, 461 + 1 + 38);
     QTest::newRow("failure: at least 140")
-        << false << 3 << 0 << false << QStringLiteral("Couldn't save: x") << QSize(560, 140);
+        << false << 3 << 0 << false << QStringLiteral("Couldn't save: x") << false << QSize(560, 140);
+    // The panel grows when a failure arrives while it shows, and shrinks when it goes.
+    QTest::newRow("failure arriving later: at least 140")
+        << false << 3 << 0 << false << QStringLiteral("Couldn't save: x") << true << QSize(560, 140);
 }
 
 void LauncherViewTest::panelSizes() {
@@ -377,6 +391,7 @@ void LauncherViewTest::panelSizes() {
     QFETCH(int, open);
     QFETCH(bool, showsAll);
     QFETCH(QString, failure);
+    QFETCH(bool, failureAfterShowing);
     QFETCH(QSize, size);
     LauncherFixture f;
     f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
@@ -384,8 +399,17 @@ void LauncherViewTest::panelSizes() {
     f.model->setWorkspaces(list);
     f.markOpen(list.mid(0, open));
     f.model->setShowsAllWorkspaces(showsAll);
-    f.model->setLastFailure(failure);
+    if (!failureAfterShowing)
+        f.model->setLastFailure(failure);
     QVERIFY(f.load());
+    if (failureAfterShowing) {
+        const QSize before = f.model->panelSize().toSize();
+        f.model->setLastFailure(failure);
+        QCOMPARE(f.model->panelSize().toSize(), size);
+        f.model->setLastFailure(QString());
+        QCOMPARE(f.model->panelSize().toSize(), before);
+        return;
+    }
     QCOMPARE(f.model->panelSize().toSize(), size);
 }
 
@@ -648,10 +672,10 @@ void LauncherViewTest::screenshotActionPanelAndMenu() {
     QTest::mouseClick(g.shot.window(), Qt::RightButton, {}, windowCentre(g.item(QStringLiteral("row0"))));
     QVERIFY(QTest::qWaitFor([&] { return g.anywhere(QStringLiteral("menu_Launch")) != nullptr; }));
     QTest::qWait(50);
-    image = g.grab();
+    QQuickItem* items = g.anywhere(QStringLiteral("menuItems"));
+    image = items->window()->grabWindow();
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-context-menu")).isEmpty());
-    QVERIFY(
-        containsNear(image, windowRect(g.anywhere(QStringLiteral("menuItems"))), Look().cardBackground(), 4));
+    QVERIFY(containsNear(image, windowRect(items), Look().cardBackground(), 4));
 }
 
 QTEST_MAIN(LauncherViewTest)

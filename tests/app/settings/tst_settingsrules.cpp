@@ -2,6 +2,7 @@
 #include "app/settings/CommandLineToolModel.h"
 #include "app/settings/GeneralSettingsModel.h"
 #include "app/settings/PermissionsModel.h"
+#include "app/settings/SettingsWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +193,47 @@ private Q_SLOTS:
     void placeProblemWithoutExecutable() {
         QCOMPARE(CommandLineToolModel::placeProblem(QString(), {}, false),
                  QStringLiteral("Can't tell where Tovik Launcher 2 runs from"));
+    }
+
+    void settingsWindowPlacement_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<std::optional<QRect>>("current");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+
+        const QRect screen(0, 24, 1280, 776); // under a 24 px panel
+        const QMargins openbox(1, 21, 1, 5);
+        const auto none = std::optional<QRect>();
+        QTest::newRow("opens centred")
+            << QSize(420, 600) << none << screen << QMargins() << QRect(430, 112, 420, 600);
+        QTest::newRow("opens centred with its frame")
+            << QSize(760, 587) << none << screen << openbox << QRect(260, 126, 760, 587);
+        QTest::newRow("on a second screen") << QSize(420, 300) << none << QRect(1280, 0, 1920, 1080)
+                                            << QMargins() << QRect(2030, 390, 420, 300);
+        QTest::newRow("another tab keeps the top and the centre")
+            << QSize(760, 587) << std::optional<QRect>(QRect(430, 100, 420, 600)) << screen << openbox
+            << QRect(260, 100, 760, 587);
+        QTest::newRow("growing past the bottom moves up")
+            << QSize(420, 700) << std::optional<QRect>(QRect(430, 300, 420, 300)) << screen << openbox
+            << QRect(430, 95, 420, 700);
+        QTest::newRow("growing past the right edge moves left")
+            << QSize(760, 300) << std::optional<QRect>(QRect(1100, 200, 100, 300)) << screen << openbox
+            << QRect(519, 200, 760, 300);
+        QTest::newRow("taller than the screen keeps its title bar on it")
+            << QSize(420, 900) << none << screen << openbox << QRect(430, 45, 420, 900);
+        QTest::newRow("moved off the screen comes back")
+            << QSize(420, 300) << std::optional<QRect>(QRect(-500, -200, 420, 300)) << screen << openbox
+            << QRect(1, 45, 420, 300);
+    }
+
+    void settingsWindowPlacement() {
+        QFETCH(QSize, size);
+        QFETCH(std::optional<QRect>, current);
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        QCOMPARE(SettingsPlacement::contentArea(size, current, available, frame), expected);
     }
 
     void footerNamesTheInstalledCommand_data() {

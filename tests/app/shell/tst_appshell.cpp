@@ -10,12 +10,14 @@
 #include "core/common/FileUrl.h"
 #include "core/engine/WorkspaceLauncher.h"
 #include "core/model/WorkspaceStore.h"
+#include "platform/desktop/hotkeys/HotKeysFake.h"
 #include "platform/desktop/notifications/NotificationsFake.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QTcpServer>
@@ -238,6 +240,60 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(fixture.model->isMenuPresented());
         QVERIFY(fixture.panel().isVisible());
+    }
+
+    // The window manager's close (Alt+F4, a close button) is a way of hiding the panel like any
+    // other: the model learns it, so the next request shows the panel again.
+    void windowManagerCloseHidesThroughTheModel() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        QSignalSpy closed(&fixture.panel(), &PanelWindow::closeRequested);
+        fixture.panel().close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!fixture.model->isMenuPresented());
+        QTRY_VERIFY(!fixture.panel().isVisible());
+        fixture.shell->reopen();
+        QVERIFY(fixture.panel().isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.panel()));
+    }
+
+    // Escape typed into another program while the welcome keeps the panel open reaches the model;
+    // the key is taken from the other programs only then, never while the panel has the
+    // keyboard or is hidden.
+    void escapeElsewhereIsTakenOnlyWhileThePanelShowsUnfocused() {
+        auto keys = std::make_shared<platform::FakeHotKeys>();
+        platform::HotKeys::setShared(keys);
+        const auto restore = qScopeGuard([] { platform::HotKeys::setShared(nullptr); });
+        const auto escapeGrabbed = [&] {
+            for (const auto& combination : keys->grabs())
+                if (combination == platform::FakeHotKeys::Combination{0x35, 0})
+                    return true;
+            return false;
+        };
+        Fixture fixture(true);
+        QTRY_VERIFY(fixture.model->isMenuPresented());
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.panel()));
+        QVERIFY(!escapeGrabbed());
+
+        // Another program's window takes the focus.
+        QProcess other;
+        other.start(test::helperPath(QStringLiteral("windows_testwindow")),
+                    {QStringLiteral("--title"), QStringLiteral("Another program")});
+        QVERIFY(other.waitForReadyRead(5000));
+        const QString id = QString::fromLatin1(other.readLine()).section(u' ', 1).trimmed();
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), id});
+        const auto stop = qScopeGuard([&] {
+            other.kill();
+            other.waitForFinished();
+        });
+        QTRY_VERIFY(escapeGrabbed());
+        QVERIFY(fixture.panel().isVisible());
+        QVERIFY(keys->send(0x35, 0, platform::HotKeys::Event::Pressed));
+        QTRY_VERIFY(!fixture.model->showsWelcome());
+
+        fixture.model->setIsMenuPresented(false);
+        QTRY_VERIFY(!fixture.panel().isVisible());
+        QVERIFY(!escapeGrabbed());
     }
 
     void firstRunOpensByItselfAfterADelay() {

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationsFolder.h"
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/PanelWindow.h"
 #include "app/shell/TrayIcon.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@ using namespace tovik;
 
 Q_DECLARE_METATYPE(tovik::DisplayCheck::Choice)
 Q_DECLARE_METATYPE(tovik::TrayClick::Action)
+Q_DECLARE_METATYPE(tovik::PanelKeys::Action)
 
 class ShellRulesTest : public QObject {
     Q_OBJECT
@@ -126,6 +128,44 @@ private Q_SLOTS:
         QFETCH(qint64, sinceDismissal);
         QFETCH(TrayClick::Action, expected);
         QCOMPARE(TrayClick::decide(reason, menuModifier, presented, sinceDismissal), expected);
+    }
+
+    void panelKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pendingClose");
+        QTest::addColumn<PanelKeys::Action>("expected");
+
+        using A = PanelKeys::Action;
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << none << false << A::Escape;
+        QTest::newRow("Escape with a close pending") << int(Qt::Key_Escape) << none << true << A::Escape;
+        QTest::newRow("Return goes to the views") << int(Qt::Key_Return) << none << false << A::PassOn;
+        QTest::newRow("Return confirms a pending close")
+            << int(Qt::Key_Return) << none << true << A::ConfirmClose;
+        QTest::newRow("keypad Enter confirms it too")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << A::ConfirmClose;
+        QTest::newRow("Ctrl+Q quits")
+            << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << A::Quit;
+        QTest::newRow("Ctrl+Shift+Q quits")
+            << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::ShiftModifier) << false << A::Quit;
+        QTest::newRow("Ctrl+Q with a close pending quits")
+            << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << A::Quit;
+        QTest::newRow("q alone types") << int(Qt::Key_Q) << none << false << A::PassOn;
+        QTest::newRow("Ctrl+Alt+Q is not quitting")
+            << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::AltModifier) << false << A::PassOn;
+        QTest::newRow("Meta+Ctrl+Q is not quitting")
+            << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::MetaModifier) << false << A::PassOn;
+        QTest::newRow("Ctrl+K goes to the views")
+            << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << A::PassOn;
+    }
+
+    void panelKeys() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pendingClose);
+        QFETCH(PanelKeys::Action, expected);
+        QCOMPARE(PanelKeys::route(key, modifiers, pendingClose), expected);
     }
 
     void toolTip() {

@@ -1,0 +1,612 @@
+#include "support/desktop/JourneyDesktop.h"
+
+#include "support/TestSupport.h"
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace tovik::test {
+
+namespace {
+
+template <typename Reply>
+struct Freed {
+    Reply* reply;
+    explicit Freed(Reply* r) : reply(r) {}
+    ~Freed() { std::free(reply); }
+    Freed(const Freed&) = delete;
+    Freed& operator=(const Freed&) = delete;
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+void runXdotool(const QStringList& arguments) {
+    const ProgramResult result = runProgram(QStringLiteral("xdotool"), arguments);
+    if (result.exitCode != 0)
+        qWarning("xdotool %s: %s", qPrintable(arguments.join(u' ')), qPrintable(result.output));
+}
+
+QStringList pointAt(const QPoint& at) {
+    return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+}
+
+} // namespace
+
+struct XDesktop::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    QRect screen;
+
+    ~Connection() {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    xcb_atom_t atom(const char* name) const {
+        Freed reply(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+        Freed reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
+        if (!reply || reply->type == XCB_ATOM_NONE)
+            return {};
+        // The length is in bytes already, whatever the format.
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                          xcb_get_property_value_length(reply.reply));
+    }
+
+    QList<quint32> cardinals(xcb_window_t window, const char* name, xcb_atom_t type) const {
+        const QByteArray raw = property(window, atom(name), type);
+        QList<quint32> values;
+        for (qsizetype i = 0; i + 4 <= raw.size(); i += 4)
+            values.append(*reinterpret_cast<const quint32*>(raw.constData() + i));
+        return values;
+    }
+
+    QList<xcb_window_t> children(xcb_window_t window) const {
+        Freed reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!reply)
+            return {};
+        const xcb_window_t* list = xcb_query_tree_children(reply.reply);
+        return QList<xcb_window_t>(list, list + xcb_query_tree_children_length(reply.reply));
+    }
+
+    xcb_window_t parent(xcb_window_t window) const {
+        Freed reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        return reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    QString instanceOf(xcb_window_t window) const {
+        const QByteArray wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        return QString::fromLatin1(wmClass.left(wmClass.indexOf('\0')));
+    }
+
+    ShownWindow describe(xcb_window_t window, bool topLevel) const {
+        ShownWindow shown;
+        shown.id = window;
+        QByteArray title = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+        if (title.isEmpty())
+            title = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        shown.title = QString::fromUtf8(title);
+
+        Freed geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        Freed origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+        if (geometry && origin)
+            shown.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        shown.frame = shown.geometry;
+
+        Freed attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        shown.isEmbedded = !topLevel;
+        shown.isPopup = !topLevel || (attributes && attributes->override_redirect);
+        const QList<quint32> extents = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (!shown.isPopup && extents.size() == 4)
+            shown.frame =
+                shown.geometry.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+
+        xcb_size_hints_t hints{};
+        if (xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, window), &hints,
+                                                nullptr)) {
+            if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+                shown.minimumSize = QSize(hints.min_width, hints.min_height);
+            if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE)
+                shown.maximumSize = QSize(hints.max_width, hints.max_height);
+        }
+        return shown;
+    }
+
+    // Depth first, so the stacking order from the bottom is kept; a program's window is not
+    // searched further (its children are its own).
+    void collect(xcb_window_t window, int depth, const QString& program, QList<ShownWindow>& found) const {
+        for (xcb_window_t child : children(window)) {
+            Freed attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, child), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            if (instanceOf(child) == program) {
+                found.append(describe(child, isTopLevel(child)));
+                continue;
+            }
+            if (depth < 4)
+                collect(child, depth + 1, program, found);
+        }
+    }
+
+    // A child of the root, or of a window manager's frame there (which carries no class).
+    bool isTopLevel(xcb_window_t window) const {
+        const xcb_window_t up = parent(window);
+        if (up == root)
+            return true;
+        for (xcb_window_t frame = up; frame != XCB_WINDOW_NONE && frame != root; frame = parent(frame)) {
+            if (!instanceOf(frame).isEmpty())
+                return false; // inside another program's window: embedded
+        }
+        return true;
+    }
+};
+
+XDesktop::XDesktop() : m_x(std::make_unique<Connection>()) {
+    int screenNumber = 0;
+    m_x->c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_x->c))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_x->c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    m_x->root = screens.data->root;
+    m_x->screen = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
+}
+
+XDesktop::~XDesktop() = default;
+
+bool XDesktop::isConnected() const {
+    return m_x->c && !xcb_connection_has_error(m_x->c) && m_x->root != XCB_WINDOW_NONE;
+}
+
+QRect XDesktop::screen() const {
+    return m_x->screen;
+}
+
+QRect XDesktop::workArea() const {
+    const QList<quint32> area = m_x->cardinals(m_x->root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : screen();
+}
+
+QList<ShownWindow> XDesktop::windowsOf(const QString& program) const {
+    QList<ShownWindow> found;
+    if (isConnected())
+        m_x->collect(m_x->root, 0, program, found);
+    return found;
+}
+
+std::optional<ShownWindow> XDesktop::windowTitled(const QString& title, const QString& program) const {
+    for (const ShownWindow& window : windowsOf(program)) {
+        if (window.title == title)
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShownWindow> XDesktop::focusedWindow(const QString& program) const {
+    if (!isConnected())
+        return std::nullopt;
+    Freed focus(xcb_get_input_focus_reply(m_x->c, xcb_get_input_focus(m_x->c), nullptr));
+    if (!focus)
+        return std::nullopt;
+    const QList<ShownWindow> shown = windowsOf(program);
+    for (xcb_window_t window = focus->focus; window != XCB_WINDOW_NONE && window != m_x->root;
+         window = m_x->parent(window)) {
+        for (const ShownWindow& candidate : shown) {
+            if (candidate.id == window)
+                return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+QString XDesktop::focusedTitle() const {
+    if (!isConnected())
+        return {};
+    Freed focus(xcb_get_input_focus_reply(m_x->c, xcb_get_input_focus(m_x->c), nullptr));
+    if (!focus)
+        return {};
+    for (xcb_window_t window = focus->focus; window != XCB_WINDOW_NONE && window != m_x->root;
+         window = m_x->parent(window)) {
+        if (!m_x->instanceOf(window).isEmpty())
+            return m_x->describe(window, true).title;
+    }
+    return {};
+}
+
+QImage XDesktop::grabScreen() const {
+    if (!isConnected())
+        return {};
+    const QRect area = screen();
+    Freed image(xcb_get_image_reply(m_x->c,
+                                    xcb_get_image(m_x->c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x->root, 0, 0,
+                                                  uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                                    nullptr));
+    if (!image || image->depth != 24)
+        return {};
+    const uint8_t* data = xcb_get_image_data(image.reply);
+    const int length = xcb_get_image_data_length(image.reply);
+    if (length < area.width() * area.height() * 4)
+        return {};
+    // 24-bit depth comes as 32 bits a pixel, blue first: what QImage::Format_RGB32 holds.
+    return QImage(data, area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+}
+
+namespace input {
+
+void keys(const QStringList& names) {
+    runXdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + names);
+}
+
+void type(const QString& text) {
+    runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+void click(const QPoint& at, int button) {
+    runXdotool(pointAt(at) + QStringList{QStringLiteral("click"), QString::number(button)});
+}
+
+void doubleClick(const QPoint& at) {
+    runXdotool(pointAt(at) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                         QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                                         QStringLiteral("1")});
+}
+
+void drag(const QPoint& from, const QPoint& to) {
+    runXdotool(pointAt(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        QThread::msleep(15);
+        runXdotool(pointAt(from + (to - from) * i / steps));
+    }
+    runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void moveTo(const QPoint& at) {
+    runXdotool(pointAt(at));
+}
+
+} // namespace input
+
+QImage saveScreenshot(const XDesktop& desktop, const QString& moment) {
+    const QImage shot = desktop.grabScreen();
+    if (shot.isNull())
+        return {};
+    const QString tag =
+        QString::fromUtf8(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QString program = QStringLiteral(TOVIK_JOURNEY_SHOT_DIR) + QLatin1Char('/') +
+                            QString::fromUtf8(QTest::currentAppName()).section(QLatin1Char('/'), -1);
+    // Pictures of an earlier run would pass for this one's.
+    static const bool cleared = QDir(program).removeRecursively();
+    Q_UNUSED(cleared);
+    const QDir folder(program + QLatin1Char('/') + QString::fromUtf8(QTest::currentTestFunction()));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return {};
+    const QString name =
+        (tag.isEmpty() ? QString() : tag + QLatin1Char('-')) + moment + QStringLiteral(".png");
+    return shot.save(folder.filePath(name)) ? shot : QImage();
+}
+
+QRect regionMatching(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& matches,
+                     int minimumPixels) {
+    const QRect within = area.intersected(image.rect());
+    int count = 0;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (!matches(line[x]))
+                continue;
+            ++count;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    return count >= minimumPixels ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+QRect largestPatch(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& matches,
+                   int minimumPixels) {
+    const QRect within = area.intersected(image.rect());
+    if (within.isEmpty())
+        return {};
+    const int width = within.width();
+    QList<qint8> state(qsizetype(width) * within.height(), 0); // 1: matches, 2: taken
+    for (int y = 0; y < within.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(within.top() + y));
+        for (int x = 0; x < width; ++x)
+            state[y * width + x] = matches(line[within.left() + x]) ? 1 : 0;
+    }
+    QRect best;
+    int bestCount = 0;
+    QList<int> pending;
+    for (int start = 0; start < state.size(); ++start) {
+        if (state[start] != 1)
+            continue;
+        int count = 0;
+        QRect box;
+        pending = {start};
+        state[start] = 2;
+        while (!pending.isEmpty()) {
+            const int at = pending.takeLast();
+            const int x = at % width;
+            const int y = at / width;
+            ++count;
+            box |= QRect(within.left() + x, within.top() + y, 1, 1);
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= within.height())
+                    continue;
+                const int next = ny * width + nx;
+                if (state[next] == 1) {
+                    state[next] = 2;
+                    pending.append(next);
+                }
+            }
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            best = box;
+        }
+    }
+    return bestCount >= minimumPixels ? best : QRect();
+}
+
+QRect regionOfColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance,
+                     int minimumPixels) {
+    return regionMatching(
+        image, area,
+        [&](QRgb pixel) {
+            return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+                   std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+                   std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+        },
+        minimumPixels);
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+JourneyApp::JourneyApp() {
+    if (!m_home.isValid())
+        return;
+    m_environment = privateHomeEnvironment(m_home.path());
+    QDir(m_home.path()).mkpath(QStringLiteral("data"));
+    QDir(m_home.path()).mkpath(QStringLiteral(".config/dorvane"));
+    m_process.setProcessEnvironment(m_environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+JourneyApp::~JourneyApp() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10'000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+void JourneyApp::writeWorkspaces(const QByteArray& json) const {
+    QFile file(workspacesFile());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(json);
+}
+
+void JourneyApp::writeSettings(const QStringList& general) const {
+    QFile file(path(QStringLiteral(".config/dorvane/dozadazazevav.conf")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(("[General]\n" + general.join(u'\n') + u'\n').toUtf8());
+}
+
+bool JourneyApp::start(const QStringList& arguments) {
+    // The pointer rests where no window of the application will come, as a person's hand does
+    // between tasks: a window appearing under a resting pointer gets hovered before any click.
+    input::moveTo(QPoint(4, XDesktop().screen().bottom() - 4));
+    m_process.start(appExecutable(), arguments);
+    if (!m_process.waitForStarted())
+        return false;
+    XDesktop desktop;
+    return waitFor([&] { return isRunning() && windows::trayIcon(desktop).has_value(); }, 20'000);
+}
+
+bool JourneyApp::waitForExit(int timeoutMs) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+bool JourneyApp::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    m_process.terminate();
+    return waitForExit(10'000);
+}
+
+ProgramResult JourneyApp::startAgain(const QStringList& arguments) const {
+    return runProgram(appExecutable(), arguments, m_environment);
+}
+
+ProgramResult JourneyApp::tool(const QStringList& arguments) const {
+    return runProgram(QDir(appBinDir()).filePath(QStringLiteral("tovik")), arguments, m_environment);
+}
+
+QByteArray JourneyApp::workspacesJson() const {
+    QFile file(workspacesFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace workspaceFile {
+
+QJsonObject workspace(const QString& id, const QString& name, const QJsonArray& steps,
+                      const QString& colour) {
+    QJsonObject workspace{
+        {QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("steps"), steps}};
+    if (!colour.isEmpty())
+        workspace.insert(QStringLiteral("color"), colour);
+    return workspace;
+}
+
+QJsonObject command(const QString& script) {
+    return {{QStringLiteral("kind"), QJsonObject{{QStringLiteral("type"), QStringLiteral("runCommand")},
+                                                 {QStringLiteral("script"), script}}}};
+}
+
+QJsonObject waitForPort(int port, double seconds) {
+    return {
+        {QStringLiteral("kind"), QJsonObject{{QStringLiteral("type"), QStringLiteral("waitFor")},
+                                             {QStringLiteral("condition"),
+                                              QJsonObject{{QStringLiteral("type"), QStringLiteral("port")},
+                                                          {QStringLiteral("port"), port}}},
+                                             {QStringLiteral("timeout"), seconds}}}};
+}
+
+QByteArray list(const QJsonArray& workspaces) {
+    return QJsonDocument(workspaces).toJson();
+}
+
+} // namespace workspaceFile
+
+PortListener::~PortListener() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+bool PortListener::start(const QString& folder) {
+    if (!folder.isEmpty())
+        m_process.setWorkingDirectory(folder);
+    m_process.start(helperPath(QStringLiteral("ports_listener")), {QStringLiteral("--v4")});
+    if (!m_process.waitForReadyRead(10'000))
+        return false;
+    // "ready <pid> <port>"
+    const QStringList words = QString::fromLatin1(m_process.readLine()).split(u' ', Qt::SkipEmptyParts);
+    m_port = words.size() >= 3 ? words.at(2).trimmed().toUShort() : 0;
+    return m_port != 0;
+}
+
+namespace windows {
+
+std::optional<ShownWindow> trayIcon(const XDesktop& desktop) {
+    for (const ShownWindow& window : desktop.windowsOf()) {
+        if (window.isEmbedded && window.geometry.size() == QSize(22, 22))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShownWindow> panel(const XDesktop& desktop) {
+    for (const ShownWindow& window : desktop.windowsOf()) {
+        if (!window.isPopup && window.title == panelTitle)
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShownWindow> settings(const XDesktop& desktop) {
+    for (const ShownWindow& window : desktop.windowsOf()) {
+        // Qt adds the application's name to the tab's: "General — Tovik Launcher".
+        const QString tab = window.title.section(QStringLiteral(" — "), 0, 0);
+        if (!window.isPopup && (tab == QLatin1String("General") || tab == QLatin1String("About") ||
+                                tab == QLatin1String("Workspaces")))
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool hasKeyboard(const XDesktop& desktop, const std::optional<ShownWindow>& window) {
+    const std::optional<ShownWindow> focused = desktop.focusedWindow();
+    return window && focused && focused->id == window->id;
+}
+
+std::optional<ShownWindow> settledPanel(const XDesktop& desktop) {
+    return settled([&] { return panel(desktop); });
+}
+
+std::optional<ShownWindow> settled(const std::function<std::optional<ShownWindow>()>& find) {
+    std::optional<ShownWindow> last = find();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    waitFor(
+        [&] {
+            const std::optional<ShownWindow> now = find();
+            if (!now || !last || now->geometry != last->geometry) {
+                last = now;
+                unchanged.restart();
+            }
+            return now && unchanged.elapsed() >= 100;
+        },
+        3000);
+    return last;
+}
+
+bool showWithShortcut(const XDesktop& desktop) {
+    return waitFor(
+        [&] {
+            if (!panel(desktop))
+                input::key(launcherShortcut);
+            return waitFor([&] { return panel(desktop).has_value(); }, 1000);
+        },
+        15'000);
+}
+
+bool closeWithEscape(const XDesktop& desktop) {
+    for (int layer = 0; layer < 8; ++layer) {
+        const std::optional<ShownWindow> before = panel(desktop);
+        if (!before)
+            return true;
+        input::key(QStringLiteral("Escape"));
+        // Each press hides the panel or changes what it shows, and most changes change its size.
+        waitFor(
+            [&] {
+                const std::optional<ShownWindow> now = panel(desktop);
+                return !now || now->geometry != before->geometry;
+            },
+            400);
+    }
+    return !panel(desktop);
+}
+
+std::optional<ShownWindow> popupMenu(const XDesktop& desktop) {
+    for (const ShownWindow& window : desktop.windowsOf()) {
+        if (window.isPopup && !window.isEmbedded)
+            return window;
+    }
+    return std::nullopt;
+}
+
+} // namespace windows
+
+} // namespace tovik::test
