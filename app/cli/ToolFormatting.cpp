@@ -36,44 +36,19 @@ QString abbreviatingWithTilde(const QString& path) {
     return text::withTilde(path, platform::UserFolders::home());
 }
 
-namespace {
-
-bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-bool reordersText(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-} // namespace
-
 QString visible(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (isControl(c))
-            out += QStringLiteral("\\x") + QString::number(uint(c), 16).toUpper().rightJustified(2, u'0');
-        else if (reordersText(c))
-            out += QStringLiteral("\\u") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
-        else
-            out += QString::fromUcs4(&c, 1);
-    }
-    return out;
+    return text::visible(text);
 }
 
 QString visibleLines(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = visible(line);
-    return lines.join(QLatin1Char('\n'));
+    return text::visibleLines(text);
 }
 
 QString exportFileName(const QString& workspaceName, const QString& extension) {
     QString base;
     for (const char32_t c : workspaceName.toUcs4())
-        base += c == U'/' || isControl(c) || reordersText(c) ? QStringLiteral("-") : QString::fromUcs4(&c, 1);
+        base += c == U'/' || text::isControl(c) || text::reordersText(c) ? QStringLiteral("-")
+                                                                         : QString::fromUcs4(&c, 1);
     base = text::trimmed(base);
     while (base.startsWith(QLatin1Char('.')) || base.startsWith(QLatin1Char(' ')))
         base.remove(0, 1);
