@@ -49,6 +49,8 @@ void AppModel::importWorkspace(const QString& filePath) {
         try {
             const Workspace imported =
                 WorkspaceExport::importWorkspace(bytes, names, platform::UserFolders::home());
+            // Its steps are someone else's until the person runs them here.
+            markUnconfirmed(imported.id);
             setWorkspaces(m_workspaces + QList<Workspace>{imported});
             setEditingWorkspaceID(imported.id);
             notifier().notifyAdded(imported);

@@ -94,8 +94,18 @@ void AppShell::start() {
 }
 
 void AppShell::openItems(const QStringList& items) {
-    for (const QString& item : items)
+    for (const QString& item : items.mid(0, maxOpenedItems))
         apply(LinkRouter::route(item, m_model.workspaces()));
+    if (items.size() > maxOpenedItems) {
+        m_model.setLastFailure(tooManyItemsText(items.size()));
+        m_model.setMenuPresented(true);
+    }
+}
+
+QString AppShell::tooManyItemsText(qsizetype count) {
+    return QStringLiteral("Tovik opened the first %1 of %2 links and files it was given at once.")
+        .arg(maxOpenedItems)
+        .arg(count);
 }
 
 void AppShell::reopen() {
@@ -127,10 +137,7 @@ void AppShell::apply(const LinkRouter::Outcome& outcome) {
             break;
         }
     } else if (const auto* add = std::get_if<AddFolder>(&outcome)) {
-        m_model.addWorkspace(add->path);
-        const QList<Workspace> workspaces = m_model.workspaces();
-        if (!workspaces.isEmpty())
-            m_model.notifyAdded(workspaces.last());
+        m_model.proposeWorkspace(add->path);
     }
 }
 
