@@ -3,8 +3,8 @@ import Tovik
 import QtQuick.Controls
 import QtQuick.Templates as T
 
-// The news laid over the bottom of the panel, top to bottom: the close question, the port
-// question, the failure and the run's progress.
+// The news laid over the bottom of the panel, top to bottom: the question about another
+// program's request, the close question, the port question, the failure and the run's progress.
 // Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
 // resolve at run time.
 // qmllint disable unqualified
@@ -47,6 +47,141 @@ Column {
     }
 
     Card {
+        id: requestCard
+
+        readonly property var request: stack.banners.request
+
+        stackWidth: stack.width
+        objectName: "requestBanner"
+        visible: request !== undefined
+
+        Row {
+            width: parent.width
+            spacing: 10
+
+            Item {
+                width: 28
+                height: 28
+
+                WorkspaceIconTile {
+                    visible: requestCard.request ? !requestCard.request.adds : false
+                    workspaceId: requestCard.request ? requestCard.request.workspaceId : ""
+                    workspaceColor: requestCard.request ? requestCard.request.color : null
+                    symbol: requestCard.request ? requestCard.request.symbol : null
+                    size: 28
+                }
+
+                PaneSymbol {
+                    anchors.centerIn: parent
+                    visible: requestCard.request ? requestCard.request.adds : false
+                    name: "folder.badge.plus"
+                    size: 20
+                    color: "#FF9F0A"
+                }
+            }
+
+            Column {
+                width: parent.width - 38
+                spacing: 2
+
+                Text {
+                    objectName: "requestTitle"
+                    width: parent.width
+                    text: requestCard.request ? requestCard.request.title : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Look.primaryText
+                    elide: Text.ElideMiddle
+                }
+
+                Text {
+                    width: parent.width
+                    text: requestCard.request ? requestCard.request.explanation : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Look.secondaryText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+
+        Column {
+            id: requestLines
+
+            x: 38
+            width: parent.width - 38
+
+            Repeater {
+                model: requestCard.request ? requestCard.request.lines : []
+
+                Text {
+                    required property string modelData
+
+                    width: requestLines.width
+                    text: Look.shownLine(modelData)
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Look.secondaryText
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+
+            PillButtonStyle {
+                objectName: "cancelRequest"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Cancel"
+                help: "Esc"
+                onClicked: bannerController.answerRequest(false)
+            }
+
+            T.AbstractButton {
+                objectName: "confirmRequest"
+                leftPadding: 14
+                rightPadding: 14
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 28
+                hoverEnabled: true
+                onClicked: bannerController.answerRequest(true)
+
+                background: Rectangle {
+                    radius: 7
+                    color: "#FF9F0A"
+                }
+
+                contentItem: Row {
+                    spacing: 6
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: requestCard.request ? requestCard.request.confirm : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "↵"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                }
+            }
+        }
+    }
+
+    Card {
         stackWidth: stack.width
         objectName: "closeBanner"
         visible: stack.banners.close !== undefined
@@ -66,13 +201,15 @@ Column {
                 spacing: 2
 
                 Text {
-                    text: stack.banners.close ? stack.banners.close.title : ""
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(stack.banners.close ? stack.banners.close.title : "")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     color: Look.primaryText
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Its windows close and its dev servers stop."
                     font.pixelSize: 12
                     color: Look.secondaryText
@@ -112,6 +249,7 @@ Column {
                         spacing: 6
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "Close"
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -119,6 +257,7 @@ Column {
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "↵"
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -145,7 +284,8 @@ Column {
             }
 
             Text {
-                text: stack.banners.ports ? stack.banners.ports.title : ""
+                textFormat: Text.PlainText
+                text: Look.shownLine(stack.banners.ports ? stack.banners.ports.title : "")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: "#FF9F0A"
@@ -164,7 +304,8 @@ Column {
                 required property string modelData
 
                 width: portLines.width
-                text: modelData
+                textFormat: Text.PlainText
+                text: Look.shownLine(modelData)
                 font.pixelSize: 12
                 color: Look.secondaryText
                 elide: Text.ElideMiddle
@@ -229,7 +370,8 @@ Column {
                 Text {
                     objectName: "failureText"
                     width: parent.width
-                    text: stack.banners.failure ? stack.banners.failure.text : ""
+                    textFormat: Text.PlainText
+                    text: Look.shownLines(stack.banners.failure ? stack.banners.failure.text : "")
                     font.pixelSize: 12
                     color: Look.primaryText
                     wrapMode: Text.Wrap
@@ -309,7 +451,8 @@ Column {
             Text {
                 objectName: "progressText"
                 width: Math.min(implicitWidth, stack.width - 80)
-                text: stack.banners.progress ? stack.banners.progress.text : ""
+                textFormat: Text.PlainText
+                text: Look.shownLine(stack.banners.progress ? stack.banners.progress.text : "")
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Look.primaryText
@@ -325,6 +468,6 @@ Column {
         }
 
         ToolTip.visible: progressArea.containsMouse
-        ToolTip.text: stack.banners.progress ? stack.banners.progress.tooltip : ""
+        ToolTip.text: Look.shownLines(stack.banners.progress ? stack.banners.progress.tooltip : "")
     }
 }

@@ -34,6 +34,7 @@ Column {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: Look.glyph("folder.badge.plus")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(13)
@@ -42,6 +43,7 @@ Column {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: actions.controller.texts.newFromFolder
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -64,6 +66,7 @@ Column {
     }
 
     Text {
+        objectName: "agentHint"
         anchors.horizontalCenter: parent.horizontalCenter
         text: actions.controller.texts.agentHint
         textFormat: Text.StyledText

@@ -38,6 +38,7 @@ Rectangle {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: Look.glyph(button.item.symbol)
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(button.symbolSize)
@@ -47,6 +48,7 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.item.title !== ""
+                textFormat: Text.PlainText
                 text: button.item.title
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -87,6 +89,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: footer.controller.texts.footerTitle
             font.pixelSize: 11
             font.weight: Font.Medium

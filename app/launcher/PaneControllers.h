@@ -93,6 +93,8 @@ public:
     // Clears the failure when its time is up; the banner's timer calls it.
     void checkFailure();
 
+    // The question about another program's request: carry it out, or drop it.
+    Q_INVOKABLE void answerRequest(bool accepted);
     Q_INVOKABLE void cancelClose();
     Q_INVOKABLE void confirmClose();
     Q_INVOKABLE void resolvePorts(bool stopProcesses);

@@ -71,6 +71,7 @@ Item {
                 objectName: "overlayTitle"
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: overlay.tabs.overlayTitle
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -127,6 +128,7 @@ Item {
             objectName: "overlayEmpty"
             visible: overlay.list.visibleCount === 0
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: overlay.tabs.emptyText
             font.pixelSize: 13
             color: Look.secondaryText

@@ -74,7 +74,8 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 10
-                        text: menuEntry.modelData.title
+                        textFormat: Text.PlainText
+                        text: Look.shownLine(menuEntry.modelData.title)
                         font.pixelSize: 13
                         color: itemHover.hovered ? "white" : Look.primaryText
                     }

@@ -29,6 +29,7 @@ Item {
 
                     Text {
                         objectName: "productName"
+                        textFormat: Text.PlainText
                         text: view.about.productName
                         color: Look.primaryText
                         font.pixelSize: 17
@@ -37,6 +38,7 @@ Item {
 
                     Text {
                         objectName: "versionLine"
+                        textFormat: Text.PlainText
                         text: view.about.versionLine
                         color: Look.secondaryText
                         font.pixelSize: 13
@@ -49,6 +51,7 @@ Item {
 
                 Text {
                     objectName: "websiteLink"
+                    textFormat: Text.PlainText
                     text: view.about.websiteTitle
                     color: Look.accent
                     font.pixelSize: 13
