@@ -150,11 +150,11 @@ QString Look::shownName(const QString& name) const {
 }
 
 QString Look::shownLine(const QString& line) const {
-    return text::visible(text::clipped(line, shownLength));
+    return text::withFewMarks(text::visible(text::clipped(line, shownLength)));
 }
 
 QString Look::shownLines(const QString& text) const {
-    return text::visibleLines(text::clipped(text, shownLength));
+    return text::withFewMarks(text::visibleLines(text::clipped(text, shownLength)));
 }
 
 QString Look::escaped(const QString& text) const {

@@ -76,9 +76,9 @@ public:
     Q_INVOKABLE QVariantMap dockRowParts(bool selected, bool open, bool hovering) const;
     // Data as the views show it. Names, paths, commands and their output come from files, links
     // and other programs: control characters and the marks that reorder text are shown as
-    // escapes, so a line stays one line and reads in its own order, and a text no person could
-    // read is cut short. A name stands inside a directional isolate, so a right-to-left name
-    // leaves the words around it in their order.
+    // escapes, so a line stays one line and reads in its own order; towers of combining marks
+    // are cut, and a text no person could read is cut short. A name stands inside a directional isolate, so a
+    // right-to-left name leaves the words around it in their order.
     Q_INVOKABLE QString shownName(const QString& name) const;
     Q_INVOKABLE QString shownLine(const QString& line) const;
     // Line breaks kept.

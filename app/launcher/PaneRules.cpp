@@ -208,8 +208,6 @@ QStringList stepLines(const Workspace& workspace) {
         if (step.enabled)
             summaries.append(text::visible(text::clipped(summary(step.kind), stepLineLength)));
     }
-    if (summaries.isEmpty())
-        return {QStringLiteral("It has no steps.")};
     if (summaries.size() <= requestStepLines)
         return summaries;
     const qsizetype more = summaries.size() - (requestStepLines - 1);
@@ -224,6 +222,10 @@ RequestQuestion requestQuestion(const OutsideRequest& request, const QString& ho
     const QString name = text::isolated(text::trimmed(request.workspace.name));
     const QString origin =
         QStringLiteral(" It came from a link or a shared file and hasn't been used here yet.");
+    const QStringList steps = stepLines(request.workspace);
+    // What follows the explanation: the steps, or that there are none.
+    const QString stepsFollow =
+        steps.isEmpty() ? QStringLiteral(" It has no steps.") : QStringLiteral(" Its steps:");
     switch (request.kind) {
     case OutsideRequest::Kind::add: {
         QString folder = request.folder;
@@ -233,19 +235,20 @@ RequestQuestion requestQuestion(const OutsideRequest& request, const QString& ho
         return {QStringLiteral("Add ") + text::isolated(folderName.isEmpty() ? folder : folderName) +
                     QStringLiteral(" as a workspace?"),
                 QStringLiteral("Another program asked to add ") +
-                    text::visible(text::withTilde(folder, home)) + QStringLiteral(". Its steps would be:"),
-                stepLines(request.workspace), QStringLiteral("Add")};
+                    text::visible(text::withTilde(folder, home)) +
+                    (steps.isEmpty() ? QStringLiteral(". It would have no steps.")
+                                     : QStringLiteral(". Its steps would be:")),
+                steps, QStringLiteral("Add")};
     }
     case OutsideRequest::Kind::launch:
         return {QStringLiteral("Launch ") + name + QLatin1Char('?'),
-                QStringLiteral("Another program asked to launch it.") + origin +
-                    QStringLiteral(" Its steps:"),
-                stepLines(request.workspace), QStringLiteral("Launch")};
+                QStringLiteral("Another program asked to launch it.") + origin + stepsFollow, steps,
+                QStringLiteral("Launch")};
     case OutsideRequest::Kind::switchTo:
         return {QStringLiteral("Switch to ") + name + QLatin1Char('?'),
                 QStringLiteral("Another program asked to switch to it, closing the other open workspaces.") +
-                    origin + QStringLiteral(" Its steps:"),
-                stepLines(request.workspace), QStringLiteral("Switch")};
+                    origin + stepsFollow,
+                steps, QStringLiteral("Switch")};
     case OutsideRequest::Kind::close:
         return {QStringLiteral("Close ") + name + QLatin1Char('?'),
                 QStringLiteral("Another program asked to close it: its windows close and its dev servers "

@@ -134,8 +134,30 @@ QString clipped(const QString& text, qsizetype limit) {
     return text.left(end) + QStringLiteral("\u2026");
 }
 
+QString withFewMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int stacked = 0;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            if (++stacked > maxStackedMarks)
+                continue;
+            break;
+        default:
+            stacked = 0;
+            break;
+        }
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
 QString isolated(const QString& name) {
-    return QStringLiteral("\u2068") + visible(clipped(name, maxShownNameLength)) + QStringLiteral("\u2069");
+    return QStringLiteral("\u2068") + withFewMarks(visible(clipped(name, maxShownNameLength))) +
+           QStringLiteral("\u2069");
 }
 
 } // namespace tovik::text

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(evilName->property("lineCount").toInt(), 1);
         QCOMPARE(evilName->implicitHeight(), plainName->implicitHeight());
         // What a person reads: the text itself, its markup and all.
-        const QString start = text::visible(hostile.left(12));
+        const QString start = Look().shownLine(hostile.left(12));
         QVERIFY(!textsShowing(shot.window()->contentItem(), start).isEmpty());
         QCOMPARE(shot.item(QStringLiteral("detailName"))->property("text").toString(),
                  Look().shownName(hostile));

@@ -262,6 +262,25 @@ private Q_SLOTS:
         QTEST(text::isolated(input), "isolated");
     }
 
+    void markTowersAreCut_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accents stay") << "Re\u0301sume\u0301"
+                                      << "Re\u0301sume\u0301";
+        QTest::newRow("four marks on one letter stay") << "a\u0301\u0302\u0303\u0304"
+                                                       << "a\u0301\u0302\u0303\u0304";
+        QTest::newRow("a tower is cut to four") << "a" + QString(1600, QChar(0x0301)) + "b"
+                                                << "a" + QString(text::maxStackedMarks, QChar(0x0301)) + "b";
+        QTest::newRow("each letter has its own four") << "a\u0301\u0301\u0301\u0301\u0301b\u0301"
+                                                      << "a\u0301\u0301\u0301\u0301b\u0301";
+        QTest::newRow("Devanagari vowel signs stay") << "\u0915\u093F\u0928\u094D\u0926\u0940"
+                                                     << "\u0915\u093F\u0928\u094D\u0926\u0940";
+    }
+    void markTowersAreCut() {
+        QFETCH(QString, input);
+        QTEST(text::withFewMarks(input), "shown");
+    }
+
     void visibleLinesKeepTheirBreaks() {
         QCOMPARE(text::visibleLines(QStringLiteral("one\ttab\ntwo\x1B")),
                  QStringLiteral("one\\x09tab\ntwo\\x1B"));
