@@ -40,7 +40,6 @@ void AppModel::askAbout(const OutsideRequest& request) {
     setShowsRunning(false);
     setShowsHistory(false);
     setShowsActions(false);
-    setOpenedFromHotKey(false);
     setIsMenuPresented(true);
 }
 
