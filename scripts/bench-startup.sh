@@ -10,19 +10,27 @@
 # half as many runs). Many short rounds: on a virtual machine whose speed changes from one half
 # second to the next, the two sides of a short round run at about the same speed.
 #
-# Usage: scripts/bench-startup.sh [build folder] (default: build-release; configure it with
-# -DCMAKE_BUILD_TYPE=Release or RelWithDebInfo and build dozadazazevav and core_baseline).
+# Usage: scripts/bench-startup.sh [build folder] (default: build-release, the folder of
+# scripts/run.sh). The folder needs an optimised build of dozadazazevav and of the bare program,
+# which is built with the tests; for build-release:
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=ON
+#   cmake --build build-release --target dozadazazevav core_baseline
 set -euo pipefail
 
 build=${1:-build-release}
 rounds=${BENCH_ROUNDS:-15}
 runs=${BENCH_RUNS:-6}
 cd "$(dirname "$0")/.."
+for program in "$build/app/tovik" "$build/tests/bin/core_baseline"; do
+    if [[ ! -x $program ]]; then
+        echo "bench-startup: $program is not built. Build it with:" >&2
+        echo "  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=ON" >&2
+        echo "  cmake --build $build --target dozadazazevav core_baseline" >&2
+        exit 1
+    fi
+done
 tool=$(realpath "$build/app")/tovik
 bare=$(realpath "$build/tests/bin/core_baseline")
-for program in "$tool" "$bare"; do
-    [[ -x $program ]] || { echo "bench-startup: $program is not built" >&2; exit 1; }
-done
 # The link's name picks the tool; the executable's own name would measure the application.
 "$tool" version | grep -q '^Tovik Launcher ' || { echo "bench-startup: $tool is not the tool" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "bench-startup: hyperfine is not installed" >&2; exit 1; }

@@ -152,21 +152,61 @@ std::optional<QString> ToolInstaller::conflictingCommandPath() const {
     return std::nullopt;
 }
 
+QString ToolInstaller::bundledLinkPath() const {
+    if (m_locations.executable.isEmpty())
+        return QString();
+    const QString folder = QFileInfo(m_locations.executable).absolutePath();
+    bool onPath = false;
+    for (const QString& entry : m_environment->path().split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        onPath = onPath || QFileInfo(entry).canonicalFilePath() == folder;
+    if (!onPath)
+        return QString();
+    for (const QString& name : commandNames()) {
+        const QString link = folder + QLatin1Char('/') + name;
+        if (isLinkToThisApp(link))
+            return link;
+    }
+    return QString();
+}
+
 QString ToolInstaller::installedCommandName() const {
     for (const QString& name : commandNames()) {
         if (isLinkToThisApp(linkPath(name)))
             return name;
     }
+    const QString bundled = bundledLinkPath();
+    if (!bundled.isEmpty())
+        return QFileInfo(bundled).fileName();
     return conflictingCommandPath() ? QStringLiteral("tl") : QStringLiteral("tovik");
 }
 
+QString ToolInstaller::installedLinkPath() const {
+    const QString name = installedCommandName();
+    if (isLinkToThisApp(linkPath(name)))
+        return linkPath(name);
+    return bundledLinkPath();
+}
+
 bool ToolInstaller::isInstalled() const {
-    return isLinkToThisApp(linkPath(installedCommandName()));
+    return !installedLinkPath().isEmpty();
 }
 
 bool ToolInstaller::isZshCompletionInstalled() const {
     const QString name = installedCommandName();
-    return completionOccupant(zshCompletionPath(name), name, zshSiteFunction(name)) == Occupant::Ours;
+    if (completionOccupant(zshCompletionPath(name), name, zshSiteFunction(name)) == Occupant::Ours)
+        return true;
+    const QString bundled = bundledLinkPath();
+    if (bundled.isEmpty())
+        return false;
+    // The installation's own file, in the folder zsh reads for its prefix: a distribution's
+    // vendor-completions, or site-functions under any other prefix.
+    const QString share = QFileInfo(bundled).absolutePath() + QStringLiteral("/../share/zsh/");
+    for (const QString& folder : {QStringLiteral("vendor-completions"), QStringLiteral("site-functions")}) {
+        const QString file = QDir::cleanPath(share + folder + QStringLiteral("/_") + name);
+        if (completionOccupant(file, name, zshSiteFunction(name)) == Occupant::Ours)
+            return true;
+    }
+    return false;
 }
 
 ToolInstaller::Occupant ToolInstaller::linkOccupant(const QString& path) const {

@@ -69,10 +69,18 @@ public:
     // Another program's executable "tovik" on the login shell's search path.
     std::optional<QString> conflictingCommandPath() const;
 
-    // The Settings row's state: the link is there under the installed name, and with it zsh's
-    // completion file.
+    // The tool as the program's installation brings it (a package's /usr/bin/tovik): a link to
+    // this application under one of the tool's names beside the executable, in a folder on the
+    // login shell's search path. Empty when there is none, as in a build tree.
+    QString bundledLinkPath() const;
+
+    // The Settings row's state: the link is there under the installed name (made by this
+    // installer, or brought by the installation), and with it zsh's completion file.
     bool isInstalled() const;
     bool isZshCompletionInstalled() const;
+    // Where the tool is installed: this installer's link, else the installation's; empty when
+    // it is not.
+    QString installedLinkPath() const;
 
     // Makes the link and writes the completion files; throws InstallError. Another program's
     // file under the tool's name is never replaced.

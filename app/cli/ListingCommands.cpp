@@ -177,8 +177,7 @@ int exportWorkspace(const QStringList& arguments) {
     // A name is no path: without a file given, the export lands in the current folder whatever
     // the name holds ("Frontend/Backend", "..", a leading "/" or ".").
     const QString target = file ? absolutePath(*file)
-                                : QDir::current().absoluteFilePath(
-                                      exportFileName(name, QLatin1String(WorkspaceExport::fileExtension)));
+                                : QDir::current().absoluteFilePath(WorkspaceExport::suggestedFileName(name));
     const QByteArray bytes = WorkspaceExport(*workspace, platform::UserFolders::home()).encoded();
     QSaveFile out(target);
     QString failure;

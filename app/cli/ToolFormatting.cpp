@@ -44,23 +44,4 @@ QString visibleLines(const QString& text) {
     return text::visibleLines(text);
 }
 
-QString exportFileName(const QString& workspaceName, const QString& extension) {
-    QString base;
-    for (const char32_t c : workspaceName.toUcs4())
-        base += c == U'/' || text::isControl(c) || text::reordersText(c) ? QStringLiteral("-")
-                                                                         : QString::fromUcs4(&c, 1);
-    base = text::trimmed(base);
-    while (base.startsWith(QLatin1Char('.')) || base.startsWith(QLatin1Char(' ')))
-        base.remove(0, 1);
-    if (base.isEmpty())
-        base = QStringLiteral("Workspace");
-    // 255 bytes is the usual limit of one file name; whole characters are dropped from the end.
-    const qsizetype room = 255 - 1 - extension.toUtf8().size();
-    QStringList characters = text::characters(base);
-    while (!characters.isEmpty() && characters.join(QString()).toUtf8().size() > room)
-        characters.removeLast();
-    base = characters.join(QString());
-    return base + QLatin1Char('.') + extension;
-}
-
 } // namespace tovik::TovikCLI

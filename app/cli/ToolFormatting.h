@@ -25,9 +25,5 @@ QString abbreviatingWithTilde(const QString& path);
 QString visible(const QString& text);
 // The same for a text of several lines: each line made visible on its own, the line feeds kept.
 QString visibleLines(const QString& text);
-// The file name `export` writes a workspace to when none is given: the name with "/" and control
-// characters replaced by "-", no blanks at either end, no leading "." (never hidden, never
-// "." or ".."), "Workspace" when nothing is left, and no longer than a file name may be.
-QString exportFileName(const QString& workspaceName, const QString& extension);
 
 } // namespace tovik::TovikCLI

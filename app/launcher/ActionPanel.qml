@@ -79,8 +79,9 @@ Column {
             KeyHint {
                 id: escHint
 
+                objectName: "escapeHint"
                 anchors.verticalCenter: parent.verticalCenter
-                keys: "⎋"
+                keys: "Esc"
             }
         }
     }

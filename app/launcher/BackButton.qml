@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // "‹ Back" in a faint rounded rectangle; Escape is handled by the panel, not here.
@@ -41,7 +40,9 @@ T.AbstractButton {
         color: Qt.rgba(1, 1, 1, Look.pillFillOpacity(false, back.hovered))
     }
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 500
-    ToolTip.text: Look.backButtonHelp
+    PanelToolTip {
+        visible: back.hovered
+        delay: 500
+        text: Look.backButtonHelp
+    }
 }

@@ -1,10 +1,12 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The news laid over the bottom of the panel, top to bottom: the question about another
-// program's request, the close question, the port question, the failure and the run's progress.
+// program's request, the close question, the port question, the failure and the run's
+// progress. Each one moves in from the bottom edge and fades in as it comes, and leaves the
+// same way, while the panel is on screen; in a hidden panel they come and go at once, so
+// nothing moves while nothing can be seen.
 // Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
 // resolve at run time.
 // qmllint disable unqualified
@@ -13,6 +15,7 @@ Column {
 
     readonly property var banners: bannerController.banners
     property alias controller: bannerController
+    readonly property bool onScreen: stack.Window.visibility !== Window.Hidden
 
     objectName: "bannerStack"
     padding: 10
@@ -22,7 +25,139 @@ Column {
         id: bannerController
     }
 
-    component Card: Rectangle {
+    // One piece of news: shown while the model holds `value`, with the last value kept while it
+    // leaves, so that it leaves as it was.
+    component Banner: Rectangle {
+        id: banner
+
+        property var value
+        property var shown: null
+        readonly property bool present: value !== undefined
+        readonly property bool moving: entering.running || leaving.running
+        property real shadowBlur: 14
+        property bool ready: false
+        readonly property bool onScreen: stack.onScreen
+        // From its place to just below the panel's bottom edge.
+        readonly property real travel: banner.height + stack.bottomPadding
+
+        // Called as `value` changes, before the bindings on it follow: reads `value` itself.
+        function follow() {
+            if (!banner.ready)
+                return;
+            const present = banner.value !== undefined;
+            if (present)
+                banner.shown = banner.value;
+            if (!banner.onScreen) {
+                entering.stop();
+                leaving.stop();
+                banner.visible = present;
+                banner.opacity = 1;
+                slide.y = 0;
+            } else if (present && (leaving.running || !banner.visible)) {
+                leaving.stop();
+                banner.visible = true;
+                entering.start();
+            } else if (!present && banner.visible && !leaving.running) {
+                entering.stop();
+                leaving.start();
+            }
+        }
+
+        visible: false
+        onValueChanged: follow()
+        // A panel that hides ends every motion where it would have ended.
+        onOnScreenChanged: {
+            if (!banner.onScreen) {
+                entering.complete();
+                leaving.complete();
+            }
+        }
+        Component.onCompleted: {
+            banner.shown = banner.present ? banner.value : null;
+            banner.visible = banner.present;
+            banner.ready = true;
+        }
+
+        transform: Translate {
+            id: slide
+        }
+
+        SoftShadow {
+            objectName: "shadow"
+            x: -banner.shadowBlur
+            y: -banner.shadowBlur + 4
+            z: -1
+            width: banner.width + 2 * banner.shadowBlur
+            height: banner.height + 2 * banner.shadowBlur
+            radius: banner.radius
+            blur: banner.shadowBlur
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+
+        ParallelAnimation {
+            id: entering
+
+            NumberAnimation {
+                target: banner
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 300
+                easing.type: Easing.InOutQuad // qmllint disable
+            }
+
+            NumberAnimation {
+                target: slide
+                property: "y"
+                from: banner.travel
+                to: 0
+                duration: 300
+                easing.type: Easing.InOutQuad // qmllint disable
+            }
+        }
+
+        SequentialAnimation {
+            id: leaving
+
+            ParallelAnimation {
+                NumberAnimation {
+                    target: banner
+                    property: "opacity"
+                    to: 0
+                    duration: 300
+                    easing.type: Easing.InOutQuad // qmllint disable
+                }
+
+                NumberAnimation {
+                    target: slide
+                    property: "y"
+                    to: banner.travel
+                    duration: 300
+                    easing.type: Easing.InOutQuad // qmllint disable
+                }
+            }
+
+            PropertyAction {
+                target: banner
+                property: "visible"
+                value: false
+            }
+
+            PropertyAction {
+                target: slide
+                property: "y"
+                value: 0
+            }
+
+            PropertyAction {
+                target: banner
+                property: "opacity"
+                value: 1
+            }
+        }
+    }
+
+    component Card: Banner {
         id: card
 
         property color outline: "#FF9F0A"
@@ -49,11 +184,11 @@ Column {
     Card {
         id: requestCard
 
-        readonly property var request: stack.banners.request
+        readonly property var request: requestCard.shown
 
         stackWidth: stack.width
         objectName: "requestBanner"
-        visible: request !== undefined
+        value: stack.banners.request
 
         Row {
             width: parent.width
@@ -109,8 +244,6 @@ Column {
         }
 
         Column {
-            id: requestLines
-
             x: 38
             width: parent.width - 38
 
@@ -118,10 +251,12 @@ Column {
                 model: requestCard.request ? requestCard.request.lines : []
 
                 Text {
+                    id: requestLine
+
                     required property string modelData
 
-                    width: requestLines.width
-                    text: Look.shownLine(modelData)
+                    width: parent.width
+                    text: Look.shownLine(requestLine.modelData)
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Look.secondaryText
@@ -182,18 +317,20 @@ Column {
     }
 
     Card {
+        id: closeCard
+
         stackWidth: stack.width
         objectName: "closeBanner"
-        visible: stack.banners.close !== undefined
+        value: stack.banners.close
 
         Row {
             spacing: 10
 
             WorkspaceIconTile {
                 anchors.verticalCenter: parent.verticalCenter
-                workspaceId: stack.banners.close ? stack.banners.close.workspaceId : ""
-                workspaceColor: stack.banners.close ? stack.banners.close.color : null
-                symbol: stack.banners.close ? stack.banners.close.symbol : null
+                workspaceId: closeCard.shown ? closeCard.shown.workspaceId : ""
+                workspaceColor: closeCard.shown ? closeCard.shown.color : null
+                symbol: closeCard.shown ? closeCard.shown.symbol : null
                 size: 28
             }
 
@@ -202,7 +339,7 @@ Column {
 
                 Text {
                     textFormat: Text.PlainText
-                    text: Look.shownLine(stack.banners.close ? stack.banners.close.title : "")
+                    text: Look.shownLine(closeCard.shown ? closeCard.shown.title : "")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     color: Look.primaryText
@@ -222,21 +359,27 @@ Column {
             spacing: 8
 
             PillButtonStyle {
+                objectName: "cancelClose"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancel"
-                help: "⎋"
+                help: "Esc"
                 onClicked: bannerController.cancelClose()
             }
 
             T.AbstractButton {
+                id: confirmButton
+
                 objectName: "confirmClose"
                 implicitWidth: 86
                 implicitHeight: 28
                 hoverEnabled: true
                 onClicked: bannerController.confirmClose()
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Or press its shortcut again"
+
+                PanelToolTip {
+                    visible: confirmButton.hovered
+                    delay: 500
+                    text: "Or press its shortcut again"
+                }
 
                 background: Rectangle {
                     radius: 7
@@ -270,9 +413,11 @@ Column {
     }
 
     Card {
+        id: portCard
+
         stackWidth: stack.width
         objectName: "portBanner"
-        visible: stack.banners.ports !== undefined
+        value: stack.banners.ports
 
         Row {
             spacing: 6
@@ -285,7 +430,7 @@ Column {
 
             Text {
                 textFormat: Text.PlainText
-                text: Look.shownLine(stack.banners.ports ? stack.banners.ports.title : "")
+                text: Look.shownLine(portCard.shown ? portCard.shown.title : "")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: "#FF9F0A"
@@ -293,23 +438,23 @@ Column {
         }
 
         Column {
-            id: portLines
-
             width: parent.width
 
             Repeater {
-            model: stack.banners.ports ? stack.banners.ports.lines : []
+                model: portCard.shown ? portCard.shown.lines : []
 
-            Text {
-                required property string modelData
+                Text {
+                    id: portLine
 
-                width: portLines.width
-                textFormat: Text.PlainText
-                text: Look.shownLine(modelData)
-                font.pixelSize: 12
-                color: Look.secondaryText
-                elide: Text.ElideMiddle
-            }
+                    required property string modelData
+
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(portLine.modelData)
+                    font.pixelSize: 12
+                    color: Look.secondaryText
+                    elide: Text.ElideMiddle
+                }
             }
         }
 
@@ -318,17 +463,58 @@ Column {
             height: 22
 
             Row {
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                PillButtonStyle {
+                // Return answers with this one, and it stops another program: it looks like the
+                // default, in the accent colour with the key's mark.
+                T.Button {
+                    id: stopAndLaunch
+
+                    readonly property var metrics: Look.pillMetrics(true)
+
                     objectName: "stopAndLaunch"
-                    small: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    hoverEnabled: true
+                    leftPadding: metrics.horizontalPadding + 3
+                    rightPadding: metrics.horizontalPadding + 3
+                    topPadding: metrics.verticalPadding + 1
+                    bottomPadding: metrics.verticalPadding + 1
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    font.pixelSize: metrics.fontPixelSize
+                    font.weight: Font.DemiBold
                     text: "Stop it and launch"
-                    help: "↵"
                     onClicked: bannerController.resolvePorts(true)
+
+                    contentItem: Row {
+                        spacing: 5
+
+                        Text {
+                            text: stopAndLaunch.text
+                            font: stopAndLaunch.font
+                            color: "white"
+                        }
+
+                        Text {
+                            text: "↵"
+                            font: stopAndLaunch.font
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                        }
+                    }
+
+                    background: Rectangle {
+                        objectName: "fill"
+                        radius: height / 2
+                        color: stopAndLaunch.down ? Qt.darker(Look.accent, 1.2)
+                             : stopAndLaunch.hovered ? Qt.lighter(Look.accent, 1.12) : Look.accent
+                    }
+
                 }
 
                 PillButtonStyle {
+                    objectName: "launchAnyway"
+                    anchors.verticalCenter: parent.verticalCenter
                     small: true
                     text: "Launch anyway"
                     onClicked: bannerController.resolvePorts(false)
@@ -336,7 +522,9 @@ Column {
             }
 
             PillButtonStyle {
+                objectName: "cancelPorts"
                 anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 small: true
                 text: "Cancel"
                 onClicked: bannerController.cancelPorts()
@@ -345,9 +533,11 @@ Column {
     }
 
     Card {
+        id: failureCard
+
         stackWidth: stack.width
         objectName: "failureBanner"
-        visible: stack.banners.failure !== undefined
+        value: stack.banners.failure
         outline: Look.red
 
         Item {
@@ -368,17 +558,22 @@ Column {
                 spacing: 6
 
                 Text {
+                    id: failureText
+
                     objectName: "failureText"
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: Look.shownLines(stack.banners.failure ? stack.banners.failure.text : "")
+                    text: Look.shownLines(failureCard.shown ? failureCard.shown.text : "")
                     font.pixelSize: 12
                     color: Look.primaryText
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    ToolTip.visible: failureArea.containsMouse && truncated
-                    ToolTip.text: text
+
+                    PanelToolTip {
+                        visible: failureArea.containsMouse && failureText.truncated
+                        text: failureText.text
+                    }
 
                     MouseArea {
                         id: failureArea
@@ -389,21 +584,26 @@ Column {
                 }
 
                 AccessibilityHelp {
-                    visible: stack.banners.failure ? stack.banners.failure.needsHelp : false
+                    visible: failureCard.shown ? failureCard.shown.needsHelp : false
                     width: parent.width
                 }
             }
 
             T.AbstractButton {
+                id: dismissButton
+
                 objectName: "dismissFailure"
                 anchors.right: parent.right
                 implicitWidth: 18
                 implicitHeight: 18
                 hoverEnabled: true
                 onClicked: bannerController.dismissFailure()
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Dismiss"
+
+                PanelToolTip {
+                    visible: dismissButton.hovered
+                    delay: 500
+                    text: "Dismiss"
+                }
 
                 contentItem: PaneSymbol {
                     name: "xmark"
@@ -414,11 +614,11 @@ Column {
         }
     }
 
-    Rectangle {
+    Banner {
         id: capsule
 
         objectName: "runProgress"
-        visible: stack.banners.progress !== undefined
+        value: stack.banners.progress
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(progressRow.implicitWidth + 28, stack.width - 20)
         height: 34
@@ -434,25 +634,25 @@ Column {
             spacing: 6
 
             Spinner {
-                visible: stack.banners.progress ? stack.banners.progress.mark === "spinner" : false
+                visible: capsule.shown ? capsule.shown.mark === "spinner" : false
                 anchors.verticalCenter: parent.verticalCenter
                 size: 12
             }
 
             PaneSymbol {
-                visible: stack.banners.progress ? stack.banners.progress.mark !== "spinner" : false
+                visible: capsule.shown ? capsule.shown.mark !== "spinner" : false
                 anchors.verticalCenter: parent.verticalCenter
-                name: !stack.banners.progress ? "" : stack.banners.progress.mark === "failed" ? "xmark.circle.fill"
-                    : stack.banners.progress.mark === "warning" ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-                color: !stack.banners.progress ? Look.green : stack.banners.progress.mark === "failed" ? Look.red
-                     : stack.banners.progress.mark === "warning" ? Look.yellow : Look.green
+                name: !capsule.shown ? "" : capsule.shown.mark === "failed" ? "xmark.circle.fill"
+                    : capsule.shown.mark === "warning" ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                color: !capsule.shown ? Look.green : capsule.shown.mark === "failed" ? Look.red
+                     : capsule.shown.mark === "warning" ? Look.yellow : Look.green
             }
 
             Text {
                 objectName: "progressText"
                 width: Math.min(implicitWidth, stack.width - 80)
                 textFormat: Text.PlainText
-                text: Look.shownLine(stack.banners.progress ? stack.banners.progress.text : "")
+                text: Look.shownLine(capsule.shown ? capsule.shown.text : "")
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Look.primaryText
@@ -467,7 +667,9 @@ Column {
             hoverEnabled: true
         }
 
-        ToolTip.visible: progressArea.containsMouse
-        ToolTip.text: Look.shownLines(stack.banners.progress ? stack.banners.progress.tooltip : "")
+        PanelToolTip {
+            visible: progressArea.containsMouse
+            text: Look.shownLines(capsule.shown ? capsule.shown.tooltip : "")
+        }
     }
 }

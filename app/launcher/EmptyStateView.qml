@@ -16,7 +16,9 @@ Item {
     Column {
         id: column
 
-        y: 28
+        objectName: "emptyContent"
+        // Centred in whatever height the view is given, 28 from its edges at the least.
+        y: Math.max(28, (empty.height - column.implicitHeight) / 2)
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 10
 

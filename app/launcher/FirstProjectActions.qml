@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Tovik
 
@@ -25,9 +24,12 @@ Column {
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: 32
             onClicked: actions.controller.newFromFolder()
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: actions.controller.texts.newFromFolderHelp
+
+            PanelToolTip {
+                visible: fromFolder.hovered
+                delay: 500
+                text: actions.controller.texts.newFromFolderHelp
+            }
 
             contentItem: Row {
                 spacing: 6

@@ -49,6 +49,8 @@ Item {
     }
 
     T.AbstractButton {
+        id: exportButton
+
         objectName: "exportCsv"
         anchors.right: parent.right
         anchors.rightMargin: 10
@@ -57,9 +59,12 @@ Item {
         implicitHeight: 28
         hoverEnabled: true
         onClicked: historyController.exportCsv()
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: "Export every session as CSV"
+
+        PanelToolTip {
+            visible: exportButton.hovered
+            delay: 500
+            text: "Export every session as CSV"
+        }
 
         contentItem: PaneSymbol {
             name: "square.and.arrow.up"

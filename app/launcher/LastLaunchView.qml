@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The problems of a workspace's last launch: a header with the counts that opens into every
@@ -44,9 +43,12 @@ Rectangle {
             implicitHeight: headerRow.implicitHeight
             hoverEnabled: true
             onClicked: card.isExpanded = !card.isExpanded
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: card.isExpanded ? "Hide the steps" : "Show every step of the last launch"
+
+            PanelToolTip {
+                visible: header.hovered
+                delay: 500
+                text: card.isExpanded ? "Hide the steps" : "Show every step of the last launch"
+            }
 
             Item {
                 id: headerRow

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // One workspace in full: who it is, whether it is open, its main action, and what is known about
@@ -108,8 +107,11 @@ Item {
                     name: "exclamationmark.triangle.fill"
                     size: 14
                     color: Look.yellow
-                    ToolTip.visible: missingArea.containsMouse
-                    ToolTip.text: detail.pane.missingHelp ?? ""
+
+                    PanelToolTip {
+                        visible: missingArea.containsMouse
+                        text: detail.pane.missingHelp ?? ""
+                    }
 
                     MouseArea {
                         id: missingArea
@@ -177,8 +179,11 @@ Item {
                 KeyHint {
                     keys: "Alt+↵"
                     label: "Switch to"
-                    ToolTip.visible: switchArea.hovered
-                    ToolTip.text: "Close the other open workspaces, then launch this one"
+
+                    PanelToolTip {
+                        visible: switchArea.hovered
+                        text: "Close the other open workspaces, then launch this one"
+                    }
 
                     HoverHandler {
                         id: switchArea
@@ -189,8 +194,11 @@ Item {
                 KeyHint {
                     keys: "Ctrl+K"
                     label: "Actions"
-                    ToolTip.visible: actionsArea.hovered
-                    ToolTip.text: detail.pane.actionsHelp ?? ""
+
+                    PanelToolTip {
+                        visible: actionsArea.hovered
+                        text: detail.pane.actionsHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: actionsArea
@@ -213,8 +221,11 @@ Item {
                 KeyHint {
                     visible: detail.pane.positionKeys !== undefined
                     keys: detail.pane.positionKeys ?? ""
-                    ToolTip.visible: positionArea.hovered
-                    ToolTip.text: detail.pane.positionHelp ?? ""
+
+                    PanelToolTip {
+                        visible: positionArea.hovered
+                        text: detail.pane.positionHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: positionArea
@@ -225,8 +236,11 @@ Item {
                 KeyHint {
                     visible: detail.pane.hotKeyKeys !== undefined
                     keys: detail.pane.hotKeyKeys ?? ""
-                    ToolTip.visible: hotKeyArea.hovered
-                    ToolTip.text: detail.pane.hotKeyHelp ?? ""
+
+                    PanelToolTip {
+                        visible: hotKeyArea.hovered
+                        text: detail.pane.hotKeyHelp ?? ""
+                    }
 
                     HoverHandler {
                         id: hotKeyArea
@@ -355,8 +369,11 @@ Item {
                                     font.pixelSize: 13
                                     font.underline: linkArea.containsMouse
                                     color: Look.accent
-                                    ToolTip.visible: linkArea.containsMouse
-                                    ToolTip.text: "Open http://localhost:" + server.modelData.webPort
+
+                                    PanelToolTip {
+                                        visible: linkArea.containsMouse
+                                        text: "Open http://localhost:" + server.modelData.webPort
+                                    }
 
                                     MouseArea {
                                         id: linkArea
@@ -380,8 +397,11 @@ Item {
                                     text: Look.shownLine(server.modelData.command)
                                     font.pixelSize: 13
                                     color: Look.tertiaryText
-                                    ToolTip.visible: commandArea.containsMouse
-                                    ToolTip.text: server.modelData.pidHelp
+
+                                    PanelToolTip {
+                                        visible: commandArea.containsMouse
+                                        text: server.modelData.pidHelp
+                                    }
 
                                     MouseArea {
                                         id: commandArea
@@ -443,8 +463,11 @@ Item {
                             text: detail.pane.git ? detail.pane.git.ahead : ""
                             font.pixelSize: 13
                             color: Look.secondaryText
-                            ToolTip.visible: aheadArea.containsMouse
-                            ToolTip.text: detail.pane.git ? detail.pane.git.aheadHelp : ""
+
+                            PanelToolTip {
+                                visible: aheadArea.containsMouse
+                                text: detail.pane.git ? detail.pane.git.aheadHelp : ""
+                            }
 
                             MouseArea {
                                 id: aheadArea
@@ -460,8 +483,11 @@ Item {
                             text: detail.pane.git ? detail.pane.git.behind : ""
                             font.pixelSize: 13
                             color: Look.accent
-                            ToolTip.visible: behindArea.containsMouse
-                            ToolTip.text: detail.pane.git ? detail.pane.git.behindHelp : ""
+
+                            PanelToolTip {
+                                visible: behindArea.containsMouse
+                                text: detail.pane.git ? detail.pane.git.behindHelp : ""
+                            }
 
                             MouseArea {
                                 id: behindArea
@@ -513,6 +539,7 @@ Item {
 
                             required property var modelData
 
+                            objectName: "stepRow"
                             spacing: 8
 
                             PaneSymbol {
@@ -524,12 +551,24 @@ Item {
                             }
 
                             Text {
+                                objectName: "stepText"
                                 width: cards.width - 24 - 24
                                 textFormat: Text.PlainText
                                 text: Look.shownLine(stepRow.modelData.text)
                                 font.pixelSize: 12
                                 color: Look.secondaryText
                                 elide: Text.ElideRight
+                            }
+
+                            HoverHandler {
+                                id: stepHover
+                            }
+
+                            // The whole text, which the row may cut.
+                            PanelToolTip {
+                                visible: stepHover.hovered
+                                delay: 500
+                                text: Look.shownLines(stepRow.modelData.text)
                             }
                         }
                     }

@@ -25,9 +25,12 @@ Rectangle {
         focusPolicy: Qt.NoFocus // qmllint disable type property
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: item.help
+
+        PanelToolTip {
+            visible: button.hovered
+            delay: 500
+            text: button.item.help
+        }
 
         contentItem: Item {}
 

@@ -87,7 +87,7 @@ QString listToggleSymbol(bool showsAllWorkspaces) {
 }
 
 QString listToggleHelp(bool showsAllWorkspaces) {
-    return showsAllWorkspaces ? QStringLiteral("Hide the projects (⎋)")
+    return showsAllWorkspaces ? QStringLiteral("Hide the projects (Esc)")
                               : QStringLiteral("Show every project (↓)");
 }
 

@@ -373,6 +373,7 @@ FocusScope {
 
                 LauncherDetailView {
                     workspaceId: openTabs.activeId
+                    showsSteps: launcher.usesFullLayout
                     onEditRequested: launcher.openEditor(workspaceId)
                 }
             }
@@ -403,6 +404,7 @@ FocusScope {
 
         LauncherDetailView {
             workspaceId: launcher.selected ? launcher.selected.workspaceId : ""
+            showsSteps: launcher.usesFullLayout
             onEditRequested: launcher.openEditor(workspaceId)
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 
 // The green dot of an open workspace, with a white ring that keeps it apart from the accent
 // background of a selected row.
@@ -18,7 +17,9 @@ Rectangle {
         id: dotHover
     }
 
-    ToolTip.visible: dotHover.hovered
-    ToolTip.delay: 500
-    ToolTip.text: Look.openDotHelp
+    PanelToolTip {
+        visible: dotHover.hovered
+        delay: 500
+        text: Look.openDotHelp
+    }
 }

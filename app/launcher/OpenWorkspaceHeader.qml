@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The open-workspace view's "Projects" button and, with two or more open, one tab for each.
@@ -20,9 +19,12 @@ Row {
         implicitHeight: 28
         hoverEnabled: true
         onClicked: header.tabs.toggleProjectList()
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: header.tabs.projectsHelp
+
+        PanelToolTip {
+            visible: projects.hovered
+            delay: 500
+            text: header.tabs.projectsHelp
+        }
 
         background: Rectangle {
             radius: 7
@@ -71,9 +73,12 @@ Row {
                 implicitHeight: 28
                 hoverEnabled: true
                 onClicked: header.tabs.selectTab(tab.modelData.workspaceId, tab.index) // qmllint disable unqualified
-                ToolTip.visible: hovered && tab.modelData.help !== ""
-                ToolTip.delay: 500
-                ToolTip.text: tab.modelData.help
+
+                PanelToolTip {
+                    visible: tab.hovered && tab.modelData.help !== ""
+                    delay: 500
+                    text: tab.modelData.help
+                }
 
                 background: Rectangle {
                     radius: 7

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // A checkbox drawn in the panel's own colours: a faint box that fills with the accent when on.
@@ -42,7 +41,9 @@ T.CheckBox {
         verticalAlignment: Text.AlignVCenter
     }
 
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.delay: 500
-    ToolTip.text: help
+    PanelToolTip {
+        visible: box.help !== "" && box.hovered
+        delay: 500
+        text: box.help
+    }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The panel's capsule button: a faint white fill that brightens under the pointer and when pressed.
@@ -39,7 +38,9 @@ T.Button {
         color: Qt.rgba(1, 1, 1, Look.pillFillOpacity(pill.down, pill.hovered))
     }
 
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.delay: 500
-    ToolTip.text: help
+    PanelToolTip {
+        visible: pill.help !== "" && pill.hovered
+        delay: 500
+        text: pill.help
+    }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // The project list that slides in over the open workspace's detail from the left.
@@ -10,9 +9,17 @@ Item {
     required property OpenTabsController tabs
     required property LauncherController list
     readonly property bool shown: tabs.listShown
+    readonly property bool onScreen: overlay.Window.visibility !== Window.Hidden
 
     objectName: "projectOverlay"
     clip: true
+    // The list slides only where someone can see it; a panel that hides ends the slide at once.
+    onOnScreenChanged: {
+        if (!overlay.onScreen) {
+            fade.complete();
+            slide.complete();
+        }
+    }
 
     Rectangle {
         objectName: "backdrop"
@@ -22,7 +29,11 @@ Item {
         visible: opacity > 0
 
         Behavior on opacity {
+            enabled: overlay.onScreen
+
             NumberAnimation {
+                id: fade
+
                 duration: 200
                 easing.type: Easing.OutCubic // qmllint disable
             }
@@ -47,8 +58,24 @@ Item {
         visible: x > -width - 16
         color: Look.panelBackground
 
+        // Falls to the right, over the dimmed detail.
+        SoftShadow {
+            objectName: "shadow"
+            x: -blur + 4
+            y: -blur
+            z: -1
+            width: panel.width + 2 * blur
+            height: panel.height + 2 * blur
+            blur: 12
+            color: Qt.rgba(0, 0, 0, 0.4)
+        }
+
         Behavior on x {
+            enabled: overlay.onScreen
+
             NumberAnimation {
+                id: slide
+
                 duration: 200
                 easing.type: Easing.OutCubic // qmllint disable
             }
@@ -97,6 +124,8 @@ Item {
                 }
 
                 T.AbstractButton {
+                    id: closeButton
+
                     implicitWidth: 22
                     implicitHeight: 22
                     hoverEnabled: true
@@ -104,9 +133,12 @@ Item {
                         overlay.tabs.closeProjectList();
                         overlay.list.focusSearch();
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: "Close (Esc)"
+
+                    PanelToolTip {
+                        visible: closeButton.hovered
+                        delay: 500
+                        text: "Close (Esc)"
+                    }
 
                     contentItem: PaneSymbol {
                         name: "xmark"
@@ -127,7 +159,9 @@ Item {
         Text {
             objectName: "overlayEmpty"
             visible: overlay.list.visibleCount === 0
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Centred in the space under the header.
+            y: 45 + (parent.height - 45 - height) / 2
             textFormat: Text.PlainText
             text: overlay.tabs.emptyText
             font.pixelSize: 13

@@ -186,8 +186,11 @@ Item {
                                 x: portsText.x + portsText.width + 8
                                 width: trailing.x - x - 4
                                 anchors.verticalCenter: parent.verticalCenter
-                                ToolTip.visible: infoArea.hovered
-                                ToolTip.text: process.modelData.help
+
+                                PanelToolTip {
+                                    visible: infoArea.hovered
+                                    text: process.modelData.help
+                                }
 
                                 Text {
                                     width: parent.width
@@ -232,14 +235,19 @@ Item {
                                 }
 
                                 T.AbstractButton {
+                                    id: browserButton
+
                                     objectName: "openInBrowser"
                                     visible: process.modelData.webPort !== null && process.modelData.webPort !== undefined
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
                                     onClicked: runningController.openServer(process.modelData.webPort)
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: process.modelData.webHelp
+
+                                    PanelToolTip {
+                                        visible: browserButton.hovered
+                                        text: process.modelData.webHelp
+                                    }
 
                                     contentItem: PaneSymbol {
                                         name: "safari"
@@ -255,14 +263,19 @@ Item {
                                 }
 
                                 T.AbstractButton {
+                                    id: stopButton
+
                                     objectName: "stopProcess"
                                     visible: !process.modelData.stopping
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
                                     onClicked: runningController.stop(process.modelData.pid)
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: process.modelData.stopHelp
+
+                                    PanelToolTip {
+                                        visible: stopButton.hovered
+                                        text: process.modelData.stopHelp
+                                    }
 
                                     contentItem: PaneSymbol {
                                         name: "stop.circle"

@@ -1,11 +1,13 @@
 import QtQuick
 import Tovik
 
-// A small turning ring with one bright dot: work under way.
+// A small turning ring with one bright dot: work under way. It turns only while it can be seen:
+// a hidden spinner, or one in a hidden panel, keeps no animation running.
 Item {
     id: spinner
 
     property real size: 14
+    readonly property bool turning: turn.running
 
     implicitWidth: size
     implicitHeight: size
@@ -30,6 +32,9 @@ Item {
         }
 
         NumberAnimation on rotation {
+            id: turn
+
+            running: spinner.visible && spinner.Window.visibility !== Window.Hidden
             from: 0
             to: 360
             duration: 900

@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Templates as T
 
 // A symbol on a 30 by 30 faint tile: the detail pane's header buttons.
@@ -27,7 +26,9 @@ T.AbstractButton {
         color: Qt.rgba(1, 1, 1, tile.hovered ? 0.12 : 0.08)
     }
 
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.delay: 500
-    ToolTip.text: help
+    PanelToolTip {
+        visible: tile.help !== "" && tile.hovered
+        delay: 500
+        text: tile.help
+    }
 }

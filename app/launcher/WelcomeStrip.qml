@@ -50,11 +50,12 @@ Item {
                     radius: 20
                     color: Qt.rgba(1, 1, 1, 0.08)
 
-                    PaneSymbol {
+                    // The tray's icon, so the person knows what to look for there.
+                    ApplicationIcon {
+                        objectName: "trayIconImage"
                         anchors.centerIn: parent
-                        name: "square.stack.3d.up"
-                        size: 20
-                        color: Look.primaryText
+                        width: 22
+                        height: 22
                     }
                 }
 

@@ -1,14 +1,14 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 
 // "Automatic", then the twelve workspace colours, as one row of swatches.
 Row {
     id: picker
 
-    // The stored colour: null for automatic, else its text (which may name no colour).
+    // The stored colour: null for automatic, else its text (which may name no colour). The picker
+    // only shows it; the holder binds it to what it stores.
     property var value: null
-    // Sent with the new value (null for automatic) when a swatch is pressed.
+    // Sent with the new value (null for automatic) when a swatch is pressed; the holder stores it.
     signal chosen(var value)
 
     readonly property int selectedIndex: Look.selectedSwatch(value)
@@ -91,13 +91,16 @@ Row {
 
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: {
-                    picker.value = swatch.modelData.value; // qmllint disable unqualified
-                    picker.chosen(swatch.modelData.value); // qmllint disable unqualified
+                // The holder stores the choice and hands it back through `value`; writing `value`
+                // here would cut that binding, and the ring would stay put when the holder moves
+                // on to another workspace.
+                onClicked: picker.chosen(swatch.modelData.value) // qmllint disable unqualified
+
+                PanelToolTip {
+                    visible: area.containsMouse
+                    delay: 500
+                    text: swatch.modelData.help
                 }
-                ToolTip.visible: containsMouse
-                ToolTip.delay: 500
-                ToolTip.text: swatch.modelData.help
             }
         }
     }

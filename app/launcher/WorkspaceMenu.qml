@@ -91,9 +91,11 @@ Popup {
                         }
                     }
 
-                    ToolTip.visible: menuEntry.modelData.help !== "" && itemHover.hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: menuEntry.modelData.help
+                    PanelToolTip {
+                        visible: menuEntry.modelData.help !== "" && itemHover.hovered
+                        delay: 500
+                        text: menuEntry.modelData.help
+                    }
                 }
             }
         }

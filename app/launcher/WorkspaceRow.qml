@@ -1,6 +1,5 @@
 import QtQuick
 import Tovik
-import QtQuick.Controls
 import QtQuick.Layouts
 
 // One workspace in the launcher's lists. Clicks and keys belong to the list; the row only shows
@@ -76,9 +75,11 @@ Rectangle {
                 id: warningHover
             }
 
-            ToolTip.visible: warningHover.hovered
-            ToolTip.delay: 500
-            ToolTip.text: Look.missingPathsHelp
+            PanelToolTip {
+                visible: warningHover.hovered
+                delay: 500
+                text: Look.missingPathsHelp
+            }
         }
 
         OpenDot {

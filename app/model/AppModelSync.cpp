@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/UserDefaults.h"
+#include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
@@ -22,7 +23,9 @@ void AppModel::loadWorkspaces() {
     } catch (const std::exception& error) {
         m_canSave = false;
         setWorkspaces({});
-        setLastFailure(readFailurePrefix + WorkspaceStore::describe(error));
+        // The prefix names the file already; a file error's own sentence would name it again.
+        const auto* file = dynamic_cast<const FileError*>(&error);
+        setLastFailure(readFailurePrefix + (file ? file->reason() : WorkspaceStore::describe(error)));
         return;
     }
     setWorkspaces(loaded);

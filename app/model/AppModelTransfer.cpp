@@ -75,7 +75,9 @@ void AppModel::exportWorkspace(const QUuid& id) {
     if (!m_fileDialogs)
         m_fileDialogs = std::make_shared<platform::QtFileDialogs>();
     const QString extension = QString::fromLatin1(WorkspaceExport::fileExtension);
-    const QString fileName = text::trimmed(workspace.name) + QLatin1Char('.') + extension;
+    // The name proposed is a file name, whatever the workspace's name holds: a "/" in it would
+    // propose a folder that is not there.
+    const QString fileName = WorkspaceExport::suggestedFileName(workspace.name);
     const std::optional<QString> chosen =
         m_fileDialogs->chooseSaveLocation(QStringLiteral("Export ") + text::trimmed(workspace.name),
                                           QDir(platform::UserFolders::home()).filePath(fileName),

@@ -1,7 +1,7 @@
 import QtQuick
 import Tovik
 
-// The About tab: the product's name, its version and its web site.
+// The About tab: the application's icon, the product's name, its version and its web site.
 Item {
     id: view
 
@@ -19,11 +19,20 @@ Item {
         FormSection {
             Item {
                 width: parent.width
-                implicitHeight: titles.implicitHeight + 12 + 18
+                implicitHeight: Math.max(icon.height, titles.implicitHeight) + 12 + 18
+
+                ApplicationIcon {
+                    id: icon
+                    objectName: "applicationIcon"
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 64
+                    height: 64
+                }
 
                 Column {
                     id: titles
-                    x: 12
+                    x: icon.x + icon.width + 14
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
 

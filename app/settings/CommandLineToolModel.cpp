@@ -62,8 +62,9 @@ QString CommandLineToolModel::footerText(const QString& commandName) {
 
 CommandLineToolModel::CommandLineToolModel(TovikCLI::ToolInstaller installer, QString placeProblem,
                                            QObject* parent)
-    : QObject(parent), m_installer(std::move(installer)), m_placeProblem(std::move(placeProblem)),
-      m_isInstalled(m_installer.isInstalled()) {}
+    : QObject(parent), m_installer(std::move(installer)), m_placeProblem(std::move(placeProblem)) {
+    readInstallation();
+}
 
 CommandLineToolModel::CommandLineToolModel(QObject* parent)
     : CommandLineToolModel(TovikCLI::ToolInstaller(), QString(), parent) {
@@ -82,7 +83,7 @@ QString CommandLineToolModel::statusText() const {
             return QStringLiteral("`tovik` is taken by the tovik terminal, so this installs as `tl`");
         return m_placeProblem.isEmpty() ? QStringLiteral("Not installed") : m_placeProblem;
     }
-    QString text = QStringLiteral("Installed at ") + m_installer.linkPath(commandName());
+    QString text = QStringLiteral("Installed at ") + m_installer.installedLinkPath();
     if (m_installer.isZshCompletionInstalled())
         text += QStringLiteral(", with tab completion");
     return text;
@@ -111,8 +112,14 @@ void CommandLineToolModel::refreshAfter(const std::function<void()>& action) {
         m_message = QString::fromUtf8(error.what());
     }
     // Asked again: after an install the name is the one of the link just made.
-    m_isInstalled = m_installer.isInstalled();
+    readInstallation();
     Q_EMIT changed();
+}
+
+void CommandLineToolModel::readInstallation() {
+    const QString link = m_installer.installedLinkPath();
+    m_isInstalled = !link.isEmpty();
+    m_installedWithProgram = m_isInstalled && link == m_installer.bundledLinkPath();
 }
 
 } // namespace tovik

@@ -47,7 +47,8 @@ public:
     bool statusIsFailure() const { return !m_message.isEmpty(); }
     bool isInstalled() const { return m_isInstalled; }
     QString buttonLabel() const;
-    bool buttonEnabled() const { return m_isInstalled || m_placeProblem.isEmpty(); }
+    // A tool the program's installation brought (a package's) is not the row's to remove.
+    bool buttonEnabled() const { return m_isInstalled ? !m_installedWithProgram : m_placeProblem.isEmpty(); }
     QString footer() const { return footerText(commandName()); }
     // The last failure of Install or Uninstall; empty after a success.
     QString message() const { return m_message; }
@@ -60,10 +61,13 @@ Q_SIGNALS:
 
 private:
     void refreshAfter(const std::function<void()>& action);
+    void readInstallation();
 
     TovikCLI::ToolInstaller m_installer;
     QString m_placeProblem;
     bool m_isInstalled = false;
+    // Installed only through the installation's own link, none of this row's.
+    bool m_installedWithProgram = false;
     QString m_message;
 };
 

@@ -1,5 +1,8 @@
 #include "app/shell/ApplicationMain.h"
 
+#include "platform/modules/BackendModule.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -7,19 +10,21 @@
 
 namespace tovik {
 
-namespace {
-
-// The real executable's folder, whatever name or link it was started through.
-QString executableFolder() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-}
-
-} // namespace
-
 int runApplication(int argc, char** argv) {
-    const QString path = executableFolder() + QLatin1Char('/') + QLatin1String(applicationModuleName);
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "Tovik Launcher: the application module %s is missing.\n", qPrintable(path));
+    // Always the executable's own module: the variable that points tests at the build's facility
+    // modules must not make another build's application start in its place.
+    const QStringList folders = platform::modules::executableFolders();
+    QString path;
+    for (const QString& folder : folders) {
+        const QString candidate = QDir(folder).filePath(QLatin1String(applicationModuleName));
+        if (QFileInfo::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "Tovik Launcher: the application module %s is missing from %s.\n",
+                     applicationModuleName, qPrintable(folders.join(QStringLiteral(" and "))));
         return 1;
     }
     // Loaded for the life of the process: the application runs inside it until exit, and

@@ -2,7 +2,8 @@
 
 namespace tovik {
 
-// The file name of the application module, installed beside the executable.
+// The file name of the application module, beside the executable in a build tree and among the
+// facility modules in an installed one.
 inline constexpr const char* applicationModuleName = "libdozadazazevav-app.so";
 // The module's one entry: int entry(int argc, char** argv), run in place of main.
 inline constexpr const char* applicationEntryName = "tovik_application_main";

@@ -13,6 +13,7 @@
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/LinkRouter.h"
 #include "app/shell/PanelWindow.h"
+#include "app/shell/icons/ApplicationIcon.h"
 #include "platform/DesktopBackends.h"
 #include "platform/desktop/power/QuitOnSignals.h"
 
@@ -96,6 +97,9 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
         return 1;
     }
 
+    // Every window (the panel, Settings, dialogs) shows the application's icon in title bars and
+    // task switchers.
+    QApplication::setWindowIcon(ApplicationIcon::icon());
     platform::installDesktopBackends();
     // Logging out, Ctrl+C and a closed terminal quit as the menu's Quit does.
     platform::QuitOnSignals quitOnSignals;

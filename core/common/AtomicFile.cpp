@@ -8,6 +8,9 @@ namespace tovik {
 
 FileError::FileError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
 
+FileError::FileError(QString message, QString reason)
+    : m_message(std::move(message)), m_reason(std::move(reason)), m_what(m_message.toUtf8()) {}
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))

@@ -12,12 +12,18 @@ namespace tovik {
 class FileError final : public std::exception {
 public:
     explicit FileError(QString message);
+    // `reason` is the system's part alone, for a caller whose own sentence names the file.
+    FileError(QString message, QString reason);
 
     const QString& message() const { return m_message; }
+    // Why the file system refused, without the file's name: the whole message where the error
+    // carries no separate reason.
+    const QString& reason() const { return m_reason.isEmpty() ? m_message : m_reason; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
+    QString m_reason;
     QByteArray m_what;
 };
 

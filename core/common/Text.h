@@ -31,11 +31,12 @@ QString shellQuoted(const QString& s);
 QString withTilde(const QString& path, const QString& home);
 // True for the Unicode line breaks: LF, VT, FF, CR, NEL, LS, PS (CR LF counts as one).
 bool isLineBreak(QChar c);
-
-// C0 controls, DEL and C1 controls.
+// True for the control characters: C0, DEL and C1.
 bool isControl(char32_t c);
-// The bidirectional marks, embeddings, overrides and isolates.
+// True for the marks that reorder text on screen: bidirectional embeddings, overrides, isolates
+// and the direction marks.
 bool reordersText(char32_t c);
+
 // The text as it may safely reach a terminal or a view: control characters (C0, DEL, C1) and
 // the marks that reorder text on screen (bidirectional embeddings, overrides and isolates)
 // written as visible escapes, "\x1B" or "\u202E". Everything else is kept.

@@ -203,4 +203,23 @@ QString WorkspaceExport::uniqueName(const QString& name, const QStringList& exis
     return candidate;
 }
 
+QString WorkspaceExport::suggestedFileName(const QString& workspaceName) {
+    QString base;
+    for (const char32_t c : text::trimmed(workspaceName).toUcs4())
+        base += c == U'/' || text::isControl(c) || text::reordersText(c) ? QStringLiteral("-")
+                                                                         : QString::fromUcs4(&c, 1);
+    base = text::trimmed(base);
+    while (base.startsWith(QLatin1Char('.')) || base.startsWith(QLatin1Char(' ')))
+        base.remove(0, 1);
+    if (base.isEmpty())
+        base = QStringLiteral("Workspace");
+    const QString extension = QString::fromLatin1(fileExtension);
+    // 255 bytes is the usual limit of one file name; whole characters are dropped from the end.
+    const qsizetype room = 255 - 1 - extension.toUtf8().size();
+    QStringList characters = text::characters(base);
+    while (!characters.isEmpty() && characters.join(QString()).toUtf8().size() > room)
+        characters.removeLast();
+    return characters.join(QString()) + QLatin1Char('.') + extension;
+}
+
 } // namespace tovik

@@ -60,6 +60,11 @@ struct WorkspaceExport {
     static Workspace reRooted(const Workspace& workspace, const QString& oldHome, const QString& newHome);
     // `name` trimmed, or with " 2", " 3", ... when an existing name already takes it.
     static QString uniqueName(const QString& name, const QStringList& existingNames);
+    // The file name an export of a workspace with this name is offered under: the name trimmed,
+    // with "/" and control characters replaced by "-", no blanks at either end, no leading "." (never
+    // hidden, never "." or ".."), "Workspace" when nothing is left, no longer than a file name may
+    // be, and the export extension.
+    static QString suggestedFileName(const QString& workspaceName);
 };
 
 } // namespace tovik

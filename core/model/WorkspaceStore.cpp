@@ -84,13 +84,16 @@ QList<Workspace> WorkspaceStore::load() const {
     if (!QFileInfo::exists(path))
         return {};
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Couldn't read %1: %2")
-                .arg(path, QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : file.errorString()));
+    const auto unreadable = [&path](const QString& reason) {
+        return FileError(QStringLiteral("Couldn't read %1: %2").arg(path, reason), reason);
+    };
+    if (QFileInfo(path).isDir())
+        throw unreadable(QStringLiteral("Is a directory"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Couldn't read %1: %2").arg(path, file.errorString()));
+        throw unreadable(file.errorString());
     if (bytes.isEmpty())
         return {};
     return coding::decodeWorkspaces(json::parse(bytes));

@@ -54,18 +54,19 @@ QFunctionPointer load(const char* module, const char* entryName, QString& proble
 
 } // namespace
 
+QStringList executableFolders() {
+    const QString executable = ownExecutable();
+    if (executable.isEmpty())
+        return {};
+    const QString folder = QFileInfo(executable).absolutePath();
+    return {folder, QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(TOVIK_MODULE_RELATIVE_DIR))};
+}
+
 QStringList searchFolders() {
     const QString chosen = qEnvironmentVariable(folderVariable);
     if (!chosen.isEmpty())
         return {chosen};
-    QStringList folders;
-    const QString executable = ownExecutable();
-    if (!executable.isEmpty())
-        folders.append(QFileInfo(executable).absolutePath());
-    const QString installed = QStringLiteral(TOVIK_MODULE_INSTALL_DIR);
-    if (!folders.contains(installed))
-        folders.append(installed);
-    return folders;
+    return executableFolders();
 }
 
 QFunctionPointer entry(const char* module, const char* entryName, const char* facility) {

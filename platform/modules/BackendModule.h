@@ -16,8 +16,12 @@ namespace tovik::platform::modules {
 // program outside the executable's folder finds the build's modules.
 inline constexpr const char* folderVariable = "TOVIK_MODULE_DIR";
 
-// Where a module is looked for, in order: the folder the variable names when set; else beside the
-// executable, then the library folder the build installs modules to.
+// Where the executable's modules lie, in the order they are looked for: beside the executable
+// (a build tree), then the modules' folder of an installed tree, found from the executable's own
+// folder (bin/../lib/dozadazazevav), so a moved installation still finds its own modules.
+QStringList executableFolders();
+// Where a facility's module is looked for: the folder the variable names when set, else the
+// executable's folders.
 QStringList searchFolders();
 
 // The module's entry function. The module is loaded once per process (thread-safely) and never

@@ -125,6 +125,19 @@ Item {
             id: templateMenu
             objectName: "templateMenu"
             title: addMenu.entries[1].title
+            // A submenu is a popup of its own and takes nothing from the menu it opens from.
+            background: MenuCard {}
+            // A menu is as wide as its background, whatever its items hold: here as wide as the
+            // longest template's title.
+            width: {
+                let widest = 0;
+                for (let i = 0; i < templateMenu.count; ++i) {
+                    const entry = templateMenu.itemAt(i);
+                    if (entry)
+                        widest = Math.max(widest, entry.implicitWidth);
+                }
+                return Math.max(200, widest + templateMenu.leftPadding + templateMenu.rightPadding);
+            }
 
             Repeater {
                 model: view.editor.templateItems

@@ -25,7 +25,7 @@ Registry& registry() {
 QString specialKeyName(quint32 keyCode) {
     static const QHash<quint32, QString> names{
         {0x31, QStringLiteral("Space")},  {0x24, QStringLiteral("\u21A9")}, {0x30, QStringLiteral("\u21E5")},
-        {0x33, QStringLiteral("\u232B")}, {0x75, QStringLiteral("\u2326")}, {0x35, QStringLiteral("\u238B")},
+        {0x33, QStringLiteral("\u232B")}, {0x75, QStringLiteral("\u2326")}, {0x35, QStringLiteral("Esc")},
         {0x7B, QStringLiteral("\u2190")}, {0x7C, QStringLiteral("\u2192")}, {0x7E, QStringLiteral("\u2191")},
         {0x7D, QStringLiteral("\u2193")}, {0x73, QStringLiteral("\u2196")}, {0x77, QStringLiteral("\u2198")},
         {0x74, QStringLiteral("\u21DE")}, {0x79, QStringLiteral("\u21DF")}, {0x7A, QStringLiteral("F1")},

@@ -1,8 +1,10 @@
 // The launcher's panes on a real model offscreen: the detail pane, the banners, history, the
 // open-workspace view, the servers page against real listeners, and the welcome card.
 
+#include "app/launcher/Look.h"
 #include "app/launcher/PaneControllers.h"
 #include "app/launcher/RunningController.h"
+#include "app/launcher/WorkspaceColor.h"
 #include "helpers/ports_listener_client.h"
 #include "launcher_fixture.h"
 
@@ -59,6 +61,30 @@ int visibleNamed(QQuickItem* within, const QString& name) {
     return count;
 }
 
+// Visible items with the name anywhere in the window, in the order they are met.
+void collectNamed(QQuickItem* within, const QString& name, QList<QQuickItem*>& found) {
+    if (within->objectName() == name && within->isVisible())
+        found.append(within);
+    for (QQuickItem* child : within->childItems())
+        collectNamed(child, name, found);
+}
+
+// Pixels of the band that are darker than the colour by at least `by` in every channel: where a
+// shadow falls on a plain background.
+int darkerThan(const QImage& image, const QRect& band, const QColor& color, int by) {
+    int count = 0;
+    const QRect clipped = band.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() <= color.red() - by && pixel.green() <= color.green() - by &&
+                pixel.blue() <= color.blue() - by)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class LauncherPanesTest : public QObject {
@@ -67,8 +93,16 @@ class LauncherPanesTest : public QObject {
 private Q_SLOTS:
     void detailPane_data();
     void detailPane();
+    void stepsCardFollowsTheLayout_data();
+    void stepsCardFollowsTheLayout();
     void banners_data();
     void banners();
+    void bannersMoveOnlyWhileOnScreen_data();
+    void bannersMoveOnlyWhileOnScreen();
+    void projectListSlidesOnlyWhileOnScreen_data();
+    void projectListSlidesOnlyWhileOnScreen();
+    void raisedCardsCastShadows_data();
+    void raisedCardsCastShadows();
     void failureClearsAfterEightSecondsOnItsOwnClock();
     void history();
     void openWorkspaces_data();
@@ -168,6 +202,56 @@ void LauncherPanesTest::detailPane() {
                  .isEmpty());
 }
 
+void LauncherPanesTest::stepsCardFollowsTheLayout_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("keepAwake");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("full layout") << true << false << false << QStringList{"Run true"};
+    QTest::newRow("full layout, open") << true << true << false << QStringList{"Run true"};
+    QTest::newRow("full layout, keeps awake")
+        << true << false << true << QStringList{"Run true", "Keep the computer awake while it's open"};
+    QTest::newRow("slim layout, open") << false << true << true << QStringList{};
+}
+
+void LauncherPanesTest::stepsCardFollowsTheLayout() {
+    QFETCH(bool, full);
+    QFETCH(bool, open);
+    QFETCH(bool, keepAwake);
+    QFETCH(QStringList, rows);
+    LauncherFixture f;
+    f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
+    Workspace web = f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web"));
+    // Waits and disabled steps are not listed.
+    Step wait;
+    wait.id = QUuid::createUuid();
+    wait.kind = kind::WaitFor{Condition{Condition::Port{3000}}, 30};
+    web.steps.append(wait);
+    Step off;
+    off.id = QUuid::createUuid();
+    off.enabled = false;
+    off.kind = kind::Delay{2};
+    web.steps.append(off);
+    if (keepAwake)
+        web.keepAwake = true;
+    f.model->setWorkspaces({web, f.workspace(QStringLiteral("Docs"))});
+    if (open)
+        f.markOpen({web});
+    f.model->setSelectionIndex(0);
+    QVERIFY(f.load());
+    const QImage image = f.grab();
+    QList<QQuickItem*> stepRows;
+    collectNamed(f.shot.window()->contentItem(), QStringLiteral("stepRow"), stepRows);
+    QStringList texts;
+    for (QQuickItem* row : stepRows)
+        texts.append(f.shot.item(row, QStringLiteral("stepText"))->property("text").toString());
+    QCOMPARE(texts, rows);
+    QCOMPARE(visibleNamed(f.shot.window()->contentItem(), QStringLiteral("stepsCard")),
+             rows.isEmpty() ? 0 : 1);
+    if (full && !open && keepAwake)
+        QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-detail-steps")).isEmpty());
+}
+
 void LauncherPanesTest::banners_data() {
     QTest::addColumn<QString>("which");
     for (const char* name :
@@ -236,6 +320,14 @@ void LauncherPanesTest::banners() {
     QVERIFY(!ViewShot::save(image, QStringLiteral("banner-") + which).isEmpty());
     QQuickItem* stack = f.shot.item(QStringLiteral("bannerStack"));
     QVERIFY(stack);
+    if (which == QLatin1String("ports")) {
+        // Return answers "Stop it and launch", which stops another program: it alone has the
+        // accent fill of a default answer.
+        const QColor accent = Look().accent();
+        QVERIFY(countNear(image, windowRect(f.shot.item(QStringLiteral("stopAndLaunch"))), accent, 12) > 100);
+        QCOMPARE(countNear(image, windowRect(f.shot.item(QStringLiteral("launchAnyway"))), accent, 40), 0);
+        QCOMPARE(countNear(image, windowRect(f.shot.item(QStringLiteral("cancelPorts"))), accent, 40), 0);
+    }
     if (which == QLatin1String("progress-running"))
         QCOMPARE(f.shot.item(QStringLiteral("progressText"))->property("text").toString(),
                  QStringLiteral("Launching Web shop · 1/3"));
@@ -265,6 +357,145 @@ void LauncherPanesTest::banners() {
         // The panel grew so the questions have room.
         QVERIFY(f.view->implicitHeight() >= 200);
     }
+}
+
+void LauncherPanesTest::bannersMoveOnlyWhileOnScreen_data() {
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("panel shown: in and out with a motion") << true;
+    QTest::newRow("panel hidden: at once, nothing moves") << false;
+}
+
+void LauncherPanesTest::bannersMoveOnlyWhileOnScreen() {
+    QFETCH(bool, onScreen);
+    LauncherFixture f;
+    f.model->setWorkspaces({f.workspace(QStringLiteral("Web shop"))});
+    QVERIFY(f.load());
+    QQuickItem* card = f.shot.item(QStringLiteral("failureBanner"));
+    QVERIFY(card);
+    QVERIFY(!card->isVisible());
+    if (!onScreen)
+        f.shot.window()->hide();
+
+    f.model->setLastFailure(QStringLiteral("Couldn't save: disk full"));
+    QVERIFY(card->isVisible());
+    if (onScreen) {
+        QVERIFY(card->property("moving").toBool());
+        QVERIFY(card->opacity() < 1);
+        QTRY_VERIFY(!card->property("moving").toBool());
+        QCOMPARE(card->opacity(), 1.0);
+        f.grab();
+    } else {
+        QVERIFY(!card->property("moving").toBool());
+        QCOMPARE(card->opacity(), 1.0);
+    }
+
+    // Leaving: it keeps its text while it goes.
+    f.model->clearLastFailure();
+    const QString text = f.shot.item(QStringLiteral("failureText"))->property("text").toString();
+    QCOMPARE(text, QStringLiteral("Couldn't save: disk full"));
+    QCOMPARE(card->isVisible(), onScreen);
+    QCOMPARE(card->property("moving").toBool(), onScreen);
+    QTRY_VERIFY(!card->isVisible());
+    QVERIFY(!card->property("moving").toBool());
+
+    // A panel hidden while a banner comes ends the motion at once.
+    if (onScreen) {
+        f.model->setLastFailure(QStringLiteral("Couldn't save: disk full"));
+        QVERIFY(card->property("moving").toBool());
+        f.shot.window()->hide();
+        QVERIFY(!card->property("moving").toBool());
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->opacity(), 1.0);
+    }
+}
+
+void LauncherPanesTest::projectListSlidesOnlyWhileOnScreen_data() {
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("panel shown: the list slides in and out") << true;
+    QTest::newRow("panel hidden: at once, nothing moves") << false;
+}
+
+void LauncherPanesTest::projectListSlidesOnlyWhileOnScreen() {
+    QFETCH(bool, onScreen);
+    LauncherFixture f;
+    const QList<Workspace> list{f.workspace(QStringLiteral("Web shop")), f.workspace(QStringLiteral("Docs"))};
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(list);
+    f.markOpen({list.first()});
+    QVERIFY(f.load());
+    QQuickItem* panel = f.shot.item(QStringLiteral("projectPanel"));
+    QVERIFY(panel && !panel->isVisible());
+    if (!onScreen)
+        f.shot.window()->hide();
+
+    f.model->setShowsAllWorkspaces(true);
+    QCOMPARE(panel->x() < 0, onScreen);
+    QTRY_COMPARE(panel->x(), 0.0);
+    // The panel hides and the list goes with it; in a hidden panel it is gone at once.
+    if (onScreen)
+        f.shot.window()->hide();
+    f.model->setShowsAllWorkspaces(false);
+    QVERIFY(!panel->isVisible());
+}
+
+void LauncherPanesTest::raisedCardsCastShadows_data() {
+    QTest::addColumn<QString>("card");
+    QTest::newRow("failure") << "failureBanner";
+    QTest::newRow("port question") << "portBanner";
+    QTest::newRow("run progress") << "runProgress";
+    QTest::newRow("project list") << "projectPanel";
+}
+
+void LauncherPanesTest::raisedCardsCastShadows() {
+    QFETCH(QString, card);
+    LauncherFixture f;
+    const QList<Workspace> list{f.workspace(QStringLiteral("Web shop")), f.workspace(QStringLiteral("Docs")),
+                                f.workspace(QStringLiteral("Backend"))};
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    f.model->setWorkspaces(list);
+    if (card == QLatin1String("failureBanner"))
+        f.model->setLastFailure(QStringLiteral("Couldn't save: disk full"));
+    if (card == QLatin1String("portBanner")) {
+        PortConflict conflict;
+        conflict.workspace = list.first();
+        conflict.processes = {process(41, QStringLiteral("node"), {3000}, {})};
+        f.model->setPortConflict(conflict);
+    }
+    if (card == QLatin1String("runProgress")) {
+        RunProgress p;
+        p.workspaceName = QStringLiteral("Web shop");
+        p.steps = {{QUuid::createUuid(), QStringLiteral("Open Firefox"), RunProgress::State::pending(),
+                    std::nullopt}};
+        f.model->setRunProgress(p);
+    }
+    // The project list slides over the detail of the open workspaces, on a dimmed backdrop.
+    if (card == QLatin1String("projectPanel")) {
+        f.markOpen({list.at(0), list.at(1)});
+        f.model->setShowsAllWorkspaces(true);
+    }
+    QVERIFY(f.load());
+    QQuickItem* raised = f.shot.item(card);
+    QVERIFY(raised && raised->isVisible());
+    QTRY_COMPARE(raised->opacity(), 1.0);
+    const QImage image = f.grab();
+    QVERIFY(!ViewShot::save(
+                 image,
+                 QStringLiteral("shadow-") +
+                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))
+                 .isEmpty());
+    const QRect edge = windowRect(raised);
+    if (card == QLatin1String("projectPanel")) {
+        // To the right of the list, on the backdrop over the empty lower part of the detail.
+        const QColor backdrop = over(QColor::fromRgbF(0, 0, 0, 0.35f), Palette::panelBackground());
+        const QRect band(edge.right() + 2, edge.bottom() - 80, 4, 60);
+        QVERIFY2(darkerThan(image, band, backdrop, 3) > band.width() * band.height() / 2,
+                 "the list casts its shadow to the right");
+        return;
+    }
+    // The panel grew for the banner: below the card lies the bare panel, where its shadow falls.
+    const QRect band(edge.left() + edge.width() / 4, edge.bottom() + 2, edge.width() / 2, 3);
+    QVERIFY2(darkerThan(image, band, Palette::panelBackground(), 4) > band.width() * band.height() / 2,
+             "the card casts its shadow below it");
 }
 
 void LauncherPanesTest::failureClearsAfterEightSecondsOnItsOwnClock() {
@@ -520,6 +751,9 @@ void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
         if (!seenBefore) {
             const QImage image = shot.grab();
             QVERIFY(!isBlank(image));
+            // The tray's icon itself: its dark card, not an empty frame.
+            const QQuickItem* trayIcon = shot.item(QStringLiteral("trayIconImage"));
+            QVERIFY(containsNear(image, windowRect(trayIcon), QColor(0x1C, 0x1C, 0x1E), 12));
             QVERIFY(!ViewShot::save(image, QStringLiteral("welcome-strip")).isEmpty());
         }
         // "Got it" leaves the person's login item as it is.

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QtTest>
@@ -59,6 +60,12 @@ private Q_SLOTS:
     void panelSizes();
     void toggleAndHeaders();
     void footer();
+    void escapeIsWrittenAsAWord_data();
+    void escapeIsWrittenAsAWord();
+    void toolTipsAreDrawnInThePanelColours_data();
+    void toolTipsAreDrawnInThePanelColours();
+    void emptyStatesSitInTheMiddleOfTheirArea_data();
+    void emptyStatesSitInTheMiddleOfTheirArea();
     void screenshots_data();
     void screenshots();
     void screenshotActionPanelAndMenu();
@@ -449,6 +456,129 @@ void LauncherViewTest::footer() {
     QVERIFY(settingsOpened);
     QCOMPARE(f.model->settingsTab(), AppModel::SettingsTab::general);
     QVERIFY(!f.model->isMenuPresented());
+}
+
+// The ⎋ glyph is a smudge at hint sizes in the fonts Debian ships: hints and tooltips write "Esc".
+void LauncherViewTest::escapeIsWrittenAsAWord_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("list toggle's tooltip") << "listToggle"
+                                           << "Hide the projects (Esc)";
+    QTest::newRow("action panel's hint") << "escapeHint"
+                                         << "Esc";
+    QTest::newRow("close question's Cancel") << "cancelClose"
+                                             << "Esc";
+}
+
+void LauncherViewTest::escapeIsWrittenAsAWord() {
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::slim);
+    const QList<Workspace> list = named(f, 3);
+    f.model->setWorkspaces(list);
+    if (where == QLatin1String("listToggle"))
+        f.model->setShowsAllWorkspaces(true);
+    if (where == QLatin1String("cancelClose"))
+        f.model->setPendingClose(list.first());
+    QVERIFY(f.load());
+    if (where == QLatin1String("escapeHint")) {
+        f.type(QStringLiteral("web"));
+        f.key(Qt::Key_K, Qt::ControlModifier);
+    }
+    QQuickItem* item = nullptr;
+    QTRY_VERIFY((item = f.item(where)) != nullptr);
+    const char* property = where == QLatin1String("escapeHint") ? "keys" : "help";
+    QCOMPARE(item->property(property).toString(), expected);
+}
+
+void LauncherViewTest::toolTipsAreDrawnInThePanelColours_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("footer button") << "settingsButton"
+                                   << "Settings";
+    QTest::newRow("pill") << "listToggle"
+                          << "Show every project (↓)";
+    QTest::newRow("tile") << "detailClose"
+                          << "Close Website: its windows and servers";
+}
+
+void LauncherViewTest::toolTipsAreDrawnInThePanelColours() {
+    QFETCH(QString, target);
+    QFETCH(QString, text);
+    LauncherFixture f;
+    const bool full = target == QLatin1String("detailClose");
+    f.model->setLauncherLayout(full ? AppModel::LauncherLayout::full : AppModel::LauncherLayout::slim);
+    const QList<Workspace> list = named(f, 3);
+    f.model->setWorkspaces(list);
+    if (full)
+        f.markOpen({list.first()});
+    QVERIFY(f.load());
+    QQuickItem* item = f.item(target);
+    QVERIFY(item && item->isVisible());
+    QTest::mouseMove(f.shot.window(), windowCentre(item));
+    QQuickItem* card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = f.anywhere(QStringLiteral("toolTipCard"))) && card->isVisible(), 3000);
+    QTest::qWait(50);
+    const QImage image = f.grab();
+    QVERIFY(!ViewShot::save(
+                 image,
+                 QStringLiteral("tooltip-") +
+                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))
+                 .isEmpty());
+    QCOMPARE(f.anywhere(QStringLiteral("toolTipText"))->property("text").toString(), text);
+    const QRect area = windowRect(card).adjusted(2, 2, -2, -2);
+    QVERIFY2(countNear(image, area, Look().cardBackground(), 4) > area.width() * area.height() / 3,
+             "the tooltip is a card in the panel's colour");
+    // Nowhere the style's pale tooltip colour.
+    QCOMPARE(countNear(image, image.rect(), QGuiApplication::palette().color(QPalette::ToolTipBase), 6), 0);
+}
+
+void LauncherViewTest::emptyStatesSitInTheMiddleOfTheirArea_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("History") << "history"
+                             << "historyEmpty"
+                             << "emptyContent";
+    QTest::newRow("No matches") << "full"
+                                << "noMatchesPane"
+                                << "emptyContent";
+    QTest::newRow("Everything's open") << "open"
+                                       << "projectPanel"
+                                       << "overlayEmpty";
+}
+
+void LauncherViewTest::emptyStatesSitInTheMiddleOfTheirArea() {
+    QFETCH(QString, screen);
+    QFETCH(QString, area);
+    QFETCH(QString, content);
+    LauncherFixture f;
+    const QList<Workspace> list = named(f, 2);
+    f.model->setWorkspaces(list);
+    f.model->setLauncherLayout(screen == QLatin1String("full") ? AppModel::LauncherLayout::full
+                                                               : AppModel::LauncherLayout::slim);
+    if (screen == QLatin1String("history"))
+        f.model->setShowsHistory(true);
+    if (screen == QLatin1String("open")) {
+        f.markOpen(list);
+        f.model->setShowsAllWorkspaces(true);
+    }
+    QVERIFY(f.load());
+    if (screen == QLatin1String("full"))
+        f.type(QStringLiteral("zzz"));
+    QQuickItem* space = f.item(area);
+    QVERIFY(space && space->isVisible());
+    QQuickItem* inner = f.shot.item(space, content);
+    QVERIFY(inner && inner->isVisible());
+    QRect room = windowRect(space);
+    // The project list's header is not part of the space its text sits in.
+    if (screen == QLatin1String("open"))
+        room.setTop(room.top() + 45);
+    const QRect shown = windowRect(inner);
+    QVERIFY2(qAbs(shown.center().y() - room.center().y()) <= 2,
+             qPrintable(QStringLiteral("%1 in %2").arg(shown.center().y()).arg(room.center().y())));
+    QVERIFY(!ViewShot::save(f.grab(), QStringLiteral("empty-") + screen).isEmpty());
 }
 
 void LauncherViewTest::screenshots_data() {

@@ -1,3 +1,4 @@
+#include "app/launcher/SoftShadow.h"
 #include "app/launcher/Symbols.h"
 #include "app/launcher/WorkspaceColor.h"
 #include "support/views/ViewShot.h"
@@ -28,6 +29,17 @@ QByteArray panel(int width, const QByteArray& content, int spacing = 4) {
            QByteArray::number(spacing) + "\n" + content + "} }\n";
 }
 
+// A picker as the editor holds it: the holder stores each choice, and the picker shows what the
+// holder stores (`stored` is its first value, as QML).
+QByteArray pickerWithHolder(const QByteArray& stored) {
+    return "import QtQuick\nimport Tovik\n"
+           "Row { id: holder; property var stored: " +
+           stored +
+           "\n"
+           "WorkspaceColorPicker { objectName: \"picker\"; value: holder.stored\n"
+           "  onChosen: value => holder.stored = value } }\n";
+}
+
 bool shown(ViewShot& shot, QQuickItem* within, const char* objectName) {
     QQuickItem* found = shot.item(within, QString::fromLatin1(objectName));
     return found && found->isVisible();
@@ -50,6 +62,8 @@ class ViewPiecesTest : public QObject {
 private Q_SLOTS:
     void pickerStoresAndRings();
     void pickerShowsNoRingForAStoredTextThatIsNoColour();
+    void ringFollowsTheHolderAfterAPick_data();
+    void ringFollowsTheHolderAfterAPick();
     void pillFillFollowsPointer();
     void keyHintWithoutLabelIsOnlyTheChip();
     void workspaceRowStates_data();
@@ -57,6 +71,12 @@ private Q_SLOTS:
     void dockRowButtonsFollowSelectionAndPointer();
     void longNameKeepsTheRowHeight();
     void tileDrawsDefaultAndUnknownSymbols();
+    void emptyStateSitsInTheMiddle_data();
+    void emptyStateSitsInTheMiddle();
+    void softShadowImage_data();
+    void softShadowImage();
+    void spinnerTurnsOnlyWhileSeen_data();
+    void spinnerTurnsOnlyWhileSeen();
     void screenshotRows();
     void screenshotTiles();
     void screenshotPicker();
@@ -66,8 +86,8 @@ private Q_SLOTS:
 
 void ViewPiecesTest::pickerStoresAndRings() {
     ViewShot shot;
-    QQuickItem* picker = shot.load("import QtQuick\nimport Tovik\nWorkspaceColorPicker {}\n");
-    QVERIFY2(picker, qPrintable(shot.errors()));
+    QVERIFY2(shot.load(pickerWithHolder("null")), qPrintable(shot.errors()));
+    QQuickItem* picker = shot.item("picker");
     QSignalSpy chosen(picker, SIGNAL(chosen(QVariant)));
     QVERIFY(shown(shot, picker, "swatch0"));
     QVERIFY2(shown(shot, shot.item(picker, "swatch0"), "ring"),
@@ -100,6 +120,39 @@ void ViewPiecesTest::pickerShowsNoRingForAStoredTextThatIsNoColour() {
                  qPrintable(QString::number(i)));
     // The stored text stays as it was until the person picks a swatch.
     QCOMPARE(picker->property("value").toString(), QStringLiteral("Teal"));
+}
+
+void ViewPiecesTest::ringFollowsTheHolderAfterAPick_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("picked");
+    // What the holder stores next, as another workspace is selected: null for automatic.
+    QTest::addColumn<QVariant>("next");
+    QTest::addColumn<int>("ring");
+    QTest::newRow("teal picked, then a blue workspace") << QByteArray("null") << 10 << QVariant("blue") << 1;
+    QTest::newRow("automatic picked, then a teal workspace")
+        << QByteArray("\"blue\"") << 0 << QVariant("teal") << 10;
+    QTest::newRow("teal picked, then an automatic workspace")
+        << QByteArray("null") << 10 << QVariant::fromValue(nullptr) << 0;
+    QTest::newRow("teal picked, then a workspace with an unknown colour")
+        << QByteArray("null") << 10 << QVariant("Teal") << -1;
+}
+
+void ViewPiecesTest::ringFollowsTheHolderAfterAPick() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, picked);
+    QFETCH(QVariant, next);
+    QFETCH(int, ring);
+    ViewShot shot;
+    QVERIFY2(shot.load(pickerWithHolder(stored)), qPrintable(shot.errors()));
+    QQuickItem* picker = shot.item("picker");
+    QTest::mouseClick(shot.window(), Qt::LeftButton, {},
+                      windowCentre(shot.item(QStringLiteral("swatch%1").arg(picked))));
+    QCOMPARE(picker->property("selectedIndex").toInt(), picked);
+
+    shot.root()->setProperty("stored", next);
+    QCOMPARE(picker->property("selectedIndex").toInt(), ring);
+    for (int i = 0; i < 13; ++i)
+        QCOMPARE(shown(shot, shot.item(QStringLiteral("swatch%1").arg(i)), "ring"), i == ring);
 }
 
 void ViewPiecesTest::pillFillFollowsPointer() {
@@ -260,6 +313,106 @@ void ViewPiecesTest::tileDrawsDefaultAndUnknownSymbols() {
                  .value<QFont>()
                  .pixelSize(),
              qRound(symbols::symbolPixelSize(20)));
+}
+
+void ViewPiecesTest::emptyStateSitsInTheMiddle_data() {
+    QTest::addColumn<int>("height");
+    // Where the content's top is expected: null for the middle of the height.
+    QTest::addColumn<QVariant>("top");
+    QTest::newRow("a tall area: in the middle") << 460 << QVariant();
+    QTest::newRow("just its own height: 28 from the top") << 0 << QVariant(28);
+    QTest::newRow("less than its own height: still 28 from the top") << 60 << QVariant(28);
+}
+
+void ViewPiecesTest::emptyStateSitsInTheMiddle() {
+    QFETCH(int, height);
+    QFETCH(QVariant, top);
+    const QByteArray size = height > 0 ? "; height: " + QByteArray::number(height) : QByteArray();
+    ViewShot shot;
+    QVERIFY2(shot.load("import QtQuick\nimport Tovik\n"
+                       "EmptyStateView { width: 560" +
+                       size +
+                       "; symbol: \"clock\"; title: \"No time tracked yet\"\n"
+                       "  message: \"Nothing here yet.\" }\n"),
+             qPrintable(shot.errors()));
+    QQuickItem* content = shot.item("emptyContent");
+    QVERIFY(content);
+    if (top.isValid()) {
+        QCOMPARE(content->y(), top.toReal());
+        return;
+    }
+    const double middle = content->y() + content->height() / 2;
+    QVERIFY2(qAbs(middle - height / 2.0) <= 1, qPrintable(QString::number(middle)));
+    const QImage image = shot.grab();
+    QVERIFY(!ViewShot::save(image, QStringLiteral("empty-state-tall")).isEmpty());
+}
+
+void ViewPiecesTest::softShadowImage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::newRow("banner card") << QSize(568, 100) << 10.0 << 14.0;
+    QTest::newRow("capsule") << QSize(228, 62) << 17.0 << 14.0;
+    QTest::newRow("square list panel") << QSize(384, 440) << 0.0 << 12.0;
+    QTest::newRow("odd sizes") << QSize(101, 57) << 3.0 << 5.0;
+}
+
+// The shadow is the card's shape blurred: full under the card's middle, half on its edge, nothing
+// at the item's corners, and the same on both sides of each axis.
+void ViewPiecesTest::softShadowImage() {
+    QFETCH(QSize, size);
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.45f);
+    const QImage image = SoftShadow::image(size, radius, blur, color);
+    QCOMPARE(image.size(), size);
+    const auto alpha = [&](int x, int y) { return qAlpha(image.pixel(x, y)); };
+    const int full = qRound(0.45 * 255);
+    const int w = size.width();
+    const int h = size.height();
+    QVERIFY(qAbs(alpha(w / 2, h / 2) - full) <= 1);
+    QVERIFY2(alpha(0, 0) <= 2 && alpha(w - 1, h - 1) <= 2, "nothing at the item's corners");
+    const int edge = qRound(blur);
+    QVERIFY2(qAbs(alpha(edge, h / 2) - full / 2) <= full / 6,
+             qPrintable(QString::number(alpha(edge, h / 2))));
+    for (int y = 0; y < h; y += 3) {
+        for (int x = 0; x < w; x += 3) {
+            QVERIFY(qAbs(alpha(x, y) - alpha(w - 1 - x, y)) <= 1);
+            QVERIFY(qAbs(alpha(x, y) - alpha(x, h - 1 - y)) <= 1);
+        }
+    }
+    QVERIFY(SoftShadow::image(QSize(0, 40), radius, blur, color).isNull());
+}
+
+void ViewPiecesTest::spinnerTurnsOnlyWhileSeen_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("turning");
+    QTest::newRow("shown in a shown window") << true << true << true;
+    QTest::newRow("hidden item") << false << true << false;
+    QTest::newRow("hidden window") << true << false << false;
+}
+
+void ViewPiecesTest::spinnerTurnsOnlyWhileSeen() {
+    QFETCH(bool, shown);
+    QFETCH(bool, windowShown);
+    QFETCH(bool, turning);
+    ViewShot shot;
+    QVERIFY2(shot.load("import QtQuick\nimport Tovik\n"
+                       "Rectangle { width: 40; height: 40; color: Look.panelBackground\n"
+                       "  Spinner { objectName: \"spinner\"; anchors.centerIn: parent } }\n"),
+             qPrintable(shot.errors()));
+    QQuickItem* spinner = shot.item("spinner");
+    QVERIFY(spinner);
+    QVERIFY(spinner->property("turning").toBool());
+    spinner->setVisible(shown);
+    if (!windowShown)
+        shot.window()->hide();
+    QTRY_COMPARE(spinner->property("turning").toBool(), turning);
+    // Shown again, it turns again.
+    spinner->setVisible(true);
+    shot.window()->show();
+    QTRY_VERIFY(spinner->property("turning").toBool());
 }
 
 void ViewPiecesTest::screenshotRows() {

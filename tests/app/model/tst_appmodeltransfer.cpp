@@ -1,5 +1,6 @@
 #include "core/model/WorkspaceExport.h"
 #include "platform/desktop/seams/FileDialogs.h"
+#include "platform/paths/UserFolders.h"
 #include "tests/app/model/model_runs.h"
 
 #include <QtTest>
@@ -95,6 +96,31 @@ private Q_SLOTS:
         QCOMPARE(model->editingWorkspaceID(), imported.id);
         QCOMPARE(m_runs->notificationTitles(), QStringList{"Added Site 2"});
         QVERIFY(!model->hasLastFailure());
+    }
+
+    // The save dialog opens in the home folder on a file name, whatever the workspace's name
+    // holds.
+    void exportProposesAFileName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "  Site\t"
+                               << "Site.tovik";
+        QTest::newRow("a slash") << "Frontend/Backend"
+                                 << "Frontend-Backend.tovik";
+        QTest::newRow("empty") << ""
+                               << "Workspace.tovik";
+        QTest::newRow("dot dot") << ".."
+                                 << "Workspace.tovik";
+    }
+
+    void exportProposesAFileName() {
+        QFETCH(QString, name);
+        QFETCH(QString, proposed);
+        const Workspace workspace = makeWorkspace(name, {});
+        auto model = makeModel({workspace});
+        model->exportWorkspace(workspace.id);
+        QCOMPARE(m_dialogs->requests.size(), 1);
+        QCOMPARE(m_dialogs->requests.first().start, QDir(platform::UserFolders::home()).filePath(proposed));
     }
 
     void exportThatIsCancelledOrFails() {

@@ -135,6 +135,15 @@ private Q_SLOTS:
                                     << "Couldn't read workspaces.json: workspace 1 \u203a name: " << false;
     }
 
+    // A file that cannot be read at all: the sentence names workspaces.json once, then says why.
+    void startUpReadFailureNamesTheFileOnce() {
+        QVERIFY(QDir().mkpath(filePath()));
+        start();
+        QCOMPARE(m_model->lastFailure(), QString("Couldn't read workspaces.json: Is a directory"));
+        QVERIFY(!m_model->canSave());
+        QVERIFY(m_model->workspaces().isEmpty());
+    }
+
     void startUpLoad() {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, loaded);

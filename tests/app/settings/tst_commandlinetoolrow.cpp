@@ -42,11 +42,16 @@ public:
         for (const QString& folder :
              {locations.installDirectory, locations.temporaryDirectory, path("otherbin")})
             QDir().mkpath(folder);
+        setLoginPath({});
+    }
+
+    // The login shell's PATH: another program's folder, the install folder, the system's, and
+    // the given folders after them.
+    void setLoginPath(const QStringList& more) {
         const QString shell = path("loginshell");
-        writeFile(shell,
-                  ("#!/bin/sh\nPATH='" + path("otherbin") + ':' + locations.installDirectory +
-                   ":/usr/bin:/bin'\nexport PATH\neval \"$2\"\n")
-                      .toUtf8(),
+        const QStringList folders =
+            QStringList{path("otherbin"), locations.installDirectory, "/usr/bin", "/bin"} + more;
+        writeFile(shell, ("#!/bin/sh\nPATH='" + folders.join(':') + "'\nexport PATH\neval \"$2\"\n").toUtf8(),
                   true);
         ShellEnvironment::Options options;
         options.recordedShell = shell;
@@ -68,6 +73,15 @@ public:
             writeFile(locations.installDirectory + "/tovik", "#!/bin/sh\necho another\n", true);
         if (setup.contains(QLatin1String("blocked tl")))
             writeFile(locations.installDirectory + "/tl", "#!/bin/sh\necho another\n", true);
+        // What a package or `cmake --install` lays out: the tool's link beside the executable,
+        // and the completion file in the installation's zsh folder.
+        if (setup.contains(QLatin1String("program link")))
+            QVERIFY(QFile::link("dozadazazevav", path("opt/tovik/tovik")));
+        if (setup.contains(QLatin1String("program on path")))
+            setLoginPath({path("opt/tovik")});
+        if (setup.contains(QLatin1String("program zsh")))
+            writeFile(path("opt/share/zsh/vendor-completions/_tovik"),
+                      "#compdef tovik\n_tovik() { command tovik __names; }\n");
     }
 
     InstallLocations locations;
@@ -112,6 +126,22 @@ private Q_SLOTS:
         // Another program's "tovik" on the search path is what makes the name tl.
         QTest::newRow("another program under the name is not installed")
             << "foreign" << true << "tl" << tlSentence << "Install" << true;
+        // The installation's link is the package's to remove, not the row's.
+        QTest::newRow("installed with the program") << "program link, program on path" << true << "tovik"
+                                                    << "Installed at %1/opt/tovik/tovik"
+                                                    << "Uninstall" << false;
+        QTest::newRow("installed with the program and its completion")
+            << "program link, program on path, program zsh" << true << "tovik"
+            << "Installed at %1/opt/tovik/tovik, with tab completion"
+            << "Uninstall" << false;
+        QTest::newRow("the program's link off the search path is not installed")
+            << "program link" << true << "tovik"
+            << "Not installed"
+            << "Install" << true;
+        QTest::newRow("the row's link beside the program's")
+            << "linked, program link, program on path" << true << "tovik"
+            << "Installed at %1/usr/local/bin/tovik"
+            << "Uninstall" << true;
     }
     void status() {
         QFETCH(QString, setup);
@@ -170,6 +200,19 @@ private Q_SLOTS:
         QCOMPARE(row.commandName(), QStringLiteral("tl"));
         QVERIFY(QFileInfo(machine.locations.installDirectory + "/tl").isSymLink());
         QVERIFY(row.footer().startsWith(QStringLiteral("Then: `tl stomp`")));
+    }
+
+    // Neither the row nor the installer ever removes the link the installation brought.
+    void theProgramsOwnLinkStays() {
+        Machine machine;
+        machine.prepare("program link, program on path, program zsh");
+        CommandLineToolModel row(machine.installer(), QString());
+        row.pressButton();
+        machine.installer().uninstallCommandLineTool();
+        QVERIFY(QFileInfo(machine.path("opt/tovik/tovik")).isSymLink());
+        QVERIFY(QFileInfo::exists(machine.path("opt/share/zsh/vendor-completions/_tovik")));
+        QVERIFY(row.isInstalled());
+        QVERIFY(!row.statusIsFailure());
     }
 
     // Install does nothing from a place the link would not outlive.

@@ -277,6 +277,9 @@ private Q_SLOTS:
         const QImage about = grabAtSize();
         QVERIFY(!isBlank(about));
         QVERIFY(containsNear(about, windowRect(m_shot->item("tab-about")), accent, 30));
+        // The application's icon itself: its dark card, not an empty frame.
+        const QQuickItem* icon = m_shot->item("applicationIcon");
+        QVERIFY(containsNear(about, windowRect(icon), QColor(0x1C, 0x1C, 0x1E), 12));
         QVERIFY(!ViewShot::save(about, "settings-about").isEmpty());
 
         click("tab-workspaces");

@@ -509,27 +509,11 @@ private Q_SLOTS:
         m_model->setEditingWorkspaceID(every.id);
         m_model->setWorkspaceHotKeyProblems({{every.id, "Ctrl+Alt+1 is already in use by another app."}});
 
-        SettingsServices services;
-        services.hotKeys = &m_hotKeys;
-        services.beep = &m_beep;
-        services.reveal = [](const QString&) {};
-        services.hasWindowAccess = [] { return true; };
-        services.notificationsAllowed = [] { return true; };
-        services.editorDialogs = std::shared_ptr<EditorDialogs>(&m_dialogs, [](EditorDialogs*) {});
-        SettingsContext context(*m_model, services);
+        SettingsContext context(*m_model, settingsServices());
         m_model->setSettingsTab(AppModel::SettingsTab::workspaces);
 
         ViewShot shot;
-        shot.engine().rootContext()->setContextProperty("testSettings", &context);
-        // The Settings views resolve each other from their own folder of the module, as the
-        // window loads them.
-        QQuickItem* root =
-            shot.load("import QtQuick\n"
-                      "Item { width: loader.item ? loader.item.implicitWidth : 760\n"
-                      "  height: loader.item ? loader.item.implicitHeight : 600\n"
-                      "  Loader { id: loader; anchors.fill: parent\n"
-                      "    Component.onCompleted: loader.setSource(\"qrc:/Tovik/SettingsView.qml\",\n"
-                      "                                            { \"settings\": testSettings }) } }\n");
+        QQuickItem* root = loadSettings(shot, context);
         QVERIFY2(root, qPrintable(shot.errors()));
         QTest::qWait(50);
 
@@ -661,8 +645,77 @@ private Q_SLOTS:
         QCOMPARE(steps.last().kind, StepKind(kind::Delay{2}));
     }
 
+    // The templates' submenu is a menu card like the menu it opens from, not the style's white
+    // popup under the window's near-white text.
+    void templateSubmenuIsACard() {
+        start({test::workspaceNamed("Site")});
+        SettingsContext context(*m_model, settingsServices());
+        m_model->setSettingsTab(AppModel::SettingsTab::workspaces);
+        ViewShot shot;
+        QQuickItem* root = loadSettings(shot, context);
+        QVERIFY2(root, qPrintable(shot.errors()));
+        QTest::qWait(50);
+
+        QTest::mouseClick(shot.window(), Qt::LeftButton, {}, test::windowCentre(shot.item("addButton")));
+        QObject* addMenu = root->findChild<QObject*>("addMenu");
+        QVERIFY(addMenu);
+        QTRY_VERIFY(addMenu->property("opened").toBool());
+        QQuickItem* templates = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(addMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, templates),
+                                          Q_ARG(int, 1)));
+        QVERIFY(templates);
+        QTest::mouseClick(shot.window(), Qt::LeftButton, {}, test::windowCentre(templates));
+        QObject* submenu = root->findChild<QObject*>("templateMenu");
+        QVERIFY(submenu);
+        QTRY_VERIFY(submenu->property("opened").toBool());
+        QTest::qWait(100);
+
+        const QImage image = shot.grab();
+        QVERIFY(!ViewShot::save(image, "workspace-editor-template-menu").isEmpty());
+        auto* card = submenu->property("background").value<QQuickItem*>();
+        QVERIFY(card);
+        const QRect area = test::windowRect(card).adjusted(2, 2, -2, -2);
+        QVERIFY2(test::countNear(image, area, QColor::fromRgbF(0.149f, 0.153f, 0.173f), 6) >
+                     area.width() * area.height() / 2,
+                 "the submenu is drawn on the card colour");
+        // Every title fits: the submenu is as wide as its longest item.
+        const int count = submenu->property("count").toInt();
+        QCOMPARE(count, 7);
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* entry = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(submenu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                              Q_ARG(int, i)));
+            QVERIFY2(entry->implicitWidth() <= entry->width(),
+                     qPrintable(entry->property("text").toString()));
+        }
+    }
+
 private:
     static QColor Look_accent() { return QColor("#0A84FF"); }
+
+    SettingsServices settingsServices() {
+        SettingsServices services;
+        services.hotKeys = &m_hotKeys;
+        services.beep = &m_beep;
+        services.reveal = [](const QString&) {};
+        services.hasWindowAccess = [] { return true; };
+        services.notificationsAllowed = [] { return true; };
+        services.editorDialogs = std::shared_ptr<EditorDialogs>(&m_dialogs, [](EditorDialogs*) {});
+        return services;
+    }
+
+    // The Settings view as the window shows it; the root item, or nullptr with the shot's errors.
+    static QQuickItem* loadSettings(ViewShot& shot, SettingsContext& context) {
+        shot.engine().rootContext()->setContextProperty("testSettings", &context);
+        // The Settings views resolve each other from their own folder of the module, as the
+        // window loads them.
+        return shot.load("import QtQuick\n"
+                         "Item { width: loader.item ? loader.item.implicitWidth : 760\n"
+                         "  height: loader.item ? loader.item.implicitHeight : 600\n"
+                         "  Loader { id: loader; anchors.fill: parent\n"
+                         "    Component.onCompleted: loader.setSource(\"qrc:/Tovik/SettingsView.qml\",\n"
+                         "                                            { \"settings\": testSettings }) } }\n");
+    }
 };
 
 QTEST_MAIN(WorkspaceEditorTest)

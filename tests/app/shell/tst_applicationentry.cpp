@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,8 +72,15 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(test::appExecutable(), copy));
         const Result result = run(copy, {}, QProcessEnvironment::systemEnvironment());
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.output, QStringLiteral("Tovik Launcher: the application module ") + folder.path() +
-                                    QStringLiteral("/libdozadazazevav-app.so is missing.\n"));
+        // Beside the executable, then the installed tree's module folder, found from its own.
+        const QString start =
+            QStringLiteral("Tovik Launcher: the application module libdozadazazevav-app.so is "
+                           "missing from ") +
+            folder.path() + QStringLiteral(" and ") + QFileInfo(folder.path()).absolutePath() +
+            QLatin1Char('/');
+        QVERIFY2(result.output.startsWith(start), qPrintable(result.output));
+        QVERIFY2(result.output.endsWith(QStringLiteral("/dozadazazevav.\n")), qPrintable(result.output));
+        QCOMPARE(result.output.count(QLatin1Char('\n')), 1);
     }
 
     void noDisplayIsOneLine() {

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void homesThatMoveNothing();
     void uniqueName_data();
     void uniqueName();
+    void suggestedFileName_data();
+    void suggestedFileName();
     void importGivesFreshIdentity();
 };
 
@@ -276,6 +278,41 @@ void TestWorkspaceExport::uniqueName() {
     w.name = name;
     QCOMPARE(WorkspaceExport::importWorkspace(WorkspaceExport(w, oldHome).encoded(), existing, newHome).name,
              expected);
+}
+
+void TestWorkspaceExport::suggestedFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain name") << "Site"
+                                << "Site.tovik";
+    QTest::newRow("a slash is no folder") << "Frontend/Backend"
+                                          << "Frontend-Backend.tovik";
+    QTest::newRow("a leading slash") << "/etc/passwd"
+                                     << "-etc-passwd.tovik";
+    QTest::newRow("empty name") << ""
+                                << "Workspace.tovik";
+    QTest::newRow("blanks only") << " \t "
+                                 << "Workspace.tovik";
+    QTest::newRow("dot dot") << ".."
+                             << "Workspace.tovik";
+    QTest::newRow("never hidden") << ". hidden"
+                                  << "hidden.tovik";
+    QTest::newRow("trimmed") << "  Site\t"
+                             << "Site.tovik";
+    QTest::newRow("a line break") << "Two\nLines"
+                                  << "Two-Lines.tovik";
+    QTest::newRow("a right-to-left override") << QStringLiteral("exe\u202Egnp") << "exe-gnp.tovik";
+    QTest::newRow("letters beyond ASCII kept")
+        << QStringLiteral("\u00C9t\u00E9 \U0001F680") << QStringLiteral("\u00C9t\u00E9 \U0001F680.tovik");
+    // A file name holds 255 bytes: whole two-byte letters go from the end until the name fits.
+    QTest::newRow("too long for a file name")
+        << QString(200, QChar(0x00E9)) << QString(124, QChar(0x00E9)) + QStringLiteral(".tovik");
+}
+
+void TestWorkspaceExport::suggestedFileName() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(WorkspaceExport::suggestedFileName(name), expected);
 }
 
 void TestWorkspaceExport::importGivesFreshIdentity() {

@@ -123,7 +123,7 @@ void GlobalHotKeyTest::displayString_data() {
     QTest::newRow("down arrow") << quint32(0x7D) << Combo::command << QStringLiteral("Ctrl+\u2193");
     QTest::newRow("space") << quint32(0x31) << Combo::control << QStringLiteral("Meta+Space");
     QTest::newRow("return") << quint32(0x24) << Combo::command << QStringLiteral("Ctrl+\u21A9");
-    QTest::newRow("escape") << quint32(0x35) << Combo::command << QStringLiteral("Ctrl+\u238B");
+    QTest::newRow("escape") << quint32(0x35) << Combo::command << QStringLiteral("Ctrl+Esc");
     QTest::newRow("digit from the layout") << quint32(0x12) << Combo::command << QStringLiteral("Ctrl+1");
     QTest::newRow("comma from the layout") << quint32(0x2B) << Combo::command << QStringLiteral("Ctrl+,");
     QTest::newRow("key without a position") << quint32(0x99) << Combo::command << QStringLiteral("Ctrl+?");
