@@ -491,12 +491,14 @@ Column {
                         spacing: 5
 
                         Text {
+                            textFormat: Text.PlainText
                             text: stopAndLaunch.text
                             font: stopAndLaunch.font
                             color: "white"
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "↵"
                             font: stopAndLaunch.font
                             color: Qt.rgba(1, 1, 1, 0.7)
