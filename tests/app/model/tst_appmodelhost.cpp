@@ -334,6 +334,16 @@ private Q_SLOTS:
         QCOMPARE(reply.errorMessage(),
                  QStringLiteral("Tovik Launcher has no workspace called ") + unknown + ".");
 
+        // A book sent as an argument is refused before any work and never sent back.
+        const QString huge(10'000'000, QLatin1Char('x'));
+        reply = call(bus, workspaces, QStringLiteral("Match"), {huge});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorMessage(), DesktopActions::matchTooLongText());
+        reply = call(bus, workspaces, QStringLiteral("Launch"), {huge});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), DesktopActions::workspaceMissingError);
+        QVERIFY2(reply.errorMessage().size() < 200, qPrintable(QString::number(reply.errorMessage().size())));
+
         reply = call(bus, application, QStringLiteral("ActivateAction"),
                      {QStringLiteral("launch-workspace"),
                       QVariantList{QVariant::fromValue(QDBusVariant(blog))}, QVariantMap()});
