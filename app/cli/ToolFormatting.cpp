@@ -37,24 +37,11 @@ QString abbreviatingWithTilde(const QString& path) {
 }
 
 QString visible(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (text::isControl(c))
-            out += QStringLiteral("\\x") + QString::number(uint(c), 16).toUpper().rightJustified(2, u'0');
-        else if (text::reordersText(c))
-            out += QStringLiteral("\\u") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
-        else
-            out += QString::fromUcs4(&c, 1);
-    }
-    return out;
+    return text::visible(text);
 }
 
 QString visibleLines(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = visible(line);
-    return lines.join(QLatin1Char('\n'));
+    return text::visibleLines(text);
 }
 
 } // namespace tovik::TovikCLI

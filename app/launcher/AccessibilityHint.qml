@@ -19,6 +19,7 @@ Item {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("lock.open")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(12)
@@ -27,6 +28,7 @@ Item {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: hint.controller.texts.accessibilityHint
             font.pixelSize: 12
             color: Look.secondaryText

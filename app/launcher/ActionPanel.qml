@@ -67,7 +67,8 @@ Column {
                     objectName: "actionPrompt"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: filter.text.length === 0
-                    text: panel.controller.actionPrompt(panel.workspace ? panel.workspace.name : "")
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(panel.controller.actionPrompt(panel.workspace ? panel.workspace.name : ""))
                     font: filter.font
                     color: Look.tertiaryText
                     elide: Text.ElideRight
@@ -129,6 +130,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 18
                         horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: Look.glyph(actionRow.action.symbol)
                         font.family: Look.symbolFont
                         font.pixelSize: Look.symbolPixelSize(13)
@@ -140,7 +142,8 @@ Column {
                         objectName: "title"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 18 - keyHint.width - 2 * parent.spacing
-                        text: actionRow.action.title
+                        textFormat: Text.PlainText
+                        text: Look.shownLine(actionRow.action.title)
                         font.pixelSize: 13
                         color: actionRow.isSelected ? "white"
                              : actionRow.action.destructive ? Look.red : Look.primaryText
@@ -176,6 +179,7 @@ Column {
         topPadding: 12
         bottomPadding: 12
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: panel.controller.texts.noMatchingAction
         font.pixelSize: 13
         color: Look.secondaryText

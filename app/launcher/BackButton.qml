@@ -17,6 +17,7 @@ T.AbstractButton {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("chevron.left")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(12)
@@ -25,6 +26,7 @@ T.AbstractButton {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: qsTr("Back")
             font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium

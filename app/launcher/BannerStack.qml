@@ -2,10 +2,11 @@ import QtQuick
 import Tovik
 import QtQuick.Templates as T
 
-// The news laid over the bottom of the panel, top to bottom: the close question, the port
-// question, the failure and the run's progress. Each one moves in from the bottom edge and fades
-// in as it comes, and leaves the same way, while the panel is on screen; in a hidden panel they
-// come and go at once, so nothing moves while nothing can be seen.
+// The news laid over the bottom of the panel, top to bottom: the question about another
+// program's request, the close question, the port question, the failure and the run's
+// progress. Each one moves in from the bottom edge and fades in as it comes, and leaves the
+// same way, while the panel is on screen; in a hidden panel they come and go at once, so
+// nothing moves while nothing can be seen.
 // Delegates reach this file's ids, which the linter of Qt 6.4 reports as unqualified; they
 // resolve at run time.
 // qmllint disable unqualified
@@ -181,6 +182,141 @@ Column {
     }
 
     Card {
+        id: requestCard
+
+        readonly property var request: requestCard.shown
+
+        stackWidth: stack.width
+        objectName: "requestBanner"
+        value: stack.banners.request
+
+        Row {
+            width: parent.width
+            spacing: 10
+
+            Item {
+                width: 28
+                height: 28
+
+                WorkspaceIconTile {
+                    visible: requestCard.request ? !requestCard.request.adds : false
+                    workspaceId: requestCard.request ? requestCard.request.workspaceId : ""
+                    workspaceColor: requestCard.request ? requestCard.request.color : null
+                    symbol: requestCard.request ? requestCard.request.symbol : null
+                    size: 28
+                }
+
+                PaneSymbol {
+                    anchors.centerIn: parent
+                    visible: requestCard.request ? requestCard.request.adds : false
+                    name: "folder.badge.plus"
+                    size: 20
+                    color: "#FF9F0A"
+                }
+            }
+
+            Column {
+                width: parent.width - 38
+                spacing: 2
+
+                Text {
+                    objectName: "requestTitle"
+                    width: parent.width
+                    text: requestCard.request ? requestCard.request.title : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Look.primaryText
+                    elide: Text.ElideMiddle
+                }
+
+                Text {
+                    width: parent.width
+                    text: requestCard.request ? requestCard.request.explanation : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Look.secondaryText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+
+        Column {
+            x: 38
+            width: parent.width - 38
+
+            Repeater {
+                model: requestCard.request ? requestCard.request.lines : []
+
+                Text {
+                    id: requestLine
+
+                    required property string modelData
+
+                    width: parent.width
+                    text: Look.shownLine(requestLine.modelData)
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Look.secondaryText
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+
+            PillButtonStyle {
+                objectName: "cancelRequest"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Cancel"
+                help: "Esc"
+                onClicked: bannerController.answerRequest(false)
+            }
+
+            T.AbstractButton {
+                objectName: "confirmRequest"
+                leftPadding: 14
+                rightPadding: 14
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 28
+                hoverEnabled: true
+                onClicked: bannerController.answerRequest(true)
+
+                background: Rectangle {
+                    radius: 7
+                    color: "#FF9F0A"
+                }
+
+                contentItem: Row {
+                    spacing: 6
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: requestCard.request ? requestCard.request.confirm : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "↵"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                }
+            }
+        }
+    }
+
+    Card {
         id: closeCard
 
         stackWidth: stack.width
@@ -202,13 +338,15 @@ Column {
                 spacing: 2
 
                 Text {
-                    text: closeCard.shown ? closeCard.shown.title : ""
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(closeCard.shown ? closeCard.shown.title : "")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     color: Look.primaryText
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Its windows close and its dev servers stop."
                     font.pixelSize: 12
                     color: Look.secondaryText
@@ -254,6 +392,7 @@ Column {
                         spacing: 6
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "Close"
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -261,6 +400,7 @@ Column {
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "↵"
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -289,7 +429,8 @@ Column {
             }
 
             Text {
-                text: portCard.shown ? portCard.shown.title : ""
+                textFormat: Text.PlainText
+                text: Look.shownLine(portCard.shown ? portCard.shown.title : "")
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: "#FF9F0A"
@@ -308,7 +449,8 @@ Column {
                     required property string modelData
 
                     width: parent.width
-                    text: portLine.modelData
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(portLine.modelData)
                     font.pixelSize: 12
                     color: Look.secondaryText
                     elide: Text.ElideMiddle
@@ -349,12 +491,14 @@ Column {
                         spacing: 5
 
                         Text {
+                            textFormat: Text.PlainText
                             text: stopAndLaunch.text
                             font: stopAndLaunch.font
                             color: "white"
                         }
 
                         Text {
+                            textFormat: Text.PlainText
                             text: "↵"
                             font: stopAndLaunch.font
                             color: Qt.rgba(1, 1, 1, 0.7)
@@ -420,7 +564,8 @@ Column {
 
                     objectName: "failureText"
                     width: parent.width
-                    text: failureCard.shown ? failureCard.shown.text : ""
+                    textFormat: Text.PlainText
+                    text: Look.shownLines(failureCard.shown ? failureCard.shown.text : "")
                     font.pixelSize: 12
                     color: Look.primaryText
                     wrapMode: Text.Wrap
@@ -508,7 +653,8 @@ Column {
             Text {
                 objectName: "progressText"
                 width: Math.min(implicitWidth, stack.width - 80)
-                text: capsule.shown ? capsule.shown.text : ""
+                textFormat: Text.PlainText
+                text: Look.shownLine(capsule.shown ? capsule.shown.text : "")
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Look.primaryText
@@ -525,7 +671,7 @@ Column {
 
         PanelToolTip {
             visible: progressArea.containsMouse
-            text: capsule.shown ? capsule.shown.tooltip : ""
+            text: Look.shownLines(capsule.shown ? capsule.shown.tooltip : "")
         }
     }
 }

@@ -31,6 +31,7 @@ Item {
 
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: Look.glyph(empty.symbol)
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(22)
@@ -41,7 +42,8 @@ Item {
         Text {
             objectName: "title"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: empty.title
+            textFormat: Text.PlainText
+            text: Look.shownLine(empty.title)
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: Look.primaryText
@@ -51,7 +53,8 @@ Item {
             objectName: "message"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(380, Math.max(0, empty.width - 40))
-            text: empty.message
+            textFormat: Text.PlainText
+            text: Look.shownLine(empty.message)
             font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
             color: Look.secondaryText
             horizontalAlignment: Text.AlignHCenter

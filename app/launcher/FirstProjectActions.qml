@@ -36,6 +36,7 @@ Column {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: Look.glyph("folder.badge.plus")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(13)
@@ -44,6 +45,7 @@ Column {
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: actions.controller.texts.newFromFolder
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -66,6 +68,7 @@ Column {
     }
 
     Text {
+        objectName: "agentHint"
         anchors.horizontalCenter: parent.horizontalCenter
         text: actions.controller.texts.agentHint
         textFormat: Text.StyledText

@@ -31,6 +31,7 @@ Item {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: "History"
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -40,6 +41,7 @@ Item {
         Text {
             objectName: "weekTotal"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: historyController.weekText
             font.pixelSize: 10
             color: Look.secondaryText
@@ -125,6 +127,7 @@ Item {
                             id: dayLabel
 
                             objectName: "dayLabel"
+                            textFormat: Text.PlainText
                             text: day.modelData.label
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
@@ -133,6 +136,7 @@ Item {
 
                         Text {
                             anchors.right: parent.right
+                            textFormat: Text.PlainText
                             text: day.modelData.total
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
@@ -163,7 +167,8 @@ Item {
                                 x: 24
                                 width: 120
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: total.modelData.name
+                                textFormat: Text.PlainText
+                                text: Look.shownName(total.modelData.name)
                                 font.pixelSize: 13
                                 color: Look.primaryText
                                 elide: Text.ElideRight
@@ -192,6 +197,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 52
                                 horizontalAlignment: Text.AlignRight
+                                textFormat: Text.PlainText
                                 text: total.modelData.duration
                                 font.pixelSize: 10
                                 color: Look.secondaryText

@@ -15,6 +15,7 @@ Row {
         objectName: "label"
         anchors.verticalCenter: parent.verticalCenter
         visible: hint.label !== ""
+        textFormat: Text.PlainText
         text: hint.label
         font.pixelSize: 10
         color: Look.secondaryText
@@ -32,6 +33,7 @@ Row {
             id: keysText
 
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: hint.keys
             font.pixelSize: 11
             font.weight: Font.Medium

@@ -70,7 +70,8 @@ Rectangle {
                     objectName: "lastLaunchText"
                     x: toneSymbol.width + 7
                     width: chevron.x - x - 7
-                    text: card.run.header
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(card.run.header)
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     color: Look.primaryText
@@ -119,7 +120,8 @@ Rectangle {
                         spacing: 1
 
                         Text {
-                            text: line.modelData.summary
+                            textFormat: Text.PlainText
+                            text: Look.shownLine(line.modelData.summary)
                             font.pixelSize: 12
                             color: line.modelData.dimmed ? Look.secondaryText : Look.primaryText
                         }
@@ -127,7 +129,8 @@ Rectangle {
                         Text {
                             visible: line.modelData.second !== ""
                             width: card.width - 60
-                            text: line.modelData.second
+                            textFormat: Text.PlainText
+                            text: Look.shownLine(line.modelData.second)
                             font.pixelSize: 11
                             color: Look.secondaryText
                             wrapMode: Text.Wrap

@@ -70,7 +70,7 @@ void LauncherController::setModel(AppModel* model) {
               &AppModel::openStatusChanged, &AppModel::launcherLayoutChanged,
               &AppModel::showsAllWorkspacesChanged, &AppModel::showsRunningChanged,
               &AppModel::showsHistoryChanged, &AppModel::showsWelcomeChanged, &AppModel::portConflictChanged,
-              &AppModel::pendingCloseChanged, &AppModel::lastFailureChanged,
+              &AppModel::pendingCloseChanged, &AppModel::pendingRequestChanged, &AppModel::lastFailureChanged,
               &AppModel::voiceTranscriptChanged, &AppModel::canSeeWindowsChanged})
             m_connections.append(connect(model, signal, this, told));
         m_connections.append(connect(model, &AppModel::showsActionsChanged, this, [this] {
@@ -192,7 +192,9 @@ int LauncherController::panelWidth() const {
 int LauncherController::minimumHeight() const {
     if (!m_model)
         return 0;
-    return launcher::minimumHeight(m_model->portConflict().has_value(), m_model->pendingClose().has_value(),
+    return launcher::minimumHeight(m_model->portConflict().has_value(),
+                                   m_model->pendingClose().has_value() ||
+                                       m_model->pendingRequest().has_value(),
                                    m_model->hasLastFailure());
 }
 
@@ -360,11 +362,15 @@ bool LauncherController::searchKey(int key, int modifiers) {
         m_model->moveSelection(1);
         break;
     case KeyCommand::switchToSelected:
+        // Under another program's question the selection is what it asked about.
+        if (m_model->pendingRequest())
+            break;
         if (const std::optional<Workspace> workspace = m_model->selectedWorkspace())
             m_model->switchTo(*workspace);
         break;
     case KeyCommand::activateSelection:
-        m_model->activateSelection();
+        if (!m_model->answerRequestByKey())
+            m_model->activateSelection();
         break;
     case KeyCommand::answerPortQuestion:
         m_model->resolvePortConflict(true);

@@ -58,7 +58,8 @@ Item {
                 objectName: "detailName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 42 - 8 - 4 - 8 - buttons.width - 8
-                text: detail.pane.name ?? ""
+                textFormat: Text.PlainText
+                text: Look.shownName(detail.pane.name ?? "")
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
                 color: Look.primaryText
@@ -148,6 +149,7 @@ Item {
 
                     Text {
                         objectName: "primaryTitle"
+                        textFormat: Text.PlainText
                         text: detail.pane.primaryTitle ?? ""
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -155,6 +157,7 @@ Item {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         text: "↵"
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -276,6 +279,7 @@ Item {
 
                     Text {
                         objectName: "statusText"
+                        textFormat: Text.PlainText
                         text: detail.pane.status ?? ""
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -285,6 +289,7 @@ Item {
 
                     Text {
                         visible: text !== ""
+                        textFormat: Text.PlainText
                         text: detail.pane.today ?? ""
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -311,6 +316,7 @@ Item {
 
                         Text {
                             width: parent.width - 24
+                            textFormat: Text.PlainText
                             text: "Tovik launched this, but needs window access to see its windows. Bring to Front works; Close can't close its windows until it's allowed."
                             font.pixelSize: 12
                             color: Look.primaryText
@@ -358,6 +364,7 @@ Item {
                                 Text {
                                     objectName: "serverLink"
                                     visible: server.modelData.webPort !== null && server.modelData.webPort !== undefined
+                                    textFormat: Text.PlainText
                                     text: "localhost:" + server.modelData.webPort
                                     font.pixelSize: 13
                                     font.underline: linkArea.containsMouse
@@ -379,13 +386,15 @@ Item {
 
                                 Text {
                                     visible: server.modelData.portText !== ""
+                                    textFormat: Text.PlainText
                                     text: server.modelData.portText
                                     font.pixelSize: 13
                                     color: Look.primaryText
                                 }
 
                                 Text {
-                                    text: server.modelData.command
+                                    textFormat: Text.PlainText
+                                    text: Look.shownLine(server.modelData.command)
                                     font.pixelSize: 13
                                     color: Look.tertiaryText
 
@@ -434,13 +443,15 @@ Item {
                         spacing: 10
 
                         Text {
-                            text: detail.pane.git ? detail.pane.git.branch : ""
+                            textFormat: Text.PlainText
+                            text: Look.shownLine(detail.pane.git ? detail.pane.git.branch : "")
                             font.pixelSize: 13
                             color: Look.accent
                         }
 
                         Text {
                             visible: text !== ""
+                            textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.changed : ""
                             font.pixelSize: 13
                             color: "#FF9F0A"
@@ -448,6 +459,7 @@ Item {
 
                         Text {
                             visible: text !== ""
+                            textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.ahead : ""
                             font.pixelSize: 13
                             color: Look.secondaryText
@@ -467,6 +479,7 @@ Item {
 
                         Text {
                             visible: text !== ""
+                            textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.behind : ""
                             font.pixelSize: 13
                             color: Look.accent
@@ -486,6 +499,7 @@ Item {
 
                         Text {
                             visible: detail.pane.git ? detail.pane.git.clean : false
+                            textFormat: Text.PlainText
                             text: "clean"
                             font.pixelSize: 13
                             color: Look.tertiaryText
@@ -502,7 +516,8 @@ Item {
 
                     Text {
                         width: parent.width
-                        text: detail.pane.windows ?? ""
+                        textFormat: Text.PlainText
+                        text: Look.shownLine(detail.pane.windows ?? "")
                         font.pixelSize: 13
                         color: Look.secondaryText
                         wrapMode: Text.Wrap
@@ -538,7 +553,8 @@ Item {
                             Text {
                                 objectName: "stepText"
                                 width: cards.width - 24 - 24
-                                text: stepRow.modelData.text
+                                textFormat: Text.PlainText
+                                text: Look.shownLine(stepRow.modelData.text)
                                 font.pixelSize: 12
                                 color: Look.secondaryText
                                 elide: Text.ElideRight
@@ -552,7 +568,7 @@ Item {
                             PanelToolTip {
                                 visible: stepHover.hovered
                                 delay: 500
-                                text: stepRow.modelData.text
+                                text: Look.shownLines(stepRow.modelData.text)
                             }
                         }
                     }

@@ -41,6 +41,7 @@ Rectangle {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: Look.glyph(button.item.symbol)
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(button.symbolSize)
@@ -50,6 +51,7 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.item.title !== ""
+                textFormat: Text.PlainText
                 text: button.item.title
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -90,6 +92,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: footer.controller.texts.footerTitle
             font.pixelSize: 11
             font.weight: Font.Medium

@@ -149,6 +149,7 @@ FocusScope {
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: launcher.listToggleTitle
                             font: toggle.font
                             color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(toggle.hovered))
@@ -156,6 +157,7 @@ FocusScope {
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: Look.glyph(launcher.listToggleSymbol)
                             font.family: Look.symbolFont
                             font.pixelSize: Look.symbolPixelSize(10)
@@ -209,6 +211,7 @@ FocusScope {
                 topPadding: 24
                 bottomPadding: 24
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: launcher.texts.noMatches
                 font.pixelSize: 13
                 color: Look.secondaryText

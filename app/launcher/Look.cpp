@@ -4,6 +4,7 @@
 #include "app/launcher/ViewRules.h"
 #include "app/launcher/WorkspaceColor.h"
 #include "app/model/QmlValues.h"
+#include "core/common/Text.h"
 #include "core/common/Uuid.h"
 
 namespace tovik {
@@ -134,6 +135,30 @@ QVariantMap Look::workspaceRowParts(bool selected, bool open, const QVariant& hi
 
 QVariantMap Look::dockRowParts(bool selected, bool open, bool hovering) const {
     return toMap(views::dockRowParts(selected, open, hovering));
+}
+
+namespace {
+
+// The most of one text a view lays out: a screenful of lines, far more than any banner or row
+// shows, and little enough that laying it out takes no time.
+constexpr qsizetype shownLength = 16'384;
+
+} // namespace
+
+QString Look::shownName(const QString& name) const {
+    return text::isolated(name);
+}
+
+QString Look::shownLine(const QString& line) const {
+    return text::withFewMarks(text::visible(text::clipped(line, shownLength)));
+}
+
+QString Look::shownLines(const QString& text) const {
+    return text::withFewMarks(text::visibleLines(text::clipped(text, shownLength)));
+}
+
+QString Look::escaped(const QString& text) const {
+    return text.toHtmlEscaped();
 }
 
 } // namespace tovik

@@ -74,6 +74,18 @@ public:
     Q_INVOKABLE QVariantMap workspaceRowParts(bool selected, bool open, const QVariant& hint,
                                               bool hasMissingPaths) const;
     Q_INVOKABLE QVariantMap dockRowParts(bool selected, bool open, bool hovering) const;
+    // Data as the views show it. Names, paths, commands and their output come from files, links
+    // and other programs: control characters and the marks that reorder text are shown as
+    // escapes, so a line stays one line and reads in its own order; towers of combining marks
+    // are cut, and a text no person could read is cut short. A name stands inside a directional isolate, so a
+    // right-to-left name leaves the words around it in their order.
+    Q_INVOKABLE QString shownName(const QString& name) const;
+    Q_INVOKABLE QString shownLine(const QString& line) const;
+    // Line breaks kept.
+    Q_INVOKABLE QString shownLines(const QString& text) const;
+    // A text placed inside one of the program's own styled sentences, with every character that
+    // markup reacts to written as an entity, so it is shown as it is and can name no image.
+    Q_INVOKABLE QString escaped(const QString& text) const;
 };
 
 } // namespace tovik

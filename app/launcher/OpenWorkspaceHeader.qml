@@ -53,6 +53,7 @@ Row {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: "Projects"
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -122,7 +123,8 @@ Row {
                         visible: tab.modelData.showsName
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 120)
-                        text: tab.modelData.name
+                        textFormat: Text.PlainText
+                        text: Look.shownName(tab.modelData.name)
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: Qt.rgba(1, 1, 1, tab.modelData.active ? 0.94 : 0.66)

@@ -35,6 +35,7 @@ Rectangle {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

@@ -34,6 +34,7 @@ T.CheckBox {
 
     contentItem: Text {
         leftPadding: box.indicator.width + box.spacing
+        textFormat: Text.PlainText
         text: box.text
         font: box.font
         color: Look.secondaryText

@@ -402,6 +402,21 @@ QVariantMap BannerController::banners() const {
     if (!model())
         return b;
     const AppModel& m = *model();
+    if (const std::optional<OutsideRequest>& request = m.pendingRequest()) {
+        const panes::RequestQuestion question = panes::requestQuestion(*request, home());
+        const bool added = request->kind == OutsideRequest::Kind::add;
+        b.insert(
+            QStringLiteral("request"),
+            QVariantMap{
+                {QStringLiteral("title"), question.title},
+                {QStringLiteral("explanation"), question.explanation},
+                {QStringLiteral("lines"), question.lines},
+                {QStringLiteral("confirm"), question.confirm},
+                {QStringLiteral("adds"), added},
+                {QStringLiteral("workspaceId"), request->workspace.id.toString(QUuid::WithoutBraces)},
+                {QStringLiteral("symbol"), qml::textOrNull(added ? std::nullopt : request->workspace.symbol)},
+                {QStringLiteral("color"), qml::textOrNull(added ? std::nullopt : request->workspace.color)}});
+    }
     if (const std::optional<Workspace>& w = m.pendingClose()) {
         b.insert(QStringLiteral("close"),
                  QVariantMap{{QStringLiteral("title"), QStringLiteral("Close ") + w->name + QLatin1Char('?')},
@@ -431,6 +446,11 @@ QVariantMap BannerController::banners() const {
                              {QStringLiteral("tooltip"), panes::progressTooltip(*progress)}});
     }
     return b;
+}
+
+void BannerController::answerRequest(bool accepted) {
+    if (model())
+        model()->answerRequest(accepted);
 }
 
 void BannerController::cancelClose() {

@@ -95,6 +95,8 @@ public:
     // A failure is shown that clears itself later, so the banner's timer is set.
     bool isWaitingToClear() const { return m_failureTimer.isActive(); }
 
+    // The question about another program's request: carry it out, or drop it.
+    Q_INVOKABLE void answerRequest(bool accepted);
     Q_INVOKABLE void cancelClose();
     Q_INVOKABLE void confirmClose();
     Q_INVOKABLE void resolvePorts(bool stopProcesses);

@@ -1,5 +1,6 @@
 #include "app/launcher/PaneRules.h"
 #include "core/common/Text.h"
+#include "core/model/WorkspaceQueries.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -198,6 +199,69 @@ QString portQuestionLine(const ListeningProcess& process, const QString& home) {
 
 bool failureStays(const QString& shown) {
     return shown.startsWith(QLatin1String("workspaces.json has a mistake"));
+}
+
+namespace {
+
+// The longest step line the question shows; a command longer than that is cut.
+constexpr qsizetype stepLineLength = 300;
+
+QStringList stepLines(const Workspace& workspace) {
+    QStringList summaries;
+    for (const Step& step : workspace.steps) {
+        if (step.enabled)
+            summaries.append(text::visible(text::clipped(summary(step.kind), stepLineLength)));
+    }
+    if (summaries.size() <= requestStepLines)
+        return summaries;
+    const qsizetype more = summaries.size() - (requestStepLines - 1);
+    summaries = summaries.mid(0, requestStepLines - 1);
+    summaries.append(QStringLiteral("and %1 more steps").arg(more));
+    return summaries;
+}
+
+} // namespace
+
+RequestQuestion requestQuestion(const OutsideRequest& request, const QString& home) {
+    const QString name = text::isolated(text::trimmed(request.workspace.name));
+    const QString origin =
+        QStringLiteral(" It came from a link or a shared file and hasn't been used here yet.");
+    const QStringList steps = stepLines(request.workspace);
+    // What follows the explanation: the steps, or that there are none.
+    const QString stepsFollow =
+        steps.isEmpty() ? QStringLiteral(" It has no steps.") : QStringLiteral(" Its steps:");
+    switch (request.kind) {
+    case OutsideRequest::Kind::add: {
+        QString folder = request.folder;
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        const QString folderName = folder.section(QLatin1Char('/'), -1);
+        return {QStringLiteral("Add ") + text::isolated(folderName.isEmpty() ? folder : folderName) +
+                    QStringLiteral(" as a workspace?"),
+                QStringLiteral("Another program asked to add ") +
+                    text::visible(text::withTilde(folder, home)) +
+                    (steps.isEmpty() ? QStringLiteral(". It would have no steps.")
+                                     : QStringLiteral(". Its steps would be:")),
+                steps, QStringLiteral("Add")};
+    }
+    case OutsideRequest::Kind::launch:
+        return {QStringLiteral("Launch ") + name + QLatin1Char('?'),
+                QStringLiteral("Another program asked to launch it.") + origin + stepsFollow, steps,
+                QStringLiteral("Launch")};
+    case OutsideRequest::Kind::switchTo:
+        return {QStringLiteral("Switch to ") + name + QLatin1Char('?'),
+                QStringLiteral("Another program asked to switch to it, closing the other open workspaces.") +
+                    origin + stepsFollow,
+                steps, QStringLiteral("Switch")};
+    case OutsideRequest::Kind::close:
+        return {QStringLiteral("Close ") + name + QLatin1Char('?'),
+                QStringLiteral("Another program asked to close it: its windows close and its dev servers "
+                               "stop.") +
+                    origin,
+                {},
+                QStringLiteral("Close")};
+    }
+    return {};
 }
 
 bool failureExpires(const QString& shown, const QDateTime& shownAt, const QString& current,

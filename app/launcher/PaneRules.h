@@ -74,6 +74,19 @@ QString portQuestionTitle(const QString& workspaceName);
 // ":3000 :3001 — node in ~/web"
 QString portQuestionLine(const ListeningProcess& process, const QString& home);
 
+// The question about another program's request.
+struct RequestQuestion {
+    QString title;       // "Launch <name>?", "Add <folder> as a workspace?"
+    QString explanation; // who asked, and why the panel asks
+    QStringList lines;   // what the steps would do, one line each
+    QString confirm;     // the confirming button's label
+    bool operator==(const RequestQuestion&) const = default;
+};
+// The most step lines the question lists; the rest are counted in one more line.
+inline constexpr int requestStepLines = 4;
+// Names and paths as the views show them: made visible, the name isolated, the home folder "~".
+RequestQuestion requestQuestion(const OutsideRequest& request, const QString& home);
+
 // How long the failure banner shows a message.
 inline constexpr int failureShowSeconds = 8;
 // The banner's message clears itself 8 s after it appeared, unless it is the refusal to save over

@@ -6,6 +6,7 @@ Text {
     property string name
     property real size: 13
 
+    textFormat: Text.PlainText
     text: Look.glyph(name)
     font.family: Look.symbolFont
     font.pixelSize: Look.symbolPixelSize(size)

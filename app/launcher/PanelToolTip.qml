@@ -21,6 +21,7 @@ T.ToolTip {
     contentItem: Text {
         objectName: "toolTipText"
         text: tip.text
+        textFormat: Text.PlainText
         font.pixelSize: 12
         color: Look.primaryText
         wrapMode: Text.Wrap

@@ -23,6 +23,7 @@ T.Button {
     font.weight: Font.Medium
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: pill.text
         font: pill.font
         color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(pill.hovered))

@@ -98,6 +98,7 @@ Item {
                 objectName: "overlayTitle"
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: overlay.tabs.overlayTitle
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -161,6 +162,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             // Centred in the space under the header.
             y: 45 + (parent.height - 45 - height) / 2
+            textFormat: Text.PlainText
             text: overlay.tabs.emptyText
             font.pixelSize: 13
             color: Look.secondaryText

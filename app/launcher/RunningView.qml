@@ -34,6 +34,7 @@ Item {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: "Running"
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -124,7 +125,8 @@ Item {
 
                             Text {
                                 objectName: "groupTitle"
-                                text: group.modelData.title
+                                textFormat: Text.PlainText
+                                text: Look.shownLine(group.modelData.title)
                                 font.pixelSize: 10
                                 font.weight: Font.DemiBold
                                 color: Look.secondaryText
@@ -135,6 +137,7 @@ Item {
                             objectName: "stopAll"
                             visible: group.modelData.canStopAll
                             anchors.right: parent.right
+                            textFormat: Text.PlainText
                             text: "Stop all"
                             font.pixelSize: 10
                             font.underline: stopAllArea.containsMouse
@@ -169,6 +172,7 @@ Item {
 
                                 x: 6
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: process.modelData.ports
                                 font.pixelSize: 13
                                 font.family: "monospace"
@@ -190,7 +194,8 @@ Item {
 
                                 Text {
                                     width: parent.width
-                                    text: process.modelData.command
+                                    textFormat: Text.PlainText
+                                    text: Look.shownLine(process.modelData.command)
                                     font.pixelSize: 13
                                     color: Look.primaryText
                                     elide: Text.ElideRight
@@ -199,7 +204,8 @@ Item {
                                 Text {
                                     visible: process.modelData.folder !== ""
                                     width: parent.width
-                                    text: process.modelData.folder
+                                    textFormat: Text.PlainText
+                                    text: Look.shownLine(process.modelData.folder)
                                     font.pixelSize: 10
                                     color: Look.tertiaryText
                                     elide: Text.ElideLeft
@@ -222,6 +228,7 @@ Item {
                                     objectName: "uptime"
                                     visible: text !== ""
                                     anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
                                     text: process.modelData.uptime
                                     font.pixelSize: 10
                                     color: Look.secondaryText

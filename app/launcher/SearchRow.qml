@@ -25,6 +25,7 @@ Item {
 
             objectName: "searchSymbol"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph(search.controller.isListening ? "mic.fill" : "magnifyingglass")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(search.compact ? 13 : 14)
@@ -68,6 +69,7 @@ Item {
                 objectName: "placeholder"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: field.text.length === 0
+                textFormat: Text.PlainText
                 text: search.controller.placeholder
                 font: field.font
                 color: Look.tertiaryText

@@ -67,6 +67,7 @@ Item {
                     spacing: 3
 
                     Text {
+                        textFormat: Text.PlainText
                         text: "Tovik lives here in your tray"
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -78,7 +79,7 @@ Item {
                         width: parent.width
                         textFormat: Text.StyledText
                         text: "Click the Tovik icon in the tray, or press <b><font color=\"#F0FFFFFF\">"
-                              + welcome.hotKeyText
+                              + Look.escaped(welcome.hotKeyText)
                               + "</font></b> from anywhere. Opening Tovik Launcher again from your applications menu brings it back too."
                         font.pixelSize: 12
                         color: Look.secondaryText
@@ -98,6 +99,7 @@ Item {
                     onClicked: welcome.gotIt()
 
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: gotIt.text
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -127,6 +129,7 @@ Item {
 
                 Text {
                     width: parent.width - 24
+                    textFormat: Text.PlainText
                     text: welcome.importLine
                     font.pixelSize: 12
                     color: Look.primaryText
@@ -152,6 +155,7 @@ Item {
 
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: welcome.canSeeWindows
                               ? "Window access is on: Tovik can see, arrange and close your project windows."
                               : "Allow window access so Tovik can see, arrange and close your project windows. Launching works without it."
@@ -163,6 +167,7 @@ Item {
                     Text {
                         visible: !welcome.canSeeWindows
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: Look.accessibilityNote
                         font.pixelSize: 11
                         color: Look.tertiaryText

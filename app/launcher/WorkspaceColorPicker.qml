@@ -67,6 +67,7 @@ Row {
             Text {
                 anchors.centerIn: parent
                 visible: swatch.automatic
+                textFormat: Text.PlainText
                 text: Look.glyph("wand.and.stars")
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(8)

@@ -51,6 +51,7 @@ Item {
     Text {
         objectName: "symbol"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: Look.glyph(tile.symbol)
         font.family: Look.symbolFont
         font.pixelSize: Look.symbolPixelSize(tile.size * 0.5)

@@ -102,6 +102,7 @@ ListView {
                 rightPadding: 8
                 topPadding: 6
                 bottomPadding: 3
+                textFormat: Text.PlainText
                 text: entry.header.toUpperCase()
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

@@ -76,7 +76,8 @@ MenuWindow {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             x: 10
-                            text: menuEntry.modelData.title
+                            textFormat: Text.PlainText
+                            text: Look.shownLine(menuEntry.modelData.title)
                             font.pixelSize: 13
                             color: itemHover.hovered ? "white" : Look.primaryText
                         }

@@ -48,7 +48,8 @@ Rectangle {
             Layout.fillWidth: true
             // Whole pixels: the layout rounds down, and a fraction short the name would elide.
             Layout.maximumWidth: Math.ceil(implicitWidth)
-            text: row.name
+            textFormat: Text.PlainText
+            text: Look.shownName(row.name)
             font.pixelSize: 14 // 13.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
             color: row.isSelected ? "white" : Look.primaryText
@@ -64,6 +65,7 @@ Rectangle {
         Text {
             objectName: "missingWarning"
             visible: row.parts.missingWarning
+            textFormat: Text.PlainText
             text: Look.glyph("exclamationmark.triangle.fill")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(11)

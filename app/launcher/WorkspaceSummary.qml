@@ -26,7 +26,8 @@ Item {
             objectName: "summaryName"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, summary.width - 40)
-            text: summary.workspace ? summary.workspace.name : ""
+            textFormat: Text.PlainText
+            text: Look.shownName(summary.workspace ? summary.workspace.name : "")
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: Look.primaryText

@@ -64,10 +64,17 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                            ? LauncherLayout::slim
                            : LauncherLayout::full;
     m_hotKeyCombo = loadHotKeyCombo();
+    m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(400);
     connect(&m_autosave, &QTimer::timeout, this, &AppModel::deliverAutosave);
+    m_lastLaunchedWrite.setSingleShot(true);
+    m_lastLaunchedWrite.setInterval(lastLaunchedWriteMilliseconds);
+    connect(&m_lastLaunchedWrite, &QTimer::timeout, this, [this] {
+        if (m_lastLaunchedUnsaved)
+            saveLastLaunched();
+    });
     m_pendingReload.setSingleShot(true);
     m_pendingReload.setInterval(300);
     connect(&m_pendingReload, &QTimer::timeout, this, [this] {
@@ -95,6 +102,9 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
 }
 
 AppModel::~AppModel() {
+    if (m_lastLaunchedUnsaved)
+        UserDefaults::setValue(UserDefaults::lastLaunchedKey,
+                               UserDefaults::lastLaunchedValue(m_lastLaunched));
     if (sharedModel == this)
         sharedModel = nullptr;
 }
@@ -113,6 +123,10 @@ void AppModel::startUp() {
     // Noted before anything can write the file: the first-run check needs to know.
     const bool fileExisted = QFileInfo::exists(m_store->fileURL().localPath());
     loadWorkspaces();
+    if (m_canSave) {
+        forgetLaunchesOfMissingWorkspaces();
+        forgetMarksOfMissingWorkspaces();
+    }
     checkFirstRun(fileExisted);
     m_autosaveArmed = true;
     if (m_services.observeToolNotices)
@@ -205,6 +219,7 @@ void AppModel::setIsMenuPresented(bool presented) {
         startStatusRefresh();
     } else {
         setPendingClose(std::nullopt);
+        setPendingRequest(std::nullopt);
         setShowsAllWorkspaces(false);
         setShowsRunning(false);
         setShowsHistory(false);

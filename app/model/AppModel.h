@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -128,6 +129,9 @@ class AppModel final : public QObject {
     // Invalid when no close waits for confirmation, else a map of the workspace's "workspaceId"
     // and "name".
     Q_PROPERTY(QVariant pendingClose READ pendingCloseValue NOTIFY pendingCloseChanged)
+    // Invalid while no other program's request waits, else a map of its "kind" ("add", "launch",
+    // "switchTo", "close"), the "workspaceId" and the "name".
+    Q_PROPERTY(QVariant pendingRequest READ pendingRequestValue NOTIFY pendingRequestChanged)
     // A null text while nobody speaks.
     Q_PROPERTY(
         QString voiceTranscript READ voiceTranscript WRITE setVoiceTranscript NOTIFY voiceTranscriptChanged)
@@ -389,6 +393,49 @@ public:
 
     // ---- end of launching and closing ----
 
+    // ---- Requests from other programs: links and calls on the bus ----
+    //
+    // Another program may ask to add a folder as a workspace, or to launch, switch to or close a
+    // workspace. A folder is never added without the person's answer in the panel. A workspace
+    // that came from another program (an added folder, an imported file) is not acted on for
+    // another program until the person has launched, switched to or closed it once themselves,
+    // or answered the panel's question about it; until then each such request asks first.
+
+    using OutsideRequest = tovik::OutsideRequest;
+    enum class OutsideAction { launch, switchTo, close };
+
+    // The question the panel asks; none while nothing is asked.
+    const std::optional<OutsideRequest>& pendingRequest() const { return m_pendingRequest; }
+    QVariant pendingRequestValue() const;
+    // Asks whether to add a workspace for the folder (a real, absolute path to an existing
+    // folder), built by the folder's template, which is found off the GUI thread. Refused with a
+    // failure while another question waits, and beyond addsPerMinute requests a minute.
+    void proposeWorkspace(const FileUrl& folder);
+    // Acts at once for a workspace the person has confirmed; otherwise shows the panel with the
+    // workspace selected and the question. True when it acted.
+    bool actForOthers(OutsideAction action, const Workspace& workspace);
+    // The person's answer: the request is carried out, or dropped.
+    Q_INVOKABLE void answerRequest(bool accepted);
+    // Return in the panel: answers yes, but only once the question has been on screen for
+    // requestKeyDelayMilliseconds, so a key pressed for something else as it appears cannot
+    // answer it. True when a question took the key (answered or not).
+    bool answerRequestByKey();
+    bool isConfirmed(const QUuid& id) const { return !m_unconfirmed.contains(id); }
+    const QSet<QUuid>& unconfirmedWorkspaces() const { return m_unconfirmed; }
+    // The person acted on the workspace in the panel: other programs may act on it from now on.
+    void confirmWorkspace(const QUuid& id);
+    // The workspace came from another program (an added folder, an imported file).
+    void markUnconfirmed(const QUuid& id);
+    // Marks of workspaces no longer in the list are dropped (at start, after a good load).
+    void forgetMarksOfMissingWorkspaces();
+
+    static constexpr int addsPerMinute = 3;
+    static constexpr int requestKeyDelayMilliseconds = 1000;
+    static const QString requestWaitingFailure;
+    static const QString tooManyAddsFailure;
+
+    // ---- end of requests from other programs ----
+
     // ---- In the background: open status, ports and probes, git, time log, keep-awake and
     // the command-line tool's notices ----
 
@@ -460,10 +507,17 @@ public:
     static const QString exportFailurePrefix;
     Q_INVOKABLE void exportTimeLog();
 
-    // The tool's notices. A didLaunch argument that is not a UUID is ignored.
+    // The tool's notices. A didLaunch argument that is not a UUID, or the id of no workspace in
+    // the list, is ignored.
     void handleDidLaunch(const QVariant& object);
     void noteExternalLaunch(const QUuid& id);
+    // Writes status.json; requests made while one is written get one more write after it.
     void handleStatusRequest();
+    // The ids of workspaces no longer in the list leave lastLaunched (at start, so a file grown
+    // by ids nobody has shrinks again).
+    void forgetLaunchesOfMissingWorkspaces();
+    // lastLaunched is written to the user defaults at most once per this interval.
+    static constexpr int lastLaunchedWriteMilliseconds = 2000;
     // Refreshes, then writes status.json atomically; `done` runs after the write (or its failure).
     void writeStatusFile(std::function<void()> done = {});
     QJsonObject statusEntry(const Workspace& workspace) const;
@@ -559,6 +613,7 @@ Q_SIGNALS:
     void hotKeyComboChanged();
     void workspaceHotKeyProblemsChanged();
     void pendingCloseChanged();
+    void pendingRequestChanged();
     void voiceTranscriptChanged();
     // The login item may have changed though no property did; views showing it read it again.
     void loginItemChanged();
@@ -674,6 +729,17 @@ private:
     std::unique_ptr<RunNotifier> m_notifier;
     std::shared_ptr<platform::FileDialogs> m_fileDialogs;
 
+    // ---- Requests from other programs ----
+    void setPendingRequest(const std::optional<OutsideRequest>& request);
+    void askAbout(const OutsideRequest& request);
+    void actFor(OutsideAction action, const Workspace& workspace);
+    void saveUnconfirmed();
+
+    std::optional<OutsideRequest> m_pendingRequest;
+    QElapsedTimer m_requestShown;
+    QSet<QUuid> m_unconfirmed;
+    QList<QDateTime> m_recentAdds;
+
     // ---- In the background ----
     struct Detection;
     void applyDetection(const Detection& detection);
@@ -682,10 +748,16 @@ private:
     SessionWriter& sessionWriter();
     void saveSessionLogInBackground();
 
+    void saveLastLaunched();
+
     Clock m_clock;
     quint64 m_probesStarted = 0;
     QStringList keepAwakeNames() const;
     void releaseSleepAssertion(quint32 id);
+    QTimer m_lastLaunchedWrite;
+    bool m_lastLaunchedUnsaved = false;
+    bool m_statusWriting = false;
+    bool m_statusRequestedAgain = false;
     std::shared_ptr<platform::KeepAwake> m_keepAwake;
     std::optional<quint32> m_sleepAssertion;
     // The system is being asked for keep-awake now.

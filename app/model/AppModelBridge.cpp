@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/BackgroundJob.h"
+#include "app/model/UserDefaults.h"
 #include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
@@ -32,15 +33,53 @@ void AppModel::handleDidLaunch(const QVariant& object) {
 }
 
 void AppModel::noteExternalLaunch(const QUuid& id) {
-    // Recorded even for an id no workspace has (any more): the tool knew it when it launched.
-    recordLaunch(id);
+    // Only workspaces of the list are remembered: the ids of others would pile up in the user
+    // defaults for good, each notice rewriting a larger file.
     const qsizetype index = indexOfWorkspace(id);
-    if (index >= 0)
-        restoreWindowLayout(m_workspaces.at(index));
+    if (index < 0)
+        return;
+    recordLaunch(id);
+    restoreWindowLayout(m_workspaces.at(index));
 }
 
 void AppModel::handleStatusRequest() {
-    writeStatusFile();
+    // Requests that arrive while a file is being written are served by one more write after it,
+    // whose report is taken after every one of them.
+    if (m_statusWriting) {
+        m_statusRequestedAgain = true;
+        return;
+    }
+    m_statusWriting = true;
+    writeStatusFile([this] {
+        m_statusWriting = false;
+        if (std::exchange(m_statusRequestedAgain, false))
+            handleStatusRequest();
+    });
+}
+
+void AppModel::saveLastLaunched() {
+    // The first change is written at once, the ones after it together at the end of the
+    // interval: a burst of launches rewrites the settings file once, not once each.
+    if (m_lastLaunchedWrite.isActive()) {
+        m_lastLaunchedUnsaved = true;
+        return;
+    }
+    m_lastLaunchedUnsaved = false;
+    UserDefaults::setValue(UserDefaults::lastLaunchedKey, UserDefaults::lastLaunchedValue(m_lastLaunched));
+    m_lastLaunchedWrite.start();
+}
+
+void AppModel::forgetLaunchesOfMissingWorkspaces() {
+    QHash<QString, double> kept;
+    for (const Workspace& workspace : std::as_const(m_workspaces)) {
+        const QString id = uuidText(workspace.id);
+        if (const auto launched = m_lastLaunched.constFind(id); launched != m_lastLaunched.cend())
+            kept.insert(id, *launched);
+    }
+    if (kept.size() == m_lastLaunched.size())
+        return;
+    setLastLaunched(kept);
+    saveLastLaunched();
 }
 
 QJsonObject AppModel::statusEntry(const Workspace& workspace) const {

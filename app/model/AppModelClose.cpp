@@ -21,6 +21,7 @@ void AppModel::refreshStatusThen(std::function<void()> then) {
 }
 
 void AppModel::close(const Workspace& workspace) {
+    confirmWorkspace(workspace.id);
     clearLastFailure();
     BackgroundJob::compute<QList<StepOutcome>>(
         this,
@@ -39,6 +40,7 @@ void AppModel::close(const Workspace& workspace) {
 }
 
 void AppModel::switchTo(const Workspace& workspace) {
+    confirmWorkspace(workspace.id);
     setIsMenuPresented(false);
     clearLastFailure();
     refreshStatusThen([this, workspace] {

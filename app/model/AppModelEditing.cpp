@@ -126,6 +126,7 @@ void AppModel::deleteWorkspace(const QUuid& id) {
     QList<Workspace> remaining = m_workspaces;
     remaining.removeAt(position);
     setWorkspaces(remaining);
+    confirmWorkspace(id);
 }
 
 std::unique_ptr<WorkspaceEditor> AppModel::binding(const QUuid& id) {

@@ -47,7 +47,9 @@ const QString AppModel::windowAccessAdviceNote =
 const QString AppModel::restoreLayoutSummary = QStringLiteral("Restore window layout");
 
 void AppModel::handleEscape() {
-    if (m_pendingClose) {
+    if (m_pendingRequest) {
+        answerRequest(false);
+    } else if (m_pendingClose) {
         setPendingClose(std::nullopt);
         setIsMenuPresented(false);
     } else if (m_portConflict) {
@@ -69,6 +71,8 @@ void AppModel::handleEscape() {
 }
 
 void AppModel::handleReturn() {
+    if (answerRequestByKey())
+        return;
     if (m_portConflict)
         resolvePortConflict(true);
     else
@@ -159,6 +163,8 @@ void AppModel::stopProcesses(const QList<ListeningProcess>& processes, std::func
 }
 
 void AppModel::launch(const Workspace& workspace) {
+    // Whoever launches it here is the person, or another program the person allowed.
+    confirmWorkspace(workspace.id);
     setIsMenuPresented(false);
     setQuery(QString());
     setSelectionIndex(0);
@@ -229,7 +235,7 @@ void AppModel::recordLaunch(const QUuid& id) {
     QHash<QString, double> lastLaunched = m_lastLaunched;
     lastLaunched.insert(uuidText(id), double(now.toMSecsSinceEpoch()) / 1000.0);
     setLastLaunched(lastLaunched);
-    UserDefaults::setValue(UserDefaults::lastLaunchedKey, UserDefaults::lastLaunchedValue(lastLaunched));
+    saveLastLaunched();
 }
 
 void AppModel::applyOutcome(quint64 run, const StepOutcome& outcome) {

@@ -80,6 +80,8 @@ void AppModel::importWorkspace(const QString& filePath) {
                 names.append(workspace.name);
             Workspace imported = *outcome.imported;
             imported.name = WorkspaceExport::uniqueName(imported.name, names);
+            // Its steps are someone else's until the person runs them here.
+            markUnconfirmed(imported.id);
             setWorkspaces(m_workspaces + QList<Workspace>{imported});
             setEditingWorkspaceID(imported.id);
             notifier().notifyAdded(imported);

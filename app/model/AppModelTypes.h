@@ -117,6 +117,19 @@ public:
     bool operator==(const RunProgress&) const = default;
 };
 
+// What another program (a link, a call on the bus) asked for, held while the panel asks the
+// person: adding a folder as a workspace, or a launch, switch or close of a workspace the person
+// has not yet launched, switched to or closed themselves.
+struct OutsideRequest {
+    enum class Kind { add, launch, switchTo, close };
+    Kind kind = Kind::launch;
+    // The workspace to act on; for add, the workspace that would be added.
+    Workspace workspace;
+    // For add: the folder, as a real absolute path.
+    QString folder;
+    bool operator==(const OutsideRequest&) const = default;
+};
+
 } // namespace tovik
 
 Q_DECLARE_METATYPE(tovik::ImportReport)

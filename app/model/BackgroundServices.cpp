@@ -7,7 +7,7 @@
 
 namespace tovik::BackgroundServices {
 
-void install(AppModelServices& services, QDBusConnection sessionBus) {
+void install(AppModelServices& services, QDBusConnection sessionBus, const QString& toolExecutable) {
     services.refreshStatus = [](AppModel& model, std::function<void()> done) {
         model.refreshStatus(std::move(done));
     };
@@ -15,8 +15,11 @@ void install(AppModelServices& services, QDBusConnection sessionBus) {
         model.scanListeners(std::move(done));
     };
     services.startPanelRefresh = &AppModel::startPanelRefreshLoop;
-    services.observeToolNotices = [sessionBus](AppModel& model) {
-        new ToolNotices(sessionBus, model, &model);
+    services.observeToolNotices = [sessionBus, toolExecutable](AppModel& model) {
+        if (toolExecutable.isEmpty())
+            new ToolNotices(sessionBus, model, &model);
+        else
+            new ToolNotices(sessionBus, model, toolExecutable, &model);
     };
 }
 

@@ -12,8 +12,9 @@ struct AppModelServices;
 namespace BackgroundServices {
 
 // Fills the model's hooks for the open-status refresh, the listener scan, the panel's refresh
-// loop and the command-line tool's notices on the session bus.
-void install(AppModelServices& services, QDBusConnection sessionBus);
+// loop and the command-line tool's notices on the session bus. Notices count from processes
+// running the program file at `toolExecutable`; empty, this process's own.
+void install(AppModelServices& services, QDBusConnection sessionBus, const QString& toolExecutable = {});
 
 // Keep-awake through the desktop's inhibitors, logind's sleep, lock and seat changes, the
 // hidden panel's minute loop and the pause on quitting. The objects it makes live as long as

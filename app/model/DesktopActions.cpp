@@ -17,6 +17,20 @@ const QString DesktopActions::showLauncherAction = QStringLiteral("show-launcher
 const QString DesktopActions::workspaceMissingError =
     QStringLiteral("com.dorvane.dozadazazevav.Error.WorkspaceMissing");
 const QString DesktopActions::unknownActionError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString DesktopActions::needsConfirmationError =
+    QStringLiteral("com.dorvane.dozadazazevav.Error.NeedsConfirmation");
+
+namespace {
+
+// Texts a caller sent are echoed in answers at most this long: an answer never carries back a
+// book it was sent.
+constexpr qsizetype echoedLength = 64;
+
+QString echoed(const QString& text) {
+    return text::visible(text::clipped(text, echoedLength));
+}
+
+} // namespace
 
 WorkspaceEntity WorkspaceEntity::of(const Workspace& workspace) {
     return {uuidText(workspace.id), text::trimmed(workspace.name),
@@ -46,6 +60,15 @@ QString DesktopActions::workspaceMissingText(const QString& name) {
     return QStringLiteral("Tovik Launcher has no workspace called ") + name + QLatin1Char('.');
 }
 
+QString DesktopActions::needsConfirmationText(const QString& name) {
+    return name +
+           QStringLiteral(" came from a link or a shared file: Tovik Launcher asks you about it first.");
+}
+
+QString DesktopActions::matchTooLongText() {
+    return QStringLiteral("The text to match is longer than %1 characters.").arg(text::maxShownNameLength);
+}
+
 DesktopActions::Reply DesktopActions::perform(Action action, const QUuid& id, const QString& name) {
     if (!m_model)
         return {false, workspaceMissingText(name), workspaceMissingError};
@@ -53,18 +76,16 @@ DesktopActions::Reply DesktopActions::perform(Action action, const QUuid& id, co
     if (index < 0)
         return {false, workspaceMissingText(name), workspaceMissingError};
     const Workspace workspace = m_model->workspaces().at(index);
+    static constexpr AppModel::OutsideAction outside[] = {
+        AppModel::OutsideAction::launch, AppModel::OutsideAction::close, AppModel::OutsideAction::switchTo};
+    if (!m_model->actForOthers(outside[int(action)], workspace))
+        return {false, needsConfirmationText(name), needsConfirmationError};
     switch (action) {
     case Action::launch:
-        if (waitPorts(workspace).isEmpty())
-            m_model->launch(workspace);
-        else
-            m_model->launchCheckingPorts(workspace);
         return {true, QStringLiteral("Launching ") + name + QLatin1Char('.'), {}};
     case Action::close:
-        m_model->close(workspace);
         return {true, QStringLiteral("Closing ") + name + QLatin1Char('.'), {}};
     case Action::switchTo:
-        m_model->switchTo(workspace);
         return {true, QStringLiteral("Switching to ") + name + QLatin1Char('.'), {}};
     }
     return {};
@@ -73,7 +94,7 @@ DesktopActions::Reply DesktopActions::perform(Action action, const QUuid& id, co
 DesktopActions::Reply DesktopActions::perform(Action action, const QString& idText) {
     const std::optional<QUuid> id = parseUuid(idText);
     if (!id || !m_model)
-        return {false, workspaceMissingText(idText), workspaceMissingError};
+        return {false, workspaceMissingText(echoed(idText)), workspaceMissingError};
     // The dialog names the workspace as it is called now.
     const qsizetype index = m_model->indexOfWorkspace(*id);
     return perform(action, *id, index < 0 ? idText : text::trimmed(m_model->workspaces().at(index).name));
@@ -97,12 +118,14 @@ DesktopActions::Reply DesktopActions::activateAction(const QString& name, const 
     else if (name == switchAction)
         action = Action::switchTo;
     if (!action)
-        return {false, QStringLiteral("No action called ") + name + QLatin1Char('.'), unknownActionError};
+        return {false, QStringLiteral("No action called ") + echoed(name) + QLatin1Char('.'),
+                unknownActionError};
     QVariant argument = parameter.size() == 1 ? parameter.first() : QVariant();
     if (argument.canConvert<QDBusVariant>() && argument.typeId() == qMetaTypeId<QDBusVariant>())
         argument = argument.value<QDBusVariant>().variant();
     if (argument.typeId() != QMetaType::QString)
-        return {false, name + QStringLiteral(" takes the workspace's id as a string."), unknownActionError};
+        return {false, echoed(name) + QStringLiteral(" takes the workspace's id as a string."),
+                unknownActionError};
     return perform(*action, argument.toString());
 }
 
@@ -151,7 +174,13 @@ QList<WorkspaceEntity> WorkspacesAdaptor::List() {
     return m_actions ? m_actions->suggestedEntities() : QList<WorkspaceEntity>();
 }
 
-QList<WorkspaceEntity> WorkspacesAdaptor::Match(const QString& text) {
+QList<WorkspaceEntity> WorkspacesAdaptor::Match(const QString& text, const QDBusMessage& message) {
+    // Refused before any work: no name that long takes part in matching.
+    if (text.size() > text::maxShownNameLength) {
+        sendFailure({false, DesktopActions::matchTooLongText(), DesktopActions::unknownActionError}, message,
+                    m_bus);
+        return {};
+    }
     return m_actions ? m_actions->entitiesMatching(text) : QList<WorkspaceEntity>();
 }
 
@@ -159,7 +188,7 @@ QString WorkspacesAdaptor::answer(DesktopActions::Action action, const QString& 
                                   const QDBusMessage& message) {
     const DesktopActions::Reply reply =
         m_actions ? m_actions->perform(action, id)
-                  : DesktopActions::Reply{false, DesktopActions::workspaceMissingText(id),
+                  : DesktopActions::Reply{false, DesktopActions::workspaceMissingText(echoed(id)),
                                           DesktopActions::workspaceMissingError};
     sendFailure(reply, message, m_bus);
     return reply.succeeded ? reply.text : QString();

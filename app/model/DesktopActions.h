@@ -48,6 +48,9 @@ public:
     // The D-Bus error names an action fails with.
     static const QString workspaceMissingError;
     static const QString unknownActionError;
+    // A workspace that came from another program and that the person has not acted on yet: the
+    // panel asks the person instead.
+    static const QString needsConfirmationError;
 
     enum class Action { launch, close, switchTo };
 
@@ -62,7 +65,8 @@ public:
     explicit DesktopActions(AppModel& model, QObject* parent = nullptr);
 
     // The workspace with the id, found by id alone; `name` is what the caller knows it by and
-    // names it in the failure when no workspace has that id any more.
+    // names it in the failure when no workspace has that id any more. A workspace the person has
+    // not confirmed is not acted on: the panel asks about it, and the answer is that failure.
     Reply perform(Action action, const QUuid& id, const QString& name);
     // An id as text; text that is no UUID names no workspace.
     Reply perform(Action action, const QString& idText);
@@ -81,6 +85,8 @@ public:
 
     // "Tovik Launcher has no workspace called <name>."
     static QString workspaceMissingText(const QString& name);
+    static QString needsConfirmationText(const QString& name);
+    static QString matchTooLongText();
 
 private:
     QPointer<AppModel> m_model;
@@ -102,7 +108,8 @@ public:
 
 public Q_SLOTS:
     QList<tovik::WorkspaceEntity> List();
-    QList<tovik::WorkspaceEntity> Match(const QString& text);
+    // A text longer than any matched name is refused with an error.
+    QList<tovik::WorkspaceEntity> Match(const QString& text, const QDBusMessage& message);
     QString Launch(const QString& id, const QDBusMessage& message);
     QString Close(const QString& id, const QDBusMessage& message);
     QString Switch(const QString& id, const QDBusMessage& message);

@@ -1,6 +1,7 @@
 #include "app/model/UserDefaults.h"
 
 #include "core/common/Json.h"
+#include "core/common/Uuid.h"
 #include "core/model/WorkspaceJson.h"
 
 #include <QJsonDocument>
@@ -71,6 +72,26 @@ QVariant lastLaunchedValue(const QHash<QString, double>& lastLaunched) {
     for (auto [key, seconds] : lastLaunched.asKeyValueRange())
         map.insert(key, seconds);
     return map;
+}
+
+QSet<QUuid> readUuidSet(const QVariant& stored) {
+    QSet<QUuid> ids;
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList &&
+        stored.typeId() != QMetaType::QString)
+        return ids;
+    for (const QString& text : stored.toStringList()) {
+        if (const std::optional<QUuid> id = parseUuid(text))
+            ids.insert(*id);
+    }
+    return ids;
+}
+
+QVariant uuidSetValue(const QSet<QUuid>& ids) {
+    QStringList texts;
+    for (const QUuid& id : ids)
+        texts.append(uuidText(id));
+    texts.sort();
+    return texts;
 }
 
 KeyCombo readHotKey(const QVariant& stored) {

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 
 #include <memory>
@@ -25,6 +27,10 @@ inline constexpr const char* lastLaunchedKey = "lastLaunched";
 inline constexpr const char* hasSeenWelcomeKey = "hasSeenWelcome";
 inline constexpr const char* toldAboutAccessibilityKey = "toldAboutAccessibilityAfterLaunch";
 inline constexpr const char* hotKeyKey = "hotKey";
+// The ids of workspaces that came from other programs and that the person has not acted on yet
+// (see AppModel): kept here rather than in workspaces.json, whose format the tool, scripts and
+// other machines share.
+inline constexpr const char* unconfirmedWorkspacesKey = "unconfirmedWorkspaces";
 
 // The settings file of this user ($XDG_CONFIG_HOME/dorvane/dozadazazevav.conf).
 std::unique_ptr<QSettings> open();
@@ -40,6 +46,10 @@ bool readsAsSlimLayout(const QVariant& stored);
 // value that is not a dictionary, gives an empty map.
 QHash<QString, double> readLastLaunched(const QVariant& stored);
 QVariant lastLaunchedValue(const QHash<QString, double>& lastLaunched);
+
+// UUID texts to ids; anything else in the list, or a value that is no list, is left out.
+QSet<QUuid> readUuidSet(const QVariant& stored);
+QVariant uuidSetValue(const QSet<QUuid>& ids);
 
 // Control-Option-Command-K.
 inline constexpr KeyCombo defaultLauncherHotKey{40, KeyCombo::control | KeyCombo::option | KeyCombo::command};

@@ -38,6 +38,7 @@ Item {
 
                     Text {
                         objectName: "productName"
+                        textFormat: Text.PlainText
                         text: view.about.productName
                         color: Look.primaryText
                         font.pixelSize: 17
@@ -46,6 +47,7 @@ Item {
 
                     Text {
                         objectName: "versionLine"
+                        textFormat: Text.PlainText
                         text: view.about.versionLine
                         color: Look.secondaryText
                         font.pixelSize: 13
@@ -58,6 +60,7 @@ Item {
 
                 Text {
                     objectName: "websiteLink"
+                    textFormat: Text.PlainText
                     text: view.about.websiteTitle
                     color: Look.accent
                     font.pixelSize: 13

@@ -21,6 +21,7 @@ Item {
 
         Text {
             objectName: "commandName"
+            textFormat: Text.PlainText
             text: row.tool.commandName
             color: Look.primaryText
             font.family: "monospace"
@@ -30,6 +31,7 @@ Item {
         Text {
             objectName: "toolStatus"
             width: parent.width
+            textFormat: Text.PlainText
             text: row.tool.statusText
             color: row.tool.statusIsFailure ? Look.red : Look.secondaryText
             font.pixelSize: 10

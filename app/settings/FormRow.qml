@@ -30,6 +30,7 @@ Item {
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         width: row.width - trailing.width - 36
+        textFormat: Text.PlainText
         text: row.label
         color: Look.primaryText
         font.pixelSize: 13

@@ -18,6 +18,7 @@ Column {
         objectName: "sectionHeader"
         visible: section.header !== ""
         x: 4
+        textFormat: Text.PlainText
         text: section.header
         color: Look.secondaryText
         font.pixelSize: 11
@@ -42,6 +43,7 @@ Column {
         visible: section.footer !== ""
         x: 4
         width: section.width - 8
+        textFormat: Text.PlainText
         text: section.footer
         color: section.footerColor
         font.pixelSize: 10

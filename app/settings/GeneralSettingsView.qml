@@ -89,7 +89,8 @@ Item {
 
                 Text {
                     objectName: "storedInLink"
-                    text: view.general.storeFileName
+                    textFormat: Text.PlainText
+                    text: Look.shownLine(view.general.storeFileName)
                     color: Look.accent
                     font.pixelSize: 13
                     font.underline: storeHover.containsMouse
@@ -129,7 +130,8 @@ Item {
                 Text {
                     objectName: "importReport"
                     width: form.width - 24
-                    text: view.general.importReportText
+                    textFormat: Text.PlainText
+                    text: Look.shownLines(view.general.importReportText)
                     color: Look.secondaryText
                     font.pixelSize: 10
                     wrapMode: Text.Wrap
@@ -170,7 +172,8 @@ Item {
                 Text {
                     objectName: "failureText"
                     width: form.width - 24
-                    text: view.general.lastFailure
+                    textFormat: Text.PlainText
+                    text: Look.shownLines(view.general.lastFailure)
                     color: Look.red
                     font.pixelSize: 10
                     wrapMode: Text.Wrap

@@ -33,6 +33,7 @@ FormSection {
                 Text {
                     id: symbol
                     objectName: "permissionSymbol"
+                    textFormat: Text.PlainText
                     text: Look.glyph(permissionRow.modelData.symbol)
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(15)
@@ -48,6 +49,7 @@ FormSection {
 
                     Text {
                         objectName: "permissionTitle"
+                        textFormat: Text.PlainText
                         text: permissionRow.modelData.title
                         color: Look.primaryText
                         font.pixelSize: 13
@@ -55,6 +57,7 @@ FormSection {
 
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: permissionRow.modelData.description
                         color: Look.secondaryText
                         font.pixelSize: 10

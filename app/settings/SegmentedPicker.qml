@@ -43,6 +43,7 @@ Rectangle {
                 Text {
                     id: title
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: segment.modelData.title
                     color: Look.primaryText
                     font.pixelSize: 12

@@ -43,6 +43,7 @@ Item {
 
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: Look.glyph(tabButton.modelData.symbol)
                         font.family: Look.symbolFont
                         font.pixelSize: Look.symbolPixelSize(18)
@@ -52,6 +53,7 @@ Item {
                     Text {
                         id: title
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: tabButton.modelData.title
                         font.pixelSize: 11
                         color: tabButton.selected ? Look.accent : Look.secondaryText

@@ -75,6 +75,7 @@ Column {
         objectName: "recorderMessage"
         anchors.right: parent.right
         visible: view.recorder.message !== ""
+        textFormat: Text.PlainText
         text: view.recorder.message
         color: view.recorder.messageIsFailure ? Look.red : Look.secondaryText
         font.pixelSize: 10

@@ -93,27 +93,24 @@ void AppModelShell::setLastFailure(const QString& failure) {
 }
 
 void AppModelShell::launch(const Workspace& workspace) {
-    m_model.launch(workspace);
+    m_model.actForOthers(AppModel::OutsideAction::launch, workspace);
 }
 
 void AppModelShell::launchCheckingPorts(const Workspace& workspace) {
-    m_model.launchCheckingPorts(workspace);
+    // The model checks the ports itself when it launches for another program.
+    m_model.actForOthers(AppModel::OutsideAction::launch, workspace);
 }
 
 void AppModelShell::switchTo(const Workspace& workspace) {
-    m_model.switchTo(workspace);
+    m_model.actForOthers(AppModel::OutsideAction::switchTo, workspace);
 }
 
 void AppModelShell::close(const Workspace& workspace) {
-    m_model.close(workspace);
+    m_model.actForOthers(AppModel::OutsideAction::close, workspace);
 }
 
-void AppModelShell::addWorkspace(const QString& folder, std::function<void(const Workspace&)> added) {
-    m_model.addWorkspaceFromFolder(FileUrl::fromLocalPath(folder, true), std::move(added));
-}
-
-void AppModelShell::notifyAdded(const Workspace& workspace) {
-    m_model.notifier().notifyAdded(workspace);
+void AppModelShell::proposeWorkspace(const QString& folder) {
+    m_model.proposeWorkspace(FileUrl::fromLocalPath(folder, true));
 }
 
 void AppModelShell::importWorkspace(const QString& filePath) {

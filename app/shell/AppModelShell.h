@@ -41,8 +41,7 @@ public:
     void launchCheckingPorts(const Workspace& workspace) override;
     void switchTo(const Workspace& workspace) override;
     void close(const Workspace& workspace) override;
-    void addWorkspace(const QString& folder, std::function<void(const Workspace&)> added) override;
-    void notifyAdded(const Workspace& workspace) override;
+    void proposeWorkspace(const QString& folder) override;
     void importWorkspace(const QString& filePath) override;
     void startServices() override;
 

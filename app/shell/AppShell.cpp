@@ -112,8 +112,18 @@ void AppShell::start() {
 }
 
 void AppShell::openItems(const QStringList& items) {
-    for (const QString& item : items)
+    for (const QString& item : items.mid(0, maxOpenedItems))
         apply(LinkRouter::route(item, m_model.workspaces()));
+    if (items.size() > maxOpenedItems) {
+        m_model.setLastFailure(tooManyItemsText(items.size()));
+        m_model.setMenuPresented(true);
+    }
+}
+
+QString AppShell::tooManyItemsText(qsizetype count) {
+    return QStringLiteral("Tovik opened the first %1 of %2 links and files it was given at once.")
+        .arg(maxOpenedItems)
+        .arg(count);
 }
 
 void AppShell::reopen() {
@@ -145,10 +155,7 @@ void AppShell::apply(const LinkRouter::Outcome& outcome) {
             break;
         }
     } else if (const auto* add = std::get_if<AddFolder>(&outcome)) {
-        m_model.addWorkspace(add->path, [shell = QPointer<AppShell>(this)](const Workspace& workspace) {
-            if (shell)
-                shell->m_model.notifyAdded(workspace);
-        });
+        m_model.proposeWorkspace(add->path);
     }
 }
 

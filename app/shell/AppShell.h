@@ -43,8 +43,11 @@ public:
     // The start-up sequence; once.
     void start();
 
-    // Items opened with the application (links, exported workspace files), in order.
+    // Items opened with the application (links, exported workspace files), in order; beyond
+    // maxOpenedItems at once, the rest are left with a failure that says so.
     void openItems(const QStringList& items);
+    static constexpr qsizetype maxOpenedItems = 64;
+    static QString tooManyItemsText(qsizetype count);
     // The person started the application again with nothing to open.
     void reopen();
     // Carries out the router's decision for one item.

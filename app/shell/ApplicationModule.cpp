@@ -1,6 +1,7 @@
 // The application's entry, run by the executable in place of main when it is not the tool.
 
 #include "app/launcher/LauncherController.h"
+#include "app/launcher/ViewEngine.h"
 #include "app/model/AppModel.h"
 #include "app/model/BackgroundJob.h"
 #include "app/model/DesktopActions.h"
@@ -164,6 +165,7 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     // The views' module lies in the resources, where Qt 6.4 does not look by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    ViewEngine::prepare(engine);
     AppShell shell(*model, engine, applicationLauncherView());
     shell.start();
     const std::unique_ptr<SettingsWindow> settings = createSettingsWindow(*model, engine);

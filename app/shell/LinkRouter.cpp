@@ -1,7 +1,10 @@
 #include "app/shell/LinkRouter.h"
 
+#include "core/common/Text.h"
+#include "core/engine/PortScanner.h"
 #include "core/model/WorkspaceExport.h"
 #include "core/model/WorkspaceMatcher.h"
+#include "platform/paths/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,13 +90,45 @@ Outcome routeWorkspaceLink(Act::Verb verb, const LinkParts& parts, const QList<W
     return ShowLauncher{noMatchText(name)};
 }
 
+// The path without the slashes a folder's path may end with.
+QString withoutTrailingSlashes(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// The kernel's and the devices' own folders: their "files" are not files, and reading one (a
+// package.json under /proc or /dev) may never end.
+bool isPseudoFileSystem(const QString& path) {
+    for (const QLatin1String root : {QLatin1String("/proc"), QLatin1String("/dev"), QLatin1String("/sys")}) {
+        if (path == root || path.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 // Only an absolute path to a folder that exists: a relative path would be resolved against
-// whatever folder the application happened to start in, and a file is no workspace folder.
+// whatever folder the application happened to start in, and a file is no workspace folder. The
+// path must be the folder's own (no "..", no symbolic link on the way), so the folder the
+// question names is the folder that would be added, and it must not be a folder that many
+// programs or the system use.
 Outcome routeAddLink(const LinkParts& parts) {
     const QString path = queryValue(parts.query, {QStringLiteral("path")}).value_or(QString());
-    if (!path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isDir())
-        return AddFolder{path};
-    return ShowLauncher{folderNotFoundText()};
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !folder.isDir())
+        return ShowLauncher{folderNotFoundText()};
+    const QString real = folder.canonicalFilePath();
+    if (real.isEmpty())
+        return ShowLauncher{folderNotFoundText()};
+    if (withoutTrailingSlashes(path) != real)
+        return ShowLauncher{notTheFolderText(path, real)};
+    const QString home = QFileInfo(platform::UserFolders::home()).canonicalFilePath();
+    if (isSharedFolder(real, home.isEmpty() ? platform::UserFolders::home() : home) ||
+        isPseudoFileSystem(real))
+        return ShowLauncher{systemFolderText(real)};
+    if (!folder.isReadable() || !folder.isExecutable())
+        return ShowLauncher{unreadableFolderText(real)};
+    return AddFolder{real};
 }
 
 Outcome routeLink(const QString& link, const QList<Workspace>& workspaces) {
@@ -115,6 +150,9 @@ Outcome routeLink(const QString& link, const QList<Workspace>& workspaces) {
 } // namespace
 
 Outcome route(const QString& openedItem, const QList<Workspace>& workspaces) {
+    // Before any parsing or matching, which take time in proportion.
+    if (openedItem.size() > maxLinkLength)
+        return ShowLauncher{linkTooLongText()};
     const QUrl url(openedItem);
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
@@ -129,6 +167,9 @@ Outcome route(const QString& openedItem, const QList<Workspace>& workspaces) {
 }
 
 QString openedItemFromArgument(const QString& argument, const QString& workingFolder) {
+    // Handed on as it is, for route() to refuse.
+    if (argument.size() > maxLinkLength)
+        return argument;
     const QUrl url(argument);
     // One letter before a colon would be a drive, not a scheme; no such paths here, but a scheme
     // always has more.
@@ -155,6 +196,25 @@ QString folderNotFoundText() {
 
 QString unknownLinkText(const QString& link) {
     return QStringLiteral("Unknown link: ") + link;
+}
+
+QString notTheFolderText(const QString& path, const QString& real) {
+    return QStringLiteral("Can't add a workspace: ") + text::visible(path) + QStringLiteral(" leads to ") +
+           text::visible(real) + QStringLiteral(". Add that folder itself.");
+}
+
+QString systemFolderText(const QString& path) {
+    return QStringLiteral("Can't add a workspace for ") + text::visible(path) +
+           QStringLiteral(": the system or many programs use that folder.");
+}
+
+QString unreadableFolderText(const QString& path) {
+    return QStringLiteral("Can't add a workspace: ") + text::visible(path) +
+           QStringLiteral(" can't be read.");
+}
+
+QString linkTooLongText() {
+    return QStringLiteral("Can't open a link longer than %1 characters.").arg(maxLinkLength);
 }
 
 } // namespace tovik::LinkRouter

@@ -36,7 +36,8 @@ struct Act {
     Workspace workspace;
     bool operator==(const Act&) const = default;
 };
-// Add a workspace for an existing folder, given by its absolute path as the link wrote it.
+// Ask whether to add a workspace for an existing folder, given by its real absolute path (the
+// link's own path: a link whose path is not the folder's real one is refused).
 struct AddFolder {
     QString path;
     bool operator==(const AddFolder&) const = default;
@@ -44,10 +45,14 @@ struct AddFolder {
 
 using Outcome = std::variant<Ignore, Import, ShowLauncher, Act, AddFolder>;
 
+// Longer items are refused before any work: no link or path the system makes comes near.
+inline constexpr qsizetype maxLinkLength = 8192;
+
 // The decision for one opened item: a URL in text form, as it arrived ("file:///…/x.tovik",
 // "dozadazazevav://launch/web"). The link's host is compared letter case aside and the file's
 // extension too; a workspace is named by the link's path or else by its first "name" or "id"
-// query item.
+// query item. An "add" link names a folder that exists, readable, by its real path, and neither
+// the system's nor one that many programs share.
 Outcome route(const QString& openedItem, const QList<Workspace>& workspaces);
 
 // A command-line argument of the application as an item to open: URLs stay as they are, a file
@@ -58,5 +63,9 @@ QString noMatchText(const QString& name);
 QString ambiguousText(const QString& name, const QList<Workspace>& candidates);
 QString folderNotFoundText();
 QString unknownLinkText(const QString& link);
+QString notTheFolderText(const QString& path, const QString& real);
+QString systemFolderText(const QString& path);
+QString unreadableFolderText(const QString& path);
+QString linkTooLongText();
 
 } // namespace tovik::LinkRouter

@@ -41,16 +41,17 @@ public:
 
     virtual QList<Workspace> workspaces() const = 0;
     virtual void setLastFailure(const QString& failure) = 0;
+    // What links ask for, on behalf of the program that sent them: a workspace that came from
+    // another program and that the person has not acted on yet is asked about in the panel
+    // first.
     virtual void launch(const Workspace& workspace) = 0;
     // The launch that first checks whether other processes hold its wait-for ports.
     virtual void launchCheckingPorts(const Workspace& workspace) = 0;
     virtual void switchTo(const Workspace& workspace) = 0;
     virtual void close(const Workspace& workspace) = 0;
-    // Adds a workspace built from the folder's contents and selects it in the editor; the
-    // folder is looked at beside the GUI thread, and `added` runs once the workspace is in.
-    virtual void addWorkspace(const QString& folder, std::function<void(const Workspace&)> added) = 0;
-    // The notification that a workspace was added, with its steps.
-    virtual void notifyAdded(const Workspace& workspace) = 0;
+    // Asks in the panel whether to add a workspace built from the folder's contents (a real,
+    // absolute path); added, selected in the editor and announced only on the person's answer.
+    virtual void proposeWorkspace(const QString& folder) = 0;
     virtual void importWorkspace(const QString& filePath) = 0;
 
     // Start-up: the global shortcuts, the time log's observers and the notifications.

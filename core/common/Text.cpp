@@ -103,4 +103,61 @@ bool reordersText(char32_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+QString visible(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (isControl(c))
+            out += QStringLiteral("\\x") + QString::number(uint(c), 16).toUpper().rightJustified(2, u'0');
+        else if (reordersText(c))
+            out += QStringLiteral("\\u") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+QString visibleLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = visible(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString clipped(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit;
+    // A surrogate pair stays whole: half of one is no character at all.
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QStringLiteral("\u2026");
+}
+
+QString withFewMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int stacked = 0;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            if (++stacked > maxStackedMarks)
+                continue;
+            break;
+        default:
+            stacked = 0;
+            break;
+        }
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+QString isolated(const QString& name) {
+    return QStringLiteral("\u2068") + withFewMarks(visible(clipped(name, maxShownNameLength))) +
+           QStringLiteral("\u2069");
+}
+
 } // namespace tovik::text

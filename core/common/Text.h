@@ -37,4 +37,27 @@ bool isControl(char32_t c);
 // and the direction marks.
 bool reordersText(char32_t c);
 
+// The text as it may safely reach a terminal or a view: control characters (C0, DEL, C1) and
+// the marks that reorder text on screen (bidirectional embeddings, overrides and isolates)
+// written as visible escapes, "\x1B" or "\u202E". Everything else is kept.
+QString visible(const QString& text);
+// The same for a text of several lines: each line made visible on its own, the line feeds kept.
+QString visibleLines(const QString& text);
+
+// The most combining marks the views stack on one character: more draw a bar across whatever
+// lies above and below, and no writing system needs them.
+inline constexpr int maxStackedMarks = 4;
+// The text with each run of combining marks cut to maxStackedMarks.
+QString withFewMarks(const QString& text);
+
+// The longest name the views show and the launcher matches, in UTF-16 code units; the rest of a
+// longer name is left out, so a pasted book costs no more than a long name.
+inline constexpr qsizetype maxShownNameLength = 1024;
+// The text cut to at most `limit` code units, never inside a character, with "…" after a cut.
+QString clipped(const QString& text, qsizetype limit);
+// A name as the views show it inside their own sentences and rows: clipped, made visible, its
+// mark towers cut, and inside a first-strong isolate (U+2068 … U+2069), so a right-to-left name shows as
+// itself without reordering the words around it.
+QString isolated(const QString& name);
+
 } // namespace tovik::text

@@ -20,8 +20,8 @@ QString standardizedHome() {
     return FileUrl::fromLocalPath(platform::UserFolders::home(), true).standardized().localPath();
 }
 
-// A folder that many unrelated programs work under: a step that names one (a workspace that
-// opens /tmp) must not take every server there for its own, nor stop them all on Close.
+} // namespace
+
 bool isSharedFolder(const QString& path, const QString& home) {
     static const QStringList sharedRoots{
         QStringLiteral("/"),      QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
@@ -33,6 +33,12 @@ bool isSharedFolder(const QString& path, const QString& home) {
     // The home folder's ancestors ("/home") hold everyone's folders.
     return home.startsWith(path + QLatin1Char('/'));
 }
+
+bool isSharedFolder(const QString& path) {
+    return isSharedFolder(path, standardizedHome());
+}
+
+namespace {
 
 template <class... Ts>
 struct Overloaded : Ts... {

@@ -40,6 +40,13 @@ struct ListeningProcess {
 
 size_t qHash(const ListeningProcess& process, size_t seed = 0);
 
+// A folder that many unrelated programs work under, given as a standardised path: the root, the
+// home folder and its ancestors, and the shared roots above. A step that names one (a workspace
+// that opens /tmp) must not take every server there for its own, nor stop them all on Close.
+bool isSharedFolder(const QString& path, const QString& home);
+// The same with this user's home folder.
+bool isSharedFolder(const QString& path);
+
 // The ports of the workspace's waitFor steps on a listening port, enabled or not, in step order
 // (a port named twice is listed twice).
 QList<qint64> waitPorts(const Workspace& workspace);

@@ -14,8 +14,16 @@ namespace {
 // The user-perceived characters of the trimmed, lower-cased text in canonical composition.
 // Because every text is composed the same way first, two characters are canonically equivalent
 // exactly when their strings are equal, so the searches below compare with a plain ==.
+// Only the beginning of a very long name takes part: nobody types more of it, and scoring a
+// pasted book on every key press would hold up the launcher.
 QStringList normalisedCharacters(const QString& text) {
-    return text::characters(text::canonical(text::lowercased(text::trimmed(text))));
+    return text::characters(
+        text::canonical(text::lowercased(text::trimmed(text.left(text::maxShownNameLength)))));
+}
+
+// A query longer than any name that takes part fits none, and is not worth normalising.
+bool isTooLong(const QString& query) {
+    return query.size() > text::maxShownNameLength;
 }
 
 bool startsWith(const QStringList& n, const QStringList& q) {
@@ -59,6 +67,8 @@ struct Scored {
 // Every workspace whose name fits, in list order; the query is normalised once for all names.
 QList<Scored> scoreAll(const QString& query, const QList<Workspace>& workspaces) {
     QList<Scored> out;
+    if (isTooLong(query))
+        return out;
     const QStringList q = normalisedCharacters(query);
     if (q.isEmpty())
         return out;
@@ -75,6 +85,8 @@ bool byName(const Scored& a, const Scored& b) {
 } // namespace
 
 std::optional<int> score(const QString& name, const QString& query) {
+    if (isTooLong(query))
+        return std::nullopt;
     return scoreCharacters(normalisedCharacters(name), normalisedCharacters(query));
 }
 

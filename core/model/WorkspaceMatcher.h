@@ -37,6 +37,8 @@ struct Resolution {
 // 1000 for the whole name, 500 for a beginning, 250 for a run inside it, 1 to 99 for the
 // query's characters scattered in order (shorter names higher); none when the name does not
 // fit or the query is blank. Letter case and blanks at either end are ignored, accents are not.
+// Only the first text::maxShownNameLength code units of a name take part; a longer query fits
+// nothing.
 std::optional<int> score(const QString& name, const QString& query);
 
 // The workspaces whose names fit the query, best score first, equal scores by name.

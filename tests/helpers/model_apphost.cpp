@@ -3,8 +3,10 @@
 // the data folder of TOVIK_DATA_DIR. Tests drive it as a separate process, as the tool and the
 // desktop reach the real application.
 //
-//   model_apphost
+//   model_apphost [tool-executable]
 //
+// The tool's notices count from processes running tool-executable (the tool the tests run),
+// else from processes running this helper.
 // Prints "ready" once it owns the application's name and has started its background work.
 // Lines on stdin: "state" prints one JSON line with what the model holds (the lastLaunched
 // keys, whether the panel shows, the open workspace ids, the finished runs, whether keep-awake
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     QDBusConnection system = QDBusConnection::systemBus();
 
     AppModelServices services;
-    BackgroundServices::install(services, session);
+    const QStringList arguments = QCoreApplication::arguments();
+    BackgroundServices::install(services, session, arguments.size() > 1 ? arguments.at(1) : QString());
     AppModel model(std::make_shared<WorkspaceStore>(), std::make_shared<const WorkspaceLauncher>(), services);
     AppModel::setShared(&model);
     model.startUp();

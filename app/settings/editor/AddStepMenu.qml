@@ -34,6 +34,7 @@ Button {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: button.title
             color: Look.primaryText
             font.pixelSize: 13
@@ -41,6 +42,7 @@ Button {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(10)
@@ -82,6 +84,7 @@ Button {
                     Text {
                         visible: line.modelData.kind !== "divider"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: line.text
                         color: !line.isItem ? Look.secondaryText : (line.highlighted ? "white" : Look.primaryText)
                         font.pixelSize: line.isItem ? 13 : 11

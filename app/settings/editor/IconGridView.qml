@@ -25,6 +25,7 @@ Column {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("magnifyingglass")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(13)
@@ -102,6 +103,7 @@ Column {
                         }
 
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tile.modelData.glyph
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -126,6 +128,7 @@ Column {
                 topPadding: 8
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: view.grid.noMatchText
                 color: Look.secondaryText
                 font.pixelSize: 10

@@ -26,6 +26,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: Look.glyph(picker.symbol)
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(14)
@@ -34,6 +35,7 @@ Button {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(10)

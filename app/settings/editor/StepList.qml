@@ -56,6 +56,7 @@ Column {
                     id: grip
                     x: 10
                     y: 10
+                    textFormat: Text.PlainText
                     text: Look.glyph("line.3.horizontal")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(13)

@@ -15,6 +15,7 @@ EditorMenuItem {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: Look.glyph(item.symbol)
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(13)
@@ -23,6 +24,7 @@ EditorMenuItem {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: item.text
             font.pixelSize: 13
             color: item.highlighted ? "white" : Look.primaryText

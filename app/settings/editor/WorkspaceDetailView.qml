@@ -110,6 +110,7 @@ Item {
 
                     Text {
                         objectName: "noSteps"
+                        textFormat: Text.PlainText
                         text: view.texts.noSteps
                         color: Look.secondaryText
                         font.pixelSize: 13
@@ -136,6 +137,7 @@ Item {
                         objectName: "layoutText"
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: view.detail.layoutText
                         color: view.detail.hasLayout ? Look.primaryText : Look.secondaryText
                         font.pixelSize: 13
@@ -188,6 +190,7 @@ Item {
                         id: teardownLabel
                         x: 12
                         y: 8 + 6
+                        textFormat: Text.PlainText
                         text: view.texts.teardownTitle
                         color: Look.primaryText
                         font.pixelSize: 13

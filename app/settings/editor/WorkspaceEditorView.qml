@@ -94,6 +94,7 @@ Item {
             objectName: "emptyDetail"
             anchors.centerIn: parent
             visible: view.editor.detail === null
+            textFormat: Text.PlainText
             text: view.editor.emptyDetailText
             color: Look.secondaryText
             font.pixelSize: 13
@@ -217,7 +218,8 @@ Item {
 
         Text {
             width: parent.width
-            text: view.editor.deletionMessage
+            textFormat: Text.PlainText
+            text: Look.shownLine(view.editor.deletionMessage)
             color: Look.secondaryText
             font.pixelSize: 11
             wrapMode: Text.Wrap

@@ -51,7 +51,7 @@ Column {
         objectName: "shortcutProblem"
         anchors.right: parent.right
         visible: view.field.problem !== ""
-        text: view.field.problem
+        text: Look.shownLine(view.field.problem)
         textFormat: Text.PlainText
         color: Look.red
         font.pixelSize: 10

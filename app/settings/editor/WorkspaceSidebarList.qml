@@ -60,7 +60,7 @@ ListView {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, content.width - 58)
-                        text: row.name
+                        text: Look.shownName(row.name)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -74,6 +74,7 @@ ListView {
                     objectName: "missingMark"
                     visible: row.hasMissingPaths
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: Look.glyph("exclamationmark.triangle.fill")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(10)

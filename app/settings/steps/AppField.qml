@@ -31,7 +31,7 @@ StepFieldRow {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, content.width - (icon.visible ? icon.width + 6 : 0) - choose.width - 6
                             - (clear.visible ? clear.width + 6 : 0))
-            text: appField.field.text
+            text: Look.shownLine(appField.field.text)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: appField.field.isSet ? Look.secondaryText : Look.tertiaryText

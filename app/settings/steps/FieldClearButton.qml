@@ -14,6 +14,7 @@ ToolButton {
     padding: 0
     flat: true
     contentItem: Text {
+        textFormat: Text.PlainText
         text: Look.glyph("xmark.circle.fill")
         font.family: Look.symbolFont
         font.pixelSize: Look.symbolPixelSize(12)

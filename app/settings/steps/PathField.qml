@@ -23,6 +23,7 @@ StepFieldRow {
             objectName: "missingMark"
             visible: pathField.field.missing
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: Look.glyph("exclamationmark.triangle.fill")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(12)
@@ -42,7 +43,7 @@ StepFieldRow {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, content.width - (mark.visible ? mark.width + 6 : 0) - choose.width - 6
                             - (clear.visible ? clear.width + 6 : 0))
-            text: pathField.field.shownPath
+            text: Look.shownLine(pathField.field.shownPath)
             textFormat: Text.PlainText
             elide: Text.ElideLeft
             color: pathField.field.isSet ? Look.secondaryText : Look.tertiaryText

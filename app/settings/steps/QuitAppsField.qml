@@ -37,7 +37,7 @@ Column {
                 x: icon.visible ? icon.width + 6 : 0
                 width: remove.x - x - 6
                 anchors.verticalCenter: parent.verticalCenter
-                text: app.modelData.name
+                text: Look.shownLine(app.modelData.name)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Look.primaryText
@@ -54,6 +54,7 @@ Column {
                 padding: 0
                 flat: true
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: Look.glyph("minus.circle")
                     font.family: Look.symbolFont
                     font.pixelSize: Look.symbolPixelSize(12)

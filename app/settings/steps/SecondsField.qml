@@ -25,6 +25,7 @@ StepFieldRow {
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: secondsField.unit
             color: Look.secondaryText
             font.pixelSize: 12

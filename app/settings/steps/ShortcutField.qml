@@ -32,6 +32,7 @@ StepFieldRow {
             padding: 0
             flat: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: Look.glyph("list.bullet")
                 font.family: Look.symbolFont
                 font.pixelSize: Look.symbolPixelSize(13)
@@ -51,9 +52,9 @@ StepFieldRow {
                     model: shortcutField.field.available
 
                     // qmllint disable unqualified
-                    delegate: MenuItem {
+                    delegate: EditorMenuItem {
                         required property string modelData
-                        text: modelData
+                        text: Look.shownLine(modelData)
                         onTriggered: shortcutField.field.setName(modelData)
                     }
                     // qmllint enable unqualified

@@ -37,7 +37,7 @@ Item {
 
         Text {
             objectName: "stepTitle"
-            text: stepRow.row.title
+            text: Look.shownLine(stepRow.row.title)
             textFormat: Text.PlainText
             color: Look.primaryText
             font.pixelSize: 13
@@ -92,6 +92,7 @@ Item {
         padding: 0
         flat: true
         contentItem: Text {
+            textFormat: Text.PlainText
             text: Look.glyph("trash")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(13)
@@ -280,7 +281,7 @@ Item {
                     width: parent.width
                     height: 24
                     verticalAlignment: Text.AlignVCenter
-                    text: stepRow.row.preview.text
+                    text: Look.shownLine(stepRow.row.preview.text)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: Look.secondaryText

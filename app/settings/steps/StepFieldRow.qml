@@ -19,6 +19,7 @@ Item {
         width: 84
         height: Math.min(line.implicitHeight, 24)
         verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
         text: line.label
         color: Look.secondaryText
         font.pixelSize: 12

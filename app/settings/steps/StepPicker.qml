@@ -28,11 +28,25 @@ StepFieldRow {
             y: (box.height - height) / 2
             width: 16
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
             font.pixelSize: Look.symbolPixelSize(12)
             color: Look.secondaryText
         }
+        // The items may be names other programs chose (sound devices): shown as plain text.
+        // qmllint disable unqualified
+        delegate: EditorMenuItem {
+            required property var modelData
+            required property int index
+
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: Look.shownLine(modelData)
+            font.weight: box.currentIndex === index ? Font.DemiBold : Font.Normal
+            highlighted: box.highlightedIndex === index
+            hoverEnabled: box.hoverEnabled
+        }
+        // qmllint enable unqualified
         onActivated: index => {
             picker.chosen(index)
             currentIndex = Qt.binding(() => picker.currentIndex)

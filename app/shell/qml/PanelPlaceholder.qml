@@ -7,6 +7,7 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: "Tovik Launcher 2"
         color: Qt.rgba(1, 1, 1, 0.66)
         font.pixelSize: 15

@@ -254,8 +254,9 @@ void LauncherPanesTest::stepsCardFollowsTheLayout() {
 
 void LauncherPanesTest::banners_data() {
     QTest::addColumn<QString>("which");
-    for (const char* name : {"close", "ports", "failure", "failure-window-access", "progress-running",
-                             "progress-failed", "progress-didnt-run", "progress-done", "all"})
+    for (const char* name :
+         {"request-add", "request-launch", "close", "ports", "failure", "failure-window-access",
+          "progress-running", "progress-failed", "progress-didnt-run", "progress-done", "all"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -268,6 +269,20 @@ void LauncherPanesTest::banners() {
     f.model->setWorkspaces(list);
     f.model->setShowsAllWorkspaces(true);
     const bool all = which == QLatin1String("all");
+    if (which == QLatin1String("request-add")) {
+        const QString folder = f.path(QStringLiteral("shop"));
+        QDir().mkpath(folder);
+        QFile package(folder + QStringLiteral("/package.json"));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.write(R"({"scripts":{"dev":"vite"}})");
+        package.close();
+        f.model->proposeWorkspace(FileUrl::fromLocalPath(QDir(folder).canonicalPath(), true));
+        QTRY_VERIFY(f.model->pendingRequest().has_value());
+    }
+    if (which == QLatin1String("request-launch") || all) {
+        f.model->markUnconfirmed(list.at(1).id);
+        f.model->actForOthers(AppModel::OutsideAction::launch, list.at(1));
+    }
     if (which == QLatin1String("close") || all)
         f.model->setPendingClose(list.first());
     if (which == QLatin1String("ports") || all) {
@@ -319,10 +334,19 @@ void LauncherPanesTest::banners() {
     if (which == QLatin1String("progress-didnt-run"))
         QCOMPARE(f.shot.item(QStringLiteral("progressText"))->property("text").toString(),
                  QStringLiteral("Launched Web shop · 1 step didn't run"));
+    if (which.startsWith(QLatin1String("request"))) {
+        QQuickItem* request = f.shot.item(QStringLiteral("requestBanner"));
+        QVERIFY(request && request->isVisible());
+        // The question's confirming button answers it.
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {},
+                          windowCentre(f.shot.item(QStringLiteral("confirmRequest"))));
+        QVERIFY(!f.model->pendingRequest());
+    }
     if (all) {
-        // Top to bottom: close, ports, failure, progress.
-        const QStringList order{QStringLiteral("closeBanner"), QStringLiteral("portBanner"),
-                                QStringLiteral("failureBanner"), QStringLiteral("runProgress")};
+        // Top to bottom: another program's question, close, ports, failure, progress.
+        const QStringList order{QStringLiteral("requestBanner"), QStringLiteral("closeBanner"),
+                                QStringLiteral("portBanner"), QStringLiteral("failureBanner"),
+                                QStringLiteral("runProgress")};
         double y = -1;
         for (const QString& name : order) {
             QQuickItem* item = f.shot.item(name);

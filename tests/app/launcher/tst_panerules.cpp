@@ -44,6 +44,8 @@ private Q_SLOTS:
     void stepSecondLines();
     void windowAccessMentions();
     void portQuestion();
+    void requestQuestions_data();
+    void requestQuestions();
     void failureExpiry_data();
     void failureExpiry();
     void uptime_data();
@@ -214,6 +216,74 @@ void PaneRulesTest::portQuestion() {
              QStringLiteral(":3000 :3001 — node in ~/web"));
     ListeningProcess noFolder{42, QStringLiteral("redis"), {6379}, std::nullopt, std::nullopt};
     QCOMPARE(portQuestionLine(noFolder, QStringLiteral("/home/me")), QStringLiteral(":6379 — redis"));
+}
+
+void PaneRulesTest::requestQuestions_data() {
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("explanationStart");
+    QTest::addColumn<QString>("explanationEnd");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("confirm");
+    using K = OutsideRequest::Kind;
+    const QString isolatedSite = QStringLiteral("\u2068Site\u2069");
+    QTest::newRow("add a folder") << int(K::add) << "Site" << QStringList{"npm run dev"}
+                                  << "Add \u2068site\u2069 as a workspace?"
+                                  << "Another program asked to add ~/code/site."
+                                  << "Its steps would be:" << QStringList{"Run npm run dev"} << "Add";
+    QTest::newRow("launch") << int(K::launch) << "Site" << QStringList{"make", "make test"}
+                            << "Launch " + isolatedSite + "?"
+                            << "Another program asked to launch it."
+                            << "Its steps:" << QStringList{"Run make", "Run make test"} << "Launch";
+    QTest::newRow("switch") << int(K::switchTo) << "Site" << QStringList{"make"}
+                            << "Switch to " + isolatedSite + "?"
+                            << "Another program asked to switch to it"
+                            << "Its steps:" << QStringList{"Run make"} << "Switch";
+    QTest::newRow("close") << int(K::close) << "Site" << QStringList{"make"} << "Close " + isolatedSite + "?"
+                           << "Another program asked to close it"
+                           << "hasn't been used here yet." << QStringList{} << "Close";
+    QTest::newRow("no steps") << int(K::launch) << "Site" << QStringList{} << "Launch " + isolatedSite + "?"
+                              << "Another program"
+                              << "It has no steps." << QStringList{} << "Launch";
+    QTest::newRow("more steps than lines")
+        << int(K::launch) << "Site" << QStringList{"a", "b", "c", "d", "e", "f"}
+        << "Launch " + isolatedSite + "?"
+        << "Another program"
+        << "Its steps:" << QStringList{"Run a", "Run b", "Run c", "and 3 more steps"} << "Launch";
+    // The name and the commands can come from anyone: shown as text on one line each, in their
+    // own order.
+    QTest::newRow("a name and a command that act on the text")
+        << int(K::launch) << "\u202EtxT\n<b>x</b>" << QStringList{"rm -rf ~\n\x1B[2J"}
+        << "Launch \u2068\\u202EtxT\\x0A<b>x</b>\u2069?"
+        << "Another program"
+        << "Its steps:" << QStringList{"Run rm -rf ~\\x0A\\x1B[2J"} << "Launch";
+}
+
+void PaneRulesTest::requestQuestions() {
+    QFETCH(int, asked);
+    QFETCH(QString, name);
+    QFETCH(QStringList, commands);
+    OutsideRequest request;
+    request.kind = OutsideRequest::Kind(asked);
+    request.workspace.id = QUuid::createUuid();
+    request.workspace.name = name;
+    for (const QString& command : commands) {
+        Step step;
+        step.id = QUuid::createUuid();
+        step.kind = kind::RunCommand{command, std::nullopt};
+        request.workspace.steps.append(step);
+    }
+    request.folder = QStringLiteral("/home/me/code/site/");
+    const RequestQuestion question = requestQuestion(request, QStringLiteral("/home/me"));
+    QTEST(question.title, "title");
+    QFETCH(QString, explanationStart);
+    QFETCH(QString, explanationEnd);
+    QVERIFY2(question.explanation.startsWith(explanationStart), qPrintable(question.explanation));
+    QVERIFY2(question.explanation.endsWith(explanationEnd), qPrintable(question.explanation));
+    QTEST(question.lines, "lines");
+    QTEST(question.confirm, "confirm");
 }
 
 void PaneRulesTest::failureExpiry_data() {

@@ -23,11 +23,13 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -117,6 +119,17 @@ private:
     QSemaphore m_answer;
     std::atomic<quint32> m_lastId{0};
 };
+// The workspace the tool's launch notices name.
+const Workspace noticed = [] {
+    Workspace workspace;
+    workspace.id = QUuid(QStringLiteral("8A4E5D77-3FB1-4C9D-8E6A-5B0F4D2C3E44"));
+    workspace.name = QStringLiteral("Noticed");
+    return workspace;
+}();
+
+QString known() {
+    return uuidText(noticed.id);
+}
 
 // A clock the test moves by hand.
 struct TestClock {
@@ -543,20 +556,21 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("Site\\/Docs"));
     }
 
-    // The tool's notices on the bus: a launch by a UUID string is recorded, also for an id no
-    // workspace has; anything else is ignored; a status request writes a fresh file.
+    // The tool's notices on the bus: a launch by the UUID string of a workspace in the list is
+    // recorded; anything else is ignored; a status request writes a fresh file.
     void toolNotices_data() {
         QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<bool>("recorded");
+        const QString known = uuidText(noticed.id);
         const QString deleted = uuidText(QUuid::createUuid());
-        QTest::newRow("the UUID of a deleted workspace") << QVariantList{deleted} << true;
-        QTest::newRow("lower-case UUID") << QVariantList{deleted.toLower()} << true;
+        QTest::newRow("the UUID of a workspace") << QVariantList{known} << true;
+        QTest::newRow("lower-case UUID") << QVariantList{known.toLower()} << true;
+        QTest::newRow("the UUID of a deleted workspace") << QVariantList{deleted} << false;
         QTest::newRow("not a UUID") << QVariantList{QStringLiteral("Site")} << false;
-        QTest::newRow("UUID in braces")
-            << QVariantList{QLatin1Char('{') + deleted + QLatin1Char('}')} << false;
+        QTest::newRow("UUID in braces") << QVariantList{QLatin1Char('{') + known + QLatin1Char('}')} << false;
         QTest::newRow("a number") << QVariantList{42} << false;
         QTest::newRow("no argument") << QVariantList{} << false;
-        QTest::newRow("two arguments") << QVariantList{deleted, deleted} << false;
+        QTest::newRow("two arguments") << QVariantList{known, known} << false;
     }
     void toolNotices() {
         QFETCH(QVariantList, arguments);
@@ -564,11 +578,12 @@ private Q_SLOTS:
         PrivateBus session;
         if (!session.isRunning())
             QSKIP("dbus-daemon is needed for a bus of the test's own");
-        auto model = this->model({});
+        auto model = this->model({noticed});
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         ToolNotices notices(QDBusConnection::connectToBus(session.address(), QStringLiteral("app ") + tag),
                             *model);
         QVERIFY(notices.isListening());
+        // This process runs the same program file as the listener: it counts as the tool.
         QDBusConnection tool =
             QDBusConnection::connectToBus(session.address(), QStringLiteral("tool ") + tag);
 
@@ -585,9 +600,62 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return QFile::exists(AppModel::statusFilePath()); }));
         QCOMPARE(model->lastLaunched().size(), recorded ? 1 : 0);
         if (recorded) {
-            QVERIFY(model->lastLaunched().contains(arguments.first().toString().toUpper()));
-            QVERIFY(model->launchedThisSession().contains(*parseUuid(arguments.first().toString())));
+            QVERIFY(model->lastLaunched().contains(known()));
+            QVERIFY(model->launchedThisSession().contains(noticed.id));
         }
+    }
+
+    // A flood of notices from the tool is taken as one: each workspace once, one status file
+    // for all the requests, and the settings file written once, holding only workspaces of the
+    // list however many ids arrived.
+    void noticesArriveInFloods() {
+        PrivateBus session;
+        if (!session.isRunning())
+            QSKIP("dbus-daemon is needed for a bus of the test's own");
+        auto model = this->model({noticed});
+        ToolNotices notices(QDBusConnection::connectToBus(session.address(), QStringLiteral("app flood")),
+                            *model);
+        QDBusConnection tool = QDBusConnection::connectToBus(session.address(), QStringLiteral("tool flood"));
+        const auto signal = [](const QString& name) {
+            return QDBusMessage::createSignal(QStringLiteral("/com/dorvane/dozadazazevav"),
+                                              QStringLiteral("com.dorvane.dozadazazevav"), name);
+        };
+        for (int i = 0; i < 500; ++i) {
+            QVERIFY(tool.send(signal(AppModel::didLaunchName) << uuidText(QUuid::createUuid())));
+            QVERIFY(tool.send(signal(AppModel::didLaunchName) << known()));
+            QVERIFY(tool.send(signal(AppModel::statusRequestName) << QString()));
+        }
+        QVERIFY(waitUntil([] { return QFile::exists(AppModel::statusFilePath()); }));
+        QCOMPARE(model->lastLaunched().keys(), QStringList{known()});
+        QCOMPARE(notices.sendersJudged(), 1);
+        const QFileInfo settings(UserDefaults::open()->fileName());
+        QVERIFY2(settings.size() < 1024, qPrintable(QString::number(settings.size())));
+        QCOMPARE(UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey)).keys(),
+                 QStringList{known()});
+    }
+
+    // Only a process that runs the tool's program file counts: the same signals from a program
+    // still on the bus that runs another file change nothing. Here the tool is said to be another
+    // program file than the test's own.
+    void noticesFromOtherProgramsAreIgnored() {
+        PrivateBus session;
+        if (!session.isRunning())
+            QSKIP("dbus-daemon is needed for a bus of the test's own");
+        auto model = this->model({noticed});
+        const QString otherProgram =
+            QFileInfo(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"))).canonicalFilePath();
+        ToolNotices notices(QDBusConnection::connectToBus(session.address(), QStringLiteral("app other")),
+                            *model, otherProgram);
+        QDBusConnection other =
+            QDBusConnection::connectToBus(session.address(), QStringLiteral("other program"));
+        for (const QString& member : {AppModel::didLaunchName, AppModel::statusRequestName}) {
+            QVERIFY(other.send(QDBusMessage::createSignal(QStringLiteral("/com/dorvane/dozadazazevav"),
+                                                          QStringLiteral("com.dorvane.dozadazazevav"), member)
+                               << known()));
+        }
+        QTRY_COMPARE(notices.sendersJudged(), 1);
+        QVERIFY(model->lastLaunched().isEmpty());
+        QVERIFY(!QFile::exists(AppModel::statusFilePath()));
     }
 
     // Results that come back after the model is gone are dropped.

@@ -17,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,10 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(helperPath(QStringLiteral("model_apphost")), {});
+        // The tool the tests run is the one whose notices it takes, as the application takes the
+        // notices of its own program file.
+        m_process.start(helperPath(QStringLiteral("model_apphost")),
+                        {QStringLiteral(TOVIK_APP_BIN_DIR "/dozadazazevav")});
         m_ready = readLine(10000) == "ready";
     }
     ~AppHost() {
@@ -148,8 +152,8 @@ private Q_SLOTS:
     }
 
     // The tool launches a workspace whose step starts a server in its folder; the application
-    // hears of it, and `tovik status` gets the application's fresh report of it. The tool's
-    // malformed launch notices change nothing; one for a deleted workspace is still recorded.
+    // hears of it, and `tovik status` gets the application's fresh report of it. Launch notices
+    // from programs other than the tool change nothing.
     void toolGetsTheApplicationsReport() {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (python.isEmpty())
@@ -188,22 +192,33 @@ private Q_SLOTS:
         QVERIFY(!status.out.contains(QStringLiteral("isn't running")));
         QCOMPARE(host.lastLaunched(), QStringList{site});
 
-        QDBusConnection tool = QDBusConnection::connectToBus(m_session->address(), QStringLiteral("desktop"));
+        // Any other program on the bus may send the same signals: they change nothing, however
+        // many, and the application goes on answering at once. Here the test itself is that
+        // program.
+        QDBusConnection other =
+            QDBusConnection::connectToBus(m_session->address(), QStringLiteral("desktop"));
         const auto notice = [&](const QVariantList& arguments) {
             QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/com/dorvane/dozadazazevav"),
                                                               QStringLiteral("com.dorvane.dozadazazevav"),
                                                               QStringLiteral("didLaunch"));
             message.setArguments(arguments);
-            return tool.send(message);
+            return other.send(message);
         };
-        const QString deleted = uuidText(QUuid::createUuid());
         QVERIFY(notice({QStringLiteral("Site")}));
         QVERIFY(notice({7}));
         QVERIFY(notice({}));
-        QVERIFY(notice({deleted}));
-        QStringList expected{site, deleted};
-        expected.sort();
-        QTRY_COMPARE(host.lastLaunched(), expected);
+        QVERIFY(notice({blog}));
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(notice({uuidText(QUuid::createUuid())}));
+        // A call after the notices reaches the application after them.
+        const QDBusMessage listed = other.call(QDBusMessage::createMethodCall(
+            QStringLiteral("com.dorvane.dozadazazevav"), QStringLiteral("/com/dorvane/dozadazazevav"),
+            QStringLiteral("com.dorvane.dozadazazevav.Workspaces"), QStringLiteral("List")));
+        QCOMPARE(listed.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(host.lastLaunched(), QStringList{site});
+        const QFileInfo settings(sandbox.path(QStringLiteral("xdg-config/dorvane/dozadazazevav.conf")));
+        QVERIFY(settings.exists());
+        QVERIFY2(settings.size() < 4096, qPrintable(QString::number(settings.size())));
 
         stopServersUnder(sandbox.root());
         deadline.setRemainingTime(10000);
@@ -318,6 +333,16 @@ private Q_SLOTS:
         QCOMPARE(reply.errorName(), DesktopActions::workspaceMissingError);
         QCOMPARE(reply.errorMessage(),
                  QStringLiteral("Tovik Launcher has no workspace called ") + unknown + ".");
+
+        // A book sent as an argument is refused before any work and never sent back.
+        const QString huge(10'000'000, QLatin1Char('x'));
+        reply = call(bus, workspaces, QStringLiteral("Match"), {huge});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorMessage(), DesktopActions::matchTooLongText());
+        reply = call(bus, workspaces, QStringLiteral("Launch"), {huge});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), DesktopActions::workspaceMissingError);
+        QVERIFY2(reply.errorMessage().size() < 200, qPrintable(QString::number(reply.errorMessage().size())));
 
         reply = call(bus, application, QStringLiteral("ActivateAction"),
                      {QStringLiteral("launch-workspace"),

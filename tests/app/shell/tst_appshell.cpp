@@ -5,6 +5,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/AppShell.h"
+#include "app/shell/LinkRouter.h"
 #include "app/shell/PanelWindow.h"
 #include "app/shell/TrayIcon.h"
 #include "core/common/FileUrl.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QScreen>
@@ -407,18 +409,78 @@ private Q_SLOTS:
         QVERIFY(fixture.model->isMenuPresented());
     }
 
-    void addLinkAddsAndAnnouncesWithoutShowing() {
+    // An add link saves nothing by itself: the panel asks, and the workspace is added, selected
+    // in the editor and announced only on the person's answer.
+    void addLinkAsksBeforeAdding() {
         Fixture fixture;
         QTemporaryDir project;
         QVERIFY(project.isValid());
-        fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + project.path()});
-        // The folder is looked at beside the GUI thread: the workspace arrives a moment later.
-        QTRY_COMPARE(fixture.model->workspaces().size(), 1);
+        const QString folder = QDir(project.path()).canonicalPath();
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + folder});
+        QTRY_VERIFY(fixture.model->pendingRequest().has_value());
+        QCOMPARE(fixture.model->pendingRequest()->folder, folder);
+        QVERIFY(fixture.model->isMenuPresented());
+        QVERIFY(fixture.model->workspaces().isEmpty());
+        QVERIFY(fixture.notifications->posted.isEmpty());
+
+        fixture.model->answerRequest(true);
+        QCOMPARE(fixture.model->workspaces().size(), 1);
         const Workspace added = fixture.model->workspaces().first();
         QCOMPARE(fixture.model->editingWorkspaceID(), std::optional<QUuid>(added.id));
         QCOMPARE(fixture.notifications->posted.size(), 1);
         QCOMPARE(fixture.notifications->posted.first().title, QStringLiteral("Added ") + added.name);
-        QVERIFY(!fixture.model->isMenuPresented());
+    }
+
+    // The two links any web page can send once the scheme is allowed: add a planted project,
+    // then launch it. Nothing runs; the panel asks. Even once the person has agreed to add it, a
+    // launch link asks again before its steps run.
+    void addThenLaunchLinksRunNothing() {
+        Fixture fixture;
+        QTemporaryDir planted;
+        QVERIFY(planted.isValid());
+        const QString folder = QDir(planted.path()).canonicalPath();
+        QFile package(folder + QStringLiteral("/package.json"));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.write(R"({"scripts":{"dev":"touch ran"}})");
+        package.close();
+        const QString name = QFileInfo(folder).fileName();
+        const QString launchLink = QStringLiteral("dozadazazevav://launch/") + name;
+
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + folder, launchLink});
+        QTRY_VERIFY(fixture.model->pendingRequest().has_value());
+        QVERIFY(fixture.model->isMenuPresented());
+        QTest::qWait(500);
+        QVERIFY(fixture.model->workspaces().isEmpty());
+        QVERIFY(!fixture.model->runProgress());
+        QVERIFY(fixture.model->pendingRequest().has_value());
+
+        fixture.model->answerRequest(true);
+        const Workspace added = fixture.model->workspaces().first();
+        fixture.shell->openItems({launchLink});
+        QVERIFY(fixture.model->pendingRequest().has_value());
+        QCOMPARE(fixture.model->pendingRequest()->workspace.id, added.id);
+        QCOMPARE(fixture.model->selectedWorkspace()->id, added.id);
+        QTest::qWait(500);
+        QVERIFY(!fixture.model->runProgress());
+        QVERIFY(fixture.model->launchedSet().isEmpty());
+    }
+
+    // The root and the shared folders never become workspaces, and say why.
+    void addLinkForASystemFolderAddsNothing_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("root") << "/";
+        QTest::newRow("temporary files") << "/tmp";
+        QTest::newRow("processes") << "/proc";
+    }
+    void addLinkForASystemFolderAddsNothing() {
+        QFETCH(QString, folder);
+        Fixture fixture;
+        fixture.shell->openItems({QStringLiteral("dozadazazevav://add?path=") + folder});
+        QCOMPARE(fixture.model->lastFailure(), LinkRouter::systemFolderText(folder));
+        QVERIFY(fixture.model->isMenuPresented());
+        QTest::qWait(300);
+        QVERIFY(!fixture.model->pendingRequest());
+        QVERIFY(fixture.model->workspaces().isEmpty());
     }
 
     void unreadableImportShowsTheLauncherWithTheReason() {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace tovik;
 using namespace tovik::LinkRouter;
 
@@ -50,8 +52,11 @@ class LinkRouterTest : public QObject {
 
     QTemporaryDir m_root;
 
-    // "{root}" in a row stands for the test's own folder.
-    QString expand(QString text) const { return text.replace(QLatin1String("{root}"), m_root.path()); }
+    // "{root}" in a row stands for the test's own folder, "{home}" for the home folder.
+    QString expand(QString text) const {
+        return text.replace(QLatin1String("{root}"), m_root.path())
+            .replace(QLatin1String("{home}"), QFileInfo(QDir::homePath()).canonicalFilePath());
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -61,6 +66,10 @@ private Q_SLOTS:
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("relative")));
         QFile file(m_root.filePath(QStringLiteral("notes.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(
+            QFile::link(m_root.filePath(QStringLiteral("project")), m_root.filePath(QStringLiteral("link"))));
+        QVERIFY(QFile::link(m_root.filePath(QStringLiteral("project")),
+                            m_root.filePath(QStringLiteral("link\x1B"))));
         // A relative path must never be resolved against the application's working folder,
         // even where a folder of that name happens to exist there.
         QVERIFY(QDir::setCurrent(m_root.path()));
@@ -126,6 +135,40 @@ private Q_SLOTS:
         QTest::newRow("add a relative path")
             << "dozadazazevav://add?path=relative" << show(folderNotFoundText());
         QTest::newRow("add with a tilde path") << "dozadazazevav://add?path=~" << show(folderNotFoundText());
+        QTest::newRow("add a folder written with a trailing slash")
+            << "dozadazazevav://add?path={root}/project/"
+            << Outcome(AddFolder{QStringLiteral("{root}/project")});
+        // The question names the folder that would be added: a path that leads elsewhere is
+        // refused with the folder it leads to.
+        QTest::newRow("add through a symbolic link")
+            << "dozadazazevav://add?path={root}/link"
+            << show(notTheFolderText(QStringLiteral("{root}/link"), QStringLiteral("{root}/project")));
+        QTest::newRow("add through ..")
+            << "dozadazazevav://add?path={root}/project/../my%20project"
+            << show(notTheFolderText(QStringLiteral("{root}/project/../my project"),
+                                     QStringLiteral("{root}/my project")));
+        QTest::newRow("add through .")
+            << "dozadazazevav://add?path={root}/./project"
+            << show(notTheFolderText(QStringLiteral("{root}/./project"), QStringLiteral("{root}/project")));
+        QTest::newRow("add the root folder") << "dozadazazevav://add?path=/" << show(systemFolderText("/"));
+        QTest::newRow("add /tmp") << "dozadazazevav://add?path=/tmp" << show(systemFolderText("/tmp"));
+        QTest::newRow("add /usr") << "dozadazazevav://add?path=/usr" << show(systemFolderText("/usr"));
+        QTest::newRow("add the home folder")
+            << "dozadazazevav://add?path={home}" << show(systemFolderText(QStringLiteral("{home}")));
+        QTest::newRow("add /proc") << "dozadazazevav://add?path=/proc" << show(systemFolderText("/proc"));
+        QTest::newRow("add a folder under /proc")
+            << "dozadazazevav://add?path=/proc/1" << show(systemFolderText("/proc/1"));
+        QTest::newRow("add /dev") << "dozadazazevav://add?path=/dev" << show(systemFolderText("/dev"));
+        QTest::newRow("add a folder under /sys")
+            << "dozadazazevav://add?path=/sys/kernel" << show(systemFolderText("/sys/kernel"));
+        QTest::newRow("a folder under /tmp is no shared folder")
+            << "dozadazazevav://add?path={root}/project"
+            << Outcome(AddFolder{QStringLiteral("{root}/project")});
+        QTest::newRow("control characters in a refused path are shown as escapes")
+            << "dozadazazevav://add?path={root}/link%1B"
+            << show(
+                   QStringLiteral("Can't add a workspace: {root}/link\\x1B leads to {root}/project. Add that "
+                                  "folder itself."));
 
         QTest::newRow("unknown host, the whole link as written")
             << "dozadazazevav://Frobnicate/x?y=1#z"
@@ -133,6 +176,14 @@ private Q_SLOTS:
         QTest::newRow("percent-encoded host is not decoded")
             << "dozadazazevav://l%61unch/web"
             << show(QStringLiteral("Unknown link: dozadazazevav://l%61unch/web"));
+
+        QTest::newRow("a link too long to look at")
+            << QStringLiteral("dozadazazevav://launch/") + QString(maxLinkLength, QLatin1Char('w'))
+            << show(linkTooLongText());
+        QTest::newRow("a file path too long to look at")
+            << QStringLiteral("file:///") + QString(maxLinkLength, QLatin1Char('f')) +
+                   QStringLiteral(".tovik")
+            << show(linkTooLongText());
 
         QTest::newRow("workspace file")
             << "file://{root}/Shared.tovik" << Outcome(Import{QStringLiteral("{root}/Shared.tovik")});
@@ -153,8 +204,26 @@ private Q_SLOTS:
             add->path = expand(add->path);
         if (auto* import = std::get_if<Import>(&wanted))
             import->filePath = expand(import->filePath);
+        if (auto* show = std::get_if<ShowLauncher>(&wanted))
+            show->failure = expand(show->failure);
         QCOMPARE(describe(outcome), describe(wanted));
         QVERIFY(outcome == wanted);
+    }
+
+    // A folder this user cannot list is refused by its path. Root can list every folder, so
+    // only another user sees the refusal.
+    void unreadableFolderIsRefused() {
+        if (::geteuid() == 0)
+            QSKIP("root reads every folder");
+        const QString locked = m_root.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(locked,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        const Outcome outcome = LinkRouter::route(QStringLiteral("dozadazazevav://add?path=") + locked, {});
+        QCOMPARE(describe(outcome), describe(Outcome(ShowLauncher{unreadableFolderText(locked)})));
     }
 
     void argumentsBecomeItems_data() {

@@ -224,6 +224,68 @@ private Q_SLOTS:
         QTEST(text::withTilde(path, home), "shown");
     }
 
+    // What the tool prints and the views show of data: the characters that would act on a
+    // terminal or reorder a line become escapes; a name is cut at a character and isolated.
+    void shownText_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<QString>("isolated");
+        const QString fsi = QStringLiteral("\u2068");
+        const QString pdi = QStringLiteral("\u2069");
+        QTest::newRow("plain") << "Site"
+                               << "Site" << fsi + "Site" + pdi;
+        QTest::newRow("markup is kept as text") << R"(<img src="x">)"
+                                                << R"(<img src="x">)" << fsi + R"(<img src="x">)" + pdi;
+        QTest::newRow("escape and line break") << "a\x1B[31m\nb"
+                                               << "a\\x1B[31m\\x0Ab" << fsi + "a\\x1B[31m\\x0Ab" + pdi;
+        QTest::newRow("DEL and a C1 control") << "a\x7F\u0085"
+                                              << "a\\x7F\\x85" << fsi + "a\\x7F\\x85" + pdi;
+        QTest::newRow("right-to-left override") << "\u202Eexe.txt"
+                                                << "\\u202Eexe.txt" << fsi + "\\u202Eexe.txt" + pdi;
+        QTest::newRow("an isolate of its own cannot close ours") << "a\u2069b"
+                                                                 << "a\\u2069b" << fsi + "a\\u2069b" + pdi;
+        QTest::newRow("right-to-left letters stay")
+            << "\u05E9\u05DC\u05D5\u05DD"
+            << "\u05E9\u05DC\u05D5\u05DD" << fsi + "\u05E9\u05DC\u05D5\u05DD" + pdi;
+        QTest::newRow("a name past the limit is cut")
+            << QString(text::maxShownNameLength + 5, QLatin1Char('x'))
+            << QString(text::maxShownNameLength + 5, QLatin1Char('x'))
+            << fsi + QString(text::maxShownNameLength, QLatin1Char('x')) + "\u2026" + pdi;
+        QTest::newRow("a cut never splits a surrogate pair")
+            << QString(text::maxShownNameLength - 1, QLatin1Char('x')) + "\U0001F680\U0001F680"
+            << QString(text::maxShownNameLength - 1, QLatin1Char('x')) + "\U0001F680\U0001F680"
+            << fsi + QString(text::maxShownNameLength - 1, QLatin1Char('x')) + "\u2026" + pdi;
+    }
+    void shownText() {
+        QFETCH(QString, input);
+        QTEST(text::visible(input), "visible");
+        QTEST(text::isolated(input), "isolated");
+    }
+
+    void markTowersAreCut_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accents stay") << "Re\u0301sume\u0301"
+                                      << "Re\u0301sume\u0301";
+        QTest::newRow("four marks on one letter stay") << "a\u0301\u0302\u0303\u0304"
+                                                       << "a\u0301\u0302\u0303\u0304";
+        QTest::newRow("a tower is cut to four") << "a" + QString(1600, QChar(0x0301)) + "b"
+                                                << "a" + QString(text::maxStackedMarks, QChar(0x0301)) + "b";
+        QTest::newRow("each letter has its own four") << "a\u0301\u0301\u0301\u0301\u0301b\u0301"
+                                                      << "a\u0301\u0301\u0301\u0301b\u0301";
+        QTest::newRow("Devanagari vowel signs stay") << "\u0915\u093F\u0928\u094D\u0926\u0940"
+                                                     << "\u0915\u093F\u0928\u094D\u0926\u0940";
+    }
+    void markTowersAreCut() {
+        QFETCH(QString, input);
+        QTEST(text::withFewMarks(input), "shown");
+    }
+
+    void visibleLinesKeepTheirBreaks() {
+        QCOMPARE(text::visibleLines(QStringLiteral("one\ttab\ntwo\x1B")),
+                 QStringLiteral("one\\x09tab\ntwo\\x1B"));
+    }
+
     void shellQuoting_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("quoted");

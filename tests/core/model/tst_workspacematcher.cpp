@@ -119,6 +119,15 @@ private Q_SLOTS:
                                                                                 << "\u0301" << -1;
         QTest::newRow("full lower-casing of dotted capital I")
             << "i\u0307stanbul" << QString::fromUtf8("İSTANBUL") << 1000;
+        // A name far longer than anyone types is matched by its beginning, at the cost of that
+        // beginning, and a query of that length fits nothing.
+        QTest::newRow("a very long name is matched by its beginning")
+            << "Site" + repeated('x', 1'000'000) << "site" << 500;
+        QTest::newRow("a very long name whose only fit lies past the beginning")
+            << repeated('x', 100'000) + "Site"
+            << "site" << -1;
+        QTest::newRow("a query longer than any name that takes part")
+            << repeated('a', 2000) << repeated('a', 2000) << -1;
     }
 
     void score() {

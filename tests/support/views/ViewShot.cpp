@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "app/launcher/ViewEngine.h"
 #include "app/launcher/WorkspaceColor.h"
 
 // The views' QML module is linked in statically.
@@ -16,6 +17,8 @@ namespace tovik::test {
 ViewShot::ViewShot() : m_window(std::make_unique<QQuickWindow>()) {
     // Qt 6.4 puts a module's qmldir under qrc:/<URI>/ and does not look there by itself.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    // As the application's engine is.
+    ViewEngine::prepare(m_engine);
     // Whatever the QML leaves uncovered shows the panel's own background, as in the application.
     m_window->setColor(Palette::panelBackground());
 }
