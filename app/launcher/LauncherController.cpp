@@ -619,8 +619,11 @@ void LauncherController::newFromFolder() {
     const std::optional<FileUrl> chosen = chooseFolder(*environment().folderDialog, std::nullopt);
     if (!chosen)
         return;
-    m_model->addWorkspace(*chosen);
-    openEditor(m_model->editingWorkspaceIDText());
+    // The editor opens on the workspace once it is made, which reads the folder's files.
+    m_model->addWorkspaceFromFolder(*chosen, [controller = QPointer(this)](const Workspace& workspace) {
+        if (controller)
+            controller->openEditor(uuidText(workspace.id));
+    });
 }
 
 void LauncherController::startBlank() {

@@ -324,10 +324,12 @@ public:
     // Editing the list.
     void addWorkspace(const std::optional<FileUrl>& folder = std::nullopt,
                       const std::optional<WorkspaceTemplate>& workspaceTemplate = std::nullopt);
-    // A workspace for a folder handed over from outside (a link): the folder's kind is worked
-    // out beside the GUI thread, since that reads the folder's files, and `added` runs with the
-    // workspace once it is in the list (only while the model exists).
-    void addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added = {});
+    // A workspace for a chosen or handed-over folder: made beside the GUI thread, since the
+    // folder's kind and the template's steps read the folder's files. `chosen` wins over the kind
+    // the folder shows. `added` runs with the workspace once it is in the list (only while the
+    // model exists).
+    void addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added = {},
+                                const std::optional<WorkspaceTemplate>& chosen = std::nullopt);
     void deleteWorkspace(const QUuid& id);
     // An editor bound to the workspace with this id; none when no workspace has it.
     std::unique_ptr<WorkspaceEditor> binding(const QUuid& id);

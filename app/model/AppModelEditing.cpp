@@ -99,9 +99,11 @@ void AppModel::addWorkspace(const std::optional<FileUrl>& folder,
     setEditingWorkspaceID(workspace.id);
 }
 
-void AppModel::addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added) {
+void AppModel::addWorkspaceFromFolder(const FileUrl& folder, std::function<void(const Workspace&)> added,
+                                      const std::optional<WorkspaceTemplate>& chosen) {
     BackgroundJob::compute<Workspace>(
-        this, [folder] { return WorkspaceTemplate::detect(folder).makeWorkspace(folder); },
+        this,
+        [folder, chosen] { return chosen.value_or(WorkspaceTemplate::detect(folder)).makeWorkspace(folder); },
         [this, added = std::move(added)](const Workspace& workspace) {
             setWorkspaces(m_workspaces + QList<Workspace>{workspace});
             setEditingWorkspaceID(workspace.id);

@@ -145,7 +145,7 @@ void WorkspaceEditorModel::select(const QString& workspaceId) {
 
 void WorkspaceEditorModel::newFromFolder() {
     if (const std::optional<FileUrl> folder = chooseFolder(m_dialogs, std::nullopt))
-        m_model.addWorkspace(*folder, std::nullopt);
+        m_model.addWorkspaceFromFolder(*folder);
 }
 
 void WorkspaceEditorModel::newFromTemplate(int templateIndex) {
@@ -153,7 +153,7 @@ void WorkspaceEditorModel::newFromTemplate(int templateIndex) {
     if (templateIndex < 0 || templateIndex >= all.size())
         return;
     if (const std::optional<FileUrl> folder = chooseFolder(m_dialogs, std::nullopt))
-        m_model.addWorkspace(*folder, all.at(templateIndex));
+        m_model.addWorkspaceFromFolder(*folder, {}, all.at(templateIndex));
 }
 
 void WorkspaceEditorModel::addBlank() {

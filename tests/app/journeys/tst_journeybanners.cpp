@@ -41,6 +41,31 @@ class JourneyBannersTest : public QObject {
 
     QRect settledPanel() const { return windows::settledPanel(m_desktop)->geometry; }
 
+    // The panel's height is the rule's minimum for the news it shows, or more while other news
+    // stacks up over its bottom: a launch leaves its progress there for a few seconds, arriving
+    // just before or after its failure. Whether the panel settles at `height` shows only once it
+    // held it for a while.
+    bool settlesAt(int height, int timeoutMs = 10'000) const {
+        QElapsedTimer held;
+        return waitFor(
+            [&] {
+                const auto panel = windows::panel(m_desktop);
+                if (!panel || panel->geometry.height() != height) {
+                    held.invalidate();
+                    return false;
+                }
+                if (!held.isValid())
+                    held.start();
+                return held.elapsed() >= 1000;
+            },
+            timeoutMs);
+    }
+
+    int panelHeight() const {
+        const auto panel = windows::panel(m_desktop);
+        return panel ? panel->geometry.height() : 0;
+    }
+
     bool applicationKnows(const QString& name) const {
         const ProgramResult listed =
             runProgram(QStringLiteral("gdbus"),
@@ -84,7 +109,8 @@ private Q_SLOTS:
     void failureOnTheShortSlimPanel() {
         QFETCH(QString, cause);
         QVERIFY2(windows::showWithShortcut(m_desktop), "the launcher shortcut never showed the panel");
-        QVERIFY(waitFor([&] { return windows::panel(m_desktop)->geometry.height() == headerOnlyHeight; }));
+        QVERIFY2(settlesAt(headerOnlyHeight),
+                 qPrintable(QStringLiteral("the panel is %1 high").arg(panelHeight())));
         if (cause == QLatin1String("link")) {
             // The failure comes while the panel shows, and nothing else in it changes.
             QCOMPARE(m_app.startAgain({QStringLiteral("dozadazazevav://launch/Nothing")}).exitCode, 0);
@@ -96,10 +122,7 @@ private Q_SLOTS:
             // also when it arrives just after.
             QVERIFY(windows::showWithShortcut(m_desktop));
         }
-        QVERIFY2(
-            waitFor([&] { return windows::panel(m_desktop)->geometry.height() == 140; }),
-            qPrintable(
-                QStringLiteral("the panel is %1 high").arg(windows::panel(m_desktop)->geometry.height())));
+        QVERIFY2(settlesAt(140), qPrintable(QStringLiteral("the panel is %1 high").arg(panelHeight())));
         const QRect panel = settledPanel();
         QCOMPARE(panel.height(), 140);
         QVERIFY(m_desktop.workArea().contains(panel));
@@ -117,8 +140,9 @@ private Q_SLOTS:
 
         // The failure goes with its dismiss button (×, at the card's top right corner).
         input::click(QPoint(card.right() - 20, card.top() + 20));
-        QVERIFY2(waitFor([&] { return windows::panel(m_desktop)->geometry.height() == headerOnlyHeight; }),
-                 "the panel kept its room for the failure");
+        QVERIFY2(settlesAt(headerOnlyHeight),
+                 qPrintable(
+                     QStringLiteral("the panel kept its room for the failure: %1 high").arg(panelHeight())));
         QVERIFY(windows::closeWithEscape(m_desktop));
     }
 

@@ -258,12 +258,16 @@ private Q_SLOTS:
 
     void addingFromAFolder_data() {
         QTest::addColumn<bool>("explicitTemplate");
-        QTest::newRow("detected") << false;
-        QTest::newRow("explicit template wins over detection") << true;
+        QTest::addColumn<bool>("besideTheGuiThread");
+        QTest::newRow("detected") << false << false;
+        QTest::newRow("explicit template wins over detection") << true << false;
+        QTest::newRow("detected beside the GUI thread") << false << true;
+        QTest::newRow("explicit template beside the GUI thread") << true << true;
     }
 
     void addingFromAFolder() {
         QFETCH(bool, explicitTemplate);
+        QFETCH(bool, besideTheGuiThread);
         QTemporaryDir project;
         QFile package(project.filePath("package.json"));
         QVERIFY(package.open(QIODevice::WriteOnly));
@@ -275,8 +279,18 @@ private Q_SLOTS:
         QCOMPARE(WorkspaceTemplate::detect(folder), WorkspaceTemplate(WorkspaceTemplate::WebApp));
 
         auto model = makeModel({});
-        model->addWorkspace(folder,
-                            explicitTemplate ? std::optional<WorkspaceTemplate>(chosen) : std::nullopt);
+        const std::optional<WorkspaceTemplate> given =
+            explicitTemplate ? std::optional<WorkspaceTemplate>(chosen) : std::nullopt;
+        if (besideTheGuiThread) {
+            std::optional<QUuid> reported;
+            model->addWorkspaceFromFolder(
+                folder, [&](const Workspace& workspace) { reported = workspace.id; }, given);
+            QTRY_VERIFY(reported.has_value());
+            QCOMPARE(model->workspaces().size(), 1);
+            QCOMPARE(*reported, model->workspaces().first().id);
+        } else {
+            model->addWorkspace(folder, given);
+        }
         QCOMPARE(model->workspaces().size(), 1);
         const Workspace added = model->workspaces().first();
         Workspace expected = chosen.makeWorkspace(folder);

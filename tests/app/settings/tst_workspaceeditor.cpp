@@ -304,8 +304,12 @@ private Q_SLOTS:
         QVERIFY(QDir(project.path()).mkdir("Game"));
         m_dialogs.folders.append(project.filePath("Game"));
         m_editor->newFromTemplate(0);
-        QCOMPARE(m_model->workspaces().size(), 3);
+        // The folder is read beside the GUI thread: the workspace comes a moment later.
+        QTRY_COMPARE(m_model->workspaces().size(), 3);
         QCOMPARE(m_editor->detail()->name(), QStringLiteral("Game"));
+        // The chosen template's, not the one the empty folder shows.
+        QCOMPARE(m_model->workspaces().last().symbol,
+                 std::optional(WorkspaceTemplate::allCases().first().symbol()));
 
         m_editor->duplicateSelected();
         QCOMPARE(m_editor->detail()->name(), QStringLiteral("Game copy"));
