@@ -5,6 +5,7 @@
 #include "core/model/WorkspaceStore.h"
 
 #include "app/cli/ToolFormatting.h"
+#include "app/cli/ToolLogging.h"
 #include "core/model/WorkspaceMatcher.h"
 #include "core/tracking/SessionStore.h"
 
@@ -313,7 +314,8 @@ std::optional<QList<Workspace>> loadQuietly() {
         return std::nullopt;
     try {
         return WorkspaceStore().load();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(toolLog, "Couldn't read workspaces.json: %s", qPrintable(WorkspaceStore::describe(error)));
         return std::nullopt;
     }
 }

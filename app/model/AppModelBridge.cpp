@@ -3,11 +3,12 @@
 
 #include "app/model/AppModel.h"
 
-#include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
 #include "core/common/Uuid.h"
+#include "core/engine/WindowCloser.h"
 #include "platform/bus/ApplicationBus.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,8 +62,10 @@ void AppModel::writeStatusFile(std::function<void()> done) {
             {QStringLiteral("open"), open}};
         try {
             writeFileAtomically(statusFilePath(), json::write(report));
-        } catch (const FileError&) {
+        } catch (const FileError& error) {
             // The tool finds no fresh file and falls back to its own scan.
+            qCWarning(WindowCloser::statusLog, "Couldn't write the status for the tool: %s",
+                      qPrintable(error.message()));
         }
         if (done)
             done();

@@ -3,11 +3,11 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/UserDefaults.h"
-#include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
 #include "core/model/WorkspaceQueries.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,6 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/BackgroundJob.h"
-#include "core/common/AtomicFile.h"
 #include "core/common/Text.h"
 #include "core/engine/WindowCloser.h"
 #include "core/model/WorkspaceExport.h"
@@ -11,6 +10,7 @@
 #include "platform/desktop/notifications/Notifications.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/common/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,14 +17,16 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
         throw FileError(QStringLiteral("Couldn't create the folder %1.").arg(folder));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()),
+                        file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason));
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason), reason);
     }
     if (!file.commit())
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()),
+                        file.errorString());
 }
 
 } // namespace tovik
