@@ -1,5 +1,6 @@
 #include "app/cli/AppBridge.h"
 #include "app/cli/ToolFormatting.h"
+#include "app/cli/ToolLogging.h"
 #include "app/cli/TovikCLI.h"
 
 #include "core/common/Text.h"
@@ -97,8 +98,9 @@ int launch(const QString& query) {
         QList<ListeningProcess> processes;
         try {
             processes = PortScanner().listeningProcesses();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Without a process listing there is nothing to warn about; the launch goes on.
+            qCInfo(toolLog, "Couldn't list the listening processes: %s", error.what());
         }
         for (const QString& warning : portWarnings(*workspace, processes))
             printError(warning);

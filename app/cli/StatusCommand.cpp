@@ -2,11 +2,12 @@
 
 #include "app/cli/AppPresence.h"
 #include "app/cli/ToolFormatting.h"
+#include "app/cli/ToolLogging.h"
 #include "app/cli/TovikCLI.h"
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/model/WorkspaceStore.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -158,8 +159,9 @@ int status() {
     QList<ListeningProcess> processes;
     try {
         processes = PortScanner().listeningProcesses();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Without a process table nothing is known to run; the note below says what is shown.
+        qCInfo(toolLog, "Couldn't list the listening processes: %s", error.what());
     }
     for (const QString& line : openListLines(devServerEntries(*workspaces, processes)))
         printLine(line);

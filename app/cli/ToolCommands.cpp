@@ -2,6 +2,7 @@
 
 #include "app/cli/AppPresence.h"
 #include "app/cli/ToolFormatting.h"
+#include "app/cli/ToolLogging.h"
 #include "app/cli/TovikCLI.h"
 #include "app/install/Completions.h"
 #include "core/common/Json.h"
@@ -35,7 +36,8 @@ QString errorDescription(const std::exception& error) {
 QList<ListeningProcess> scanOrNothing() {
     try {
         return PortScanner().listeningProcesses();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(toolLog, "Couldn't list the listening processes: %s", qPrintable(errorDescription(error)));
         return {};
     }
 }
@@ -278,7 +280,9 @@ int ports(bool all) {
         // then shows folders only.
         if (!workspacesFileProblem())
             workspaces = WorkspaceStore().load();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The place column then shows folders only.
+        qCInfo(toolLog, "Couldn't read workspaces.json: %s", qPrintable(WorkspaceStore::describe(error)));
     }
     for (const QString& row : portRows(processes, workspaces))
         printLine(row);

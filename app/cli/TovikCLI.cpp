@@ -1,11 +1,12 @@
 #include "app/cli/TovikCLI.h"
 
-#include "core/common/DataFile.h"
 #include "core/common/FileUrl.h"
 #include "core/common/Text.h"
 #include "core/model/WorkspaceStore.h"
+#include "platform/system/DataFile.h"
 
 #include "app/cli/ToolFormatting.h"
+#include "app/cli/ToolLogging.h"
 #include "core/model/WorkspaceMatcher.h"
 #include "core/tracking/SessionStore.h"
 
@@ -289,7 +290,8 @@ std::optional<QList<Workspace>> loadQuietly() {
         return std::nullopt;
     try {
         return WorkspaceStore().load();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(toolLog, "Couldn't read workspaces.json: %s", qPrintable(WorkspaceStore::describe(error)));
         return std::nullopt;
     }
 }

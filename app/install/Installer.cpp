@@ -1,18 +1,17 @@
 #include "app/install/Installer.h"
 
 #include "app/install/Completions.h"
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/engine/ShellEnvironment.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 #include "platform/system/OwnExecutable.h"
 #include "platform/system/Process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -43,14 +42,11 @@ QString readText(const QString& path) {
 // Creates the file's folder and writes the text whole, readable by everyone (a completion file
 // in a shared folder serves every user).
 bool writeText(const QString& text, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    try {
+        writeFileAtomically(path, text.toUtf8());
+    } catch (const FileError&) {
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return false;
+    }
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }

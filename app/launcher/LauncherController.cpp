@@ -3,6 +3,7 @@
 #include "app/launcher/FolderChooser.h"
 #include "app/model/AppModel.h"
 #include "app/model/BackgroundJob.h"
+#include "app/model/DesktopRequest.h"
 #include "core/common/Uuid.h"
 #include "core/engine/PortScanner.h"
 #include "core/model/WorkspaceQueries.h"
@@ -523,9 +524,8 @@ void LauncherController::reveal(const Workspace& workspace) {
     if (!path)
         return;
     m_model->setIsMenuPresented(false);
-    // The file manager may be started for the call and take a while to answer.
-    BackgroundJob::spawn(m_model,
-                         [path = *path](const auto&) { platform::Applications::shared()->reveal(path); });
+    requestFromDesktop(m_model, m_model,
+                       [path = *path] { return platform::Applications::shared()->reveal(path); });
 }
 
 void LauncherController::copyPath(const Workspace& workspace) {

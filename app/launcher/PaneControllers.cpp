@@ -2,6 +2,7 @@
 
 #include "app/launcher/PaneRules.h"
 #include "app/model/BackgroundJob.h"
+#include "app/model/DesktopRequest.h"
 #include "app/model/QmlValues.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/Text.h"
@@ -317,8 +318,8 @@ void DetailController::openFolder() {
     if (!location)
         return;
     model()->setIsMenuPresented(false);
-    BackgroundJob::spawn(model(), [url = QUrl::fromLocalFile(location->localPath())](const auto&) {
-        platform::Applications::shared()->openWithDefault(url);
+    requestFromDesktop(model(), model(), [url = QUrl::fromLocalFile(location->localPath())] {
+        return platform::Applications::shared()->openWithDefault(url);
     });
 }
 
@@ -334,8 +335,8 @@ void DetailController::showActions() {
 
 void DetailController::openServer(int port) {
     const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
-    BackgroundJob::spawn(this,
-                         [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
+    requestFromDesktop(this, model(),
+                       [url] { return platform::Applications::shared()->openWithDefault(url); });
 }
 
 void DetailController::stop(int pid) {

@@ -2,6 +2,7 @@
 
 #include "app/launcher/PaneRules.h"
 #include "app/model/BackgroundJob.h"
+#include "app/model/DesktopRequest.h"
 #include "core/common/Text.h"
 #include "platform/applications/Applications.h"
 
@@ -156,8 +157,8 @@ void RunningController::stopList(const QList<ListeningProcess>& processes) {
 
 void RunningController::openServer(int port) {
     const QUrl url(QStringLiteral("http://localhost:") + QString::number(port));
-    BackgroundJob::spawn(this,
-                         [url](const auto&) { platform::Applications::shared()->openWithDefault(url); });
+    requestFromDesktop(this, model(),
+                       [url] { return platform::Applications::shared()->openWithDefault(url); });
 }
 
 void RunningController::back() {

@@ -5,11 +5,12 @@
 
 #include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
-#include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
 #include "core/common/Uuid.h"
+#include "core/engine/WindowCloser.h"
 #include "platform/bus/ApplicationBus.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -107,8 +108,10 @@ void AppModel::writeStatusFile(std::function<void()> done) {
             how.followLinks = false;
             try {
                 writeFileAtomically(statusFilePath(), bytes, how);
-            } catch (const FileError&) {
+            } catch (const FileError& error) {
                 // The tool finds no fresh file and says the application did not answer.
+                qCWarning(WindowCloser::statusLog, "Couldn't write the status for the tool: %s",
+                          qPrintable(error.message()));
             }
             if (done)
                 post(done);

@@ -4,13 +4,13 @@
 
 #include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
-#include "core/common/AtomicFile.h"
 #include "core/common/Json.h"
 #include "core/common/Text.h"
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
 #include "core/model/WorkspaceQueries.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,12 +5,13 @@
 
 #include "app/model/BackgroundJob.h"
 
-#include "core/common/AtomicFile.h"
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 #include "platform/desktop/power/KeepAwake.h"
 #include "platform/desktop/power/SessionEvents.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,8 +58,9 @@ struct AppModel::SessionWriter {
         written = generation;
         try {
             store.save(log);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Nothing to tell the person: the next change or the next interval tries again.
+            qCWarning(trackingLog, "Couldn't write the session log: %s", error.what());
         }
     }
 

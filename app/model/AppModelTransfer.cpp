@@ -3,8 +3,6 @@
 #include "app/model/AppModel.h"
 
 #include "app/model/BackgroundJob.h"
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/engine/WindowCloser.h"
 #include "core/model/WorkspaceExport.h"
@@ -12,6 +10,8 @@
 #include "platform/desktop/notifications/Notifications.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QFile>

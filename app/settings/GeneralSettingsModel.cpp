@@ -1,7 +1,7 @@
 #include "app/settings/GeneralSettingsModel.h"
 
 #include "app/model/AppModel.h"
-#include "app/model/BackgroundJob.h"
+#include "app/model/DesktopRequest.h"
 
 namespace tovik {
 
@@ -25,7 +25,8 @@ QString GeneralSettingsModel::layoutFooter(const QString& layout) {
                           "projects are a search or ↓ away.");
 }
 
-GeneralSettingsModel::GeneralSettingsModel(AppModel& model, std::function<void(const QString&)> reveal,
+GeneralSettingsModel::GeneralSettingsModel(AppModel& model,
+                                           std::function<platform::Outcome(const QString&)> reveal,
                                            QObject* parent)
     : QObject(parent), m_model(model), m_reveal(std::move(reveal)) {
     for (auto signal : {&AppModel::centersOnShortcutChanged, &AppModel::launcherLayoutChanged,
@@ -77,9 +78,9 @@ void GeneralSettingsModel::chooseLaunchAtLogin(bool enabled) {
 void GeneralSettingsModel::revealStore() {
     if (!m_reveal)
         return;
-    // The file manager is asked over the session bus, which may take its time to answer.
-    BackgroundJob::spawn(this, [reveal = m_reveal,
-                                path = m_model.store().fileURL().localPath()](const auto&) { reveal(path); });
+    requestFromDesktop(this, &m_model, [reveal = m_reveal, path = m_model.store().fileURL().localPath()] {
+        return reveal(path);
+    });
 }
 
 void GeneralSettingsModel::reloadFromDisk() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModelTypes.h"
+#include "platform/system/Outcome.h"
 
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ public:
     static QString layoutFooter(const QString& layout);
 
     // reveal shows a file in the file manager; it is called off the GUI thread.
-    GeneralSettingsModel(AppModel& model, std::function<void(const QString& path)> reveal,
+    GeneralSettingsModel(AppModel& model, std::function<platform::Outcome(const QString& path)> reveal,
                          QObject* parent = nullptr);
 
     bool centersOnShortcut() const;
@@ -66,7 +67,7 @@ private:
     void setLaunchesAtLogin(bool enabled);
 
     AppModel& m_model;
-    std::function<void(const QString&)> m_reveal;
+    std::function<platform::Outcome(const QString&)> m_reveal;
     bool m_launchesAtLogin = false;
 };
 

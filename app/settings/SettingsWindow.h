@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/Outcome.h"
+
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -36,7 +38,7 @@ struct SettingsServices {
     // The launcher shortcut and the switch for every global shortcut.
     LauncherHotKeys* hotKeys = nullptr;
     platform::Beep* beep = nullptr;
-    std::function<void(const QString& path)> reveal;
+    std::function<platform::Outcome(const QString& path)> reveal;
     std::function<bool()> hasWindowAccess;
     // Whether window access leaves out the desktop's native windows; none: it never does.
     std::function<bool()> missesNativeWindows;

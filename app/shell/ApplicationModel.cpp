@@ -111,7 +111,7 @@ std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& shellModel, QQm
     SettingsServices settings;
     settings.hotKeys = &desktop->hotKeys;
     settings.beep = &desktop->beep;
-    settings.reveal = [](const QString& path) { platform::Applications::shared()->reveal(path); };
+    settings.reveal = [](const QString& path) { return platform::Applications::shared()->reveal(path); };
     settings.hasWindowAccess = [] { return WindowCloser::isTrusted(); };
     settings.missesNativeWindows = [] { return platform::Windows::shared()->missesNativeWindows(); };
     settings.notificationsAllowed = [services] {

@@ -1,5 +1,6 @@
 #include "core/engine/ShellEnvironment.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 #include "platform/system/Process.h"
 #include "platform/system/SearchPath.h"
@@ -97,8 +98,9 @@ void ShellEnvironment::startPathQuery() const {
                 return storePath(readLoginPath().value_or(defaultPath()), generation);
             }).share();
         ++m_query;
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         // No thread to spare: the first reader of path() asks instead.
+        qCInfo(environmentLog, "Couldn't read the login PATH ahead of time: %s", error.what());
     }
 }
 

@@ -136,18 +136,18 @@ std::optional<QString> WorkspaceLauncher::perform(const StepKind& kind,
                 return std::nullopt;
             },
             [&](const kind::OpenPath& step) -> std::optional<QString> {
-                if (!applications()->openWithDefault(step.path.url()))
+                if (!applications()->openWithDefault(step.path.url()).succeeded())
                     throw LaunchError::couldNotOpen(step.path);
                 return std::nullopt;
             },
             [&](const kind::RevealInFinder& step) -> std::optional<QString> {
-                if (!applications()->reveal(step.path.localPath()))
+                if (!applications()->reveal(step.path.localPath()).succeeded())
                     throw LaunchError::couldNotOpen(step.path);
                 return std::nullopt;
             },
             [&](const kind::OpenURL& step) -> std::optional<QString> {
                 if (!step.browser) {
-                    if (!applications()->openWithDefault(step.url.url()))
+                    if (!applications()->openWithDefault(step.url.url()).succeeded())
                         throw LaunchError::couldNotOpen(step.url);
                     return std::nullopt;
                 }

@@ -145,8 +145,10 @@ QList<StepOutcome> WorkspaceCloser::close(const Workspace& workspace, const QLis
     QList<ListeningProcess> listening;
     try {
         listening = m_portScanner.listeningProcesses();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Without a listing there is nothing to stop; the close goes on with the steps.
+        qCInfo(closeLog, "%s: couldn't list the listening processes: %s", utf8(workspace.name).constData(),
+               error.what());
     }
     for (const ListeningProcess& process : std::as_const(listening)) {
         if (!process.belongs(workspace))

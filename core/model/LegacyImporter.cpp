@@ -2,9 +2,9 @@
 
 #include "platform/paths/UserFolders.h"
 
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
 #include "core/common/Text.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "platform/paths/UserFolders.h"
 
-#include "core/common/DataFile.h"
 #include "core/model/WorkspaceJson.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QMutexLocker>

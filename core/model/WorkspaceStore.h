@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/common/AtomicFile.h"
 #include "core/common/FileUrl.h"
 #include "core/common/Json.h"
 #include "core/model/Workspace.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "core/model/WorkspaceTemplate.h"
 
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
 #include "core/common/Text.h"
 #include "core/model/LatestFile.h"
 #include "core/model/WorkspaceQueries.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QFileInfo>

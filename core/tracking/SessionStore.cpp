@@ -1,8 +1,8 @@
 #include "core/tracking/SessionStore.h"
 
-#include "core/common/DataFile.h"
 #include "core/model/WorkspaceStore.h"
 #include "core/tracking/InternetDate.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QFile>

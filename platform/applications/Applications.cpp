@@ -23,6 +23,11 @@ QStringList Terminal::commandLine(const QString& scriptPath) const {
     return QStringList{program} + runArguments + QStringList{scriptPath};
 }
 
+Outcome nothingOpens(const QUrl& item) {
+    const QString name = item.isLocalFile() ? item.toLocalFile() : item.toDisplayString();
+    return Outcome::failure(QStringLiteral("No application is set to open %1.").arg(name));
+}
+
 std::shared_ptr<Applications> Applications::shared() {
     return slot().get();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/Outcome.h"
+
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -118,12 +120,12 @@ public:
     // application runs the items as scripts. Returns the pids it started; throws OpenError.
     virtual QList<qint64> open(const QString& applicationPath, const QList<QUrl>& items,
                                const OpenConfiguration& configuration) = 0;
-    // Opens a local file, folder or URL with its default handler. False when there is none or
-    // it cannot be started.
-    virtual bool openWithDefault(const QUrl& item) = 0;
-    // Shows the item selected in the file manager, else opens the folder that holds it. False
-    // when neither could be done.
-    virtual bool reveal(const QString& path) = 0;
+    // Opens a local file, folder or URL with its default handler. Fails, saying why, when there
+    // is none or it cannot be started.
+    virtual Outcome openWithDefault(const QUrl& item) = 0;
+    // Shows the item selected in the file manager, else opens the folder that holds it. Fails,
+    // saying why, when neither could be done.
+    virtual Outcome reveal(const QString& path) = 0;
 
     // -- Running instances
 
@@ -152,6 +154,10 @@ public:
 // installs it at start with Applications::useDesktopBackend(windows).
 std::shared_ptr<Applications> createLinuxApplications(std::shared_ptr<InstanceWindows> windows = nullptr);
 
+// The failure of an item that no application is set to open; the item is named as people
+// know it: a path for a local one, the address otherwise.
+Outcome nothingOpens(const QUrl& item);
+
 // A backend that knows no applications: used until a real one is installed.
 class NoApplications final : public Applications {
 public:
@@ -163,8 +169,8 @@ public:
     QList<qint64> open(const QString&, const QList<QUrl>&, const OpenConfiguration&) override {
         throw OpenError(QStringLiteral("No applications can be opened here."));
     }
-    bool openWithDefault(const QUrl&) override { return false; }
-    bool reveal(const QString&) override { return false; }
+    Outcome openWithDefault(const QUrl& item) override { return nothingOpens(item); }
+    Outcome reveal(const QString& path) override { return nothingOpens(QUrl::fromLocalFile(path)); }
     QList<RunningApplication> runningApplications(const QString&) const override { return {}; }
     bool activate(const RunningApplication&) override { return false; }
     bool terminate(const RunningApplication&) override { return false; }

@@ -48,6 +48,11 @@ public:
         QMutexLocker locker(&m_lock);
         m_openFailure = std::move(message);
     }
+    // Every reveal from now on fails with this sentence; none: reveals succeed.
+    void setRevealFailure(std::optional<QString> sentence) {
+        QMutexLocker locker(&m_lock);
+        m_revealFailure = std::move(sentence);
+    }
     void addRunning(const RunningApplication& application) {
         QMutexLocker locker(&m_lock);
         m_running.append(application);
@@ -128,17 +133,19 @@ public:
         m_opens.append({applicationPath, items, configuration.arguments, configuration.environment});
         return {};
     }
-    bool openWithDefault(const QUrl& item) override {
+    Outcome openWithDefault(const QUrl& item) override {
         QMutexLocker locker(&m_lock);
         if (!defaultFor(item))
-            return false;
+            return nothingOpens(item);
         m_defaultOpens.append(item);
-        return true;
+        return Outcome::success();
     }
-    bool reveal(const QString& path) override {
+    Outcome reveal(const QString& path) override {
         QMutexLocker locker(&m_lock);
+        if (m_revealFailure)
+            return Outcome::failure(*m_revealFailure);
         m_reveals.append(path);
-        return true;
+        return Outcome::success();
     }
 
     QList<RunningApplication> runningApplications(const QString& id) const override {
@@ -193,6 +200,7 @@ private:
     QHash<QString, QString> m_defaults;
     std::optional<Terminal> m_terminal;
     std::optional<QString> m_openFailure;
+    std::optional<QString> m_revealFailure;
     QList<RunningApplication> m_running;
     bool m_terminateEnds = true;
     QList<OpenCall> m_opens;

@@ -347,19 +347,19 @@ public:
         return started;
     }
 
-    bool openWithDefault(const QUrl& item) override {
+    Outcome openWithDefault(const QUrl& item) override {
         auto handler = defaultEntryFor(item);
         if (!handler)
-            return false;
+            return nothingOpens(item);
         try {
             open(handler->filePath, {item}, {});
-            return true;
-        } catch (const OpenError&) {
-            return false;
+            return Outcome::success();
+        } catch (const OpenError& error) {
+            return Outcome::failure(QString::fromStdString(error.what()));
         }
     }
 
-    bool reveal(const QString& path) override {
+    Outcome reveal(const QString& path) override {
         const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
@@ -371,7 +371,7 @@ public:
             // A file manager that is started for the call may take a moment to answer.
             const QDBusMessage reply = bus.call(call, QDBus::Block, 10'000);
             if (reply.type() == QDBusMessage::ReplyMessage)
-                return true;
+                return Outcome::success();
         }
         QString parent = QFileInfo(absolute).path();
         if (!parent.endsWith(QLatin1Char('/')))

@@ -455,8 +455,11 @@ private Q_SLOTS:
         QFETCH(QUrl, item);
         QFETCH(QString, handler);
         QFETCH(QString, received);
-        QCOMPARE(apps->openWithDefault(item), !handler.isEmpty());
+        const tovik::platform::Outcome outcome = apps->openWithDefault(item);
+        QCOMPARE(outcome.succeeded(), !handler.isEmpty());
         if (handler.isEmpty()) {
+            // The person is told which item nothing opens.
+            QCOMPARE(outcome.failure(), QStringLiteral("No application is set to open nohandler:thing."));
             QTest::qWait(200);
             QCOMPARE(fixture->records().size(), 0);
             return;
@@ -576,7 +579,7 @@ private Q_SLOTS:
         manager.start(tovik::test::helperPath(QStringLiteral("apps_filemanager")), {log});
         QVERIFY(manager.waitForReadyRead(10000));
         QCOMPARE(manager.readLine().trimmed(), QByteArray("ready"));
-        apps->reveal(textFile);
+        QVERIFY(apps->reveal(textFile).succeeded());
         QFile shown(log);
         QVERIFY(shown.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(shown.readAll()).trimmed(),
@@ -589,7 +592,7 @@ private Q_SLOTS:
     }
 
     void revealWithoutFileManagerOpensTheFolder() {
-        apps->reveal(textFile);
+        QVERIFY(apps->reveal(textFile).succeeded());
         const QList<QJsonObject> records = fixture->waitForRecords(1);
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().value(QStringLiteral("launchedFile")).toString(),

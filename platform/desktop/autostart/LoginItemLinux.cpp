@@ -1,10 +1,11 @@
 #include "platform/desktop/autostart/LoginItemLinux.h"
 
+#include "platform/system/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -143,15 +144,14 @@ bool LinuxLoginItem::isEnabled() const {
 LoginItemResult LinuxLoginItem::registerItem() {
     if (!QDir().mkpath(m_folder))
         return LoginItemResult::failure(QStringLiteral("The folder %1 can't be made.").arg(m_folder));
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return LoginItemResult::failure(file.errorString());
     const QString entry =
         QStringLiteral("[Desktop Entry]\nType=Application\nName=Tovik Launcher 2\nExec=%1\n")
             .arg(execValue(m_executablePath));
-    file.write(entry.toUtf8());
-    if (!file.commit())
-        return LoginItemResult::failure(file.errorString());
+    try {
+        writeFileAtomically(entryPath(), entry.toUtf8());
+    } catch (const FileError& error) {
+        return LoginItemResult::failure(error.reason());
+    }
     return LoginItemResult::success();
 }
 

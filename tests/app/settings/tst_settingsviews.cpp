@@ -1,4 +1,5 @@
 #include "app/model/AppModel.h"
+#include "app/model/BackgroundJob.h"
 #include "app/settings/CommandLineToolModel.h"
 #include "app/settings/HotKeySwitch.h"
 #include "app/settings/PermissionsModel.h"
@@ -57,6 +58,7 @@ class SettingsViewsTest : public QObject {
     QMutex m_revealLock;
     QStringList m_reveals;
     bool m_revealedOnMainThread = false;
+    QString m_revealFailure;
     QStringList reveals() {
         const QMutexLocker locker(&m_revealLock);
         return m_reveals;
@@ -79,6 +81,8 @@ class SettingsViewsTest : public QObject {
             const QMutexLocker locker(&m_revealLock);
             m_reveals.append(path);
             m_revealedOnMainThread |= QThread::currentThread() == QCoreApplication::instance()->thread();
+            return m_revealFailure.isEmpty() ? platform::Outcome::success()
+                                             : platform::Outcome::failure(m_revealFailure);
         };
         services.hasWindowAccess = [this] { return m_windowAccess; };
         services.notificationsAllowed = [] { return true; };
@@ -153,6 +157,7 @@ private Q_SLOTS:
             const QMutexLocker locker(&m_revealLock);
             m_reveals.clear();
             m_revealedOnMainThread = false;
+            m_revealFailure.clear();
         }
     }
 
@@ -251,7 +256,15 @@ private Q_SLOTS:
         QCOMPARE(m_model->launcherLayout(), AppModel::LauncherLayout::slim);
     }
 
+    void storedInRevealsTheFile_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the file manager shows it") << QString();
+        QTest::newRow("nothing can show it") << QStringLiteral("No application is set to open /somewhere/.");
+    }
+
     void storedInRevealsTheFile() {
+        QFETCH(QString, refusal);
+        m_revealFailure = refusal;
         QVERIFY(show(AppModel::SettingsTab::general));
         QCOMPARE(m_shot->item("storedInLink")->property("text").toString(),
                  QStringLiteral("workspaces.json"));
@@ -260,6 +273,15 @@ private Q_SLOTS:
         // GUI thread.
         QTRY_COMPARE(reveals(), QStringList{m_dir->filePath("workspaces.json")});
         QVERIFY(!m_revealedOnMainThread);
+        // A refusal is told on the section's failure line; a success leaves it hidden.
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE(BackgroundJob::runningCount(), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(!shown("failureSection"));
+        } else {
+            QTRY_VERIFY(shown("failureSection"));
+            QCOMPARE(m_shot->item("failureText")->property("text").toString(), refusal);
+        }
     }
 
     void showWelcomeOpensTheLauncherUnderTheTrayIcon() {

@@ -701,7 +701,7 @@ private:
         SettingsServices services;
         services.hotKeys = &m_hotKeys;
         services.beep = &m_beep;
-        services.reveal = [](const QString&) {};
+        services.reveal = [](const QString&) { return platform::Outcome::success(); };
         services.hasWindowAccess = [] { return true; };
         services.notificationsAllowed = [] { return true; };
         services.editorDialogs = std::shared_ptr<EditorDialogs>(&m_dialogs, [](EditorDialogs*) {});

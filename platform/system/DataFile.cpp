@@ -1,6 +1,6 @@
-#include "core/common/DataFile.h"
+#include "platform/system/DataFile.h"
 
-#include "core/common/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/FileDescriptor.h"
 
 #include <QFile>

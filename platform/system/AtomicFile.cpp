@@ -1,6 +1,6 @@
-#include "core/common/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
-#include "core/common/DataFile.h"
+#include "platform/system/DataFile.h"
 #include "platform/system/FileDescriptor.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // is read (only regular files of a sane size, never blocking), and what a write leaves behind
 // (permissions, links, what it replaced).
 
-#include "core/common/AtomicFile.h"
-#include "core/common/DataFile.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QDir>
 #include <QFile>

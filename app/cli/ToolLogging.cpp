@@ -1,0 +1,3 @@
+#include "app/cli/ToolLogging.h"
+
+Q_LOGGING_CATEGORY(toolLog, "com.dorvane.dozadazazevav.tool", QtWarningMsg)
