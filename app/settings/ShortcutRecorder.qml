@@ -55,6 +55,7 @@ Column {
         objectName: "desktopNote"
         anchors.right: parent.right
         visible: view.recorder.desktopNote !== ""
+        textFormat: Text.PlainText
         text: view.recorder.desktopNote
         color: Look.secondaryText
         font.pixelSize: 10

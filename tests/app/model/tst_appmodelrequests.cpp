@@ -226,7 +226,8 @@ private Q_SLOTS:
         }
         auto model = m_runs->makeModel();
         model->startUp();
-        QCOMPARE(model->workspaces().size(), 1);
+        // The file is read beside the GUI thread.
+        QTRY_COMPARE(model->workspaces().size(), 1);
         QVERIFY(!model->isConfirmed(kept.id));
         QCOMPARE(model->unconfirmedWorkspaces(), QSet<QUuid>{kept.id});
         QCOMPARE(UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey)),
@@ -243,7 +244,8 @@ private Q_SLOTS:
         out.close();
         auto model = m_runs->makeModel();
         model->importWorkspace(file);
-        QCOMPARE(model->workspaces().size(), 1);
+        // The file is read beside the GUI thread.
+        QTRY_COMPARE(model->workspaces().size(), 1);
         QVERIFY(!model->isConfirmed(model->workspaces().first().id));
     }
 

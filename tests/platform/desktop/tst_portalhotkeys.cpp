@@ -298,7 +298,10 @@ private Q_SLOTS:
         tovik::test::ScopedEnv noDisplay("DISPLAY", display ? std::optional<QByteArray>(qgetenv("DISPLAY"))
                                                             : std::optional<QByteArray>());
         auto backend = installPortalBackend();
-        auto key = GlobalHotKey::create(launcher, [] {}, {}, {QStringLiteral("launcher"), {}});
+        // Not the launcher's combination: a real application that another test starts meanwhile
+        // holds that one on the shared X server.
+        const Combo unheld{keyJ, Combo::control | Combo::option | Combo::shift};
+        auto key = GlobalHotKey::create(unheld, [] {}, {}, {QStringLiteral("launcher"), {}});
         QVERIFY(key);
         QTRY_VERIFY(!GlobalHotKey::desktopDecides());
         QVERIFY(!backend->usesPortal());
