@@ -223,6 +223,9 @@ private Q_SLOTS:
             // Gone from the file as a hand edit would take it away.
             model->setWorkspaces({kept});
             model->save();
+            // Written beside the GUI thread; this model ends without the application's quit,
+            // which would wait for it.
+            QTRY_VERIFY(!model->isFileSyncBusy());
         }
         auto model = m_runs->makeModel();
         model->startUp();

@@ -331,7 +331,7 @@ private Q_SLOTS:
         SettingsServices services;
         services.hotKeys = &hotKeys;
         services.beep = &beep;
-        services.reveal = [](const QString&) {};
+        services.reveal = [](const QString&) { return platform::Outcome::success(); };
         services.hasWindowAccess = [] { return true; };
         services.notificationsAllowed = [] { return true; };
         model->setEditingWorkspaceID(evil.id);
