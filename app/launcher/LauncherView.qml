@@ -381,16 +381,6 @@ FocusScope {
     }
 
     Component {
-        id: projectList
-
-        WorkspaceList {
-            objectName: "projectRows"
-            controller: launcher
-            dockRows: true
-        }
-    }
-
-    Component {
         id: actionPanel
 
         ActionPanel {

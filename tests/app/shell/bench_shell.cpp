@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     model.startUp();
     AppModelShell shellModel(model, [](const KeyCombo&) { return QStringLiteral("Meta+Ctrl+Alt+K"); });
     QQmlEngine engine;
-    AppShell shell(shellModel, engine, QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml")));
+    AppShell shell(
+        shellModel, engine,
+        QUrl::fromLocalFile(test::sourcePath(QStringLiteral("tests/app/shell/PanelPlaceholder.qml"))));
     shell.start();
     ApplicationService service(QDBusConnection::sessionBus());
     if (service.claim() != ApplicationService::Claim::Owner) {

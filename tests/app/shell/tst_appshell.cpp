@@ -47,8 +47,9 @@ struct Fixture {
             return QStringLiteral("key %1/%2").arg(combo.keyCode).arg(combo.modifiers);
         });
         model->setNotifications(notifications);
-        shell = std::make_unique<AppShell>(*shellModel, engine,
-                                           QUrl(QStringLiteral("qrc:/tovik/shell/PanelPlaceholder.qml")));
+        shell = std::make_unique<AppShell>(
+            *shellModel, engine,
+            QUrl::fromLocalFile(test::sourcePath(QStringLiteral("tests/app/shell/PanelPlaceholder.qml"))));
         shell->start();
     }
 

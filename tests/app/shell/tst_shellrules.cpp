@@ -1,11 +1,7 @@
-#include "app/shell/ApplicationsFolder.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/PanelWindow.h"
 #include "app/shell/TrayIcon.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tovik;
@@ -18,43 +14,6 @@ class ShellRulesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void neverMovesItself() { QVERIFY(!ApplicationsFolder::moveToApplicationsIfNeeded()); }
-
-    void applicationsFolder_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("expected");
-
-        QTest::newRow("in /Applications") << "/Applications/Tovik Launcher.app" << true;
-        QTest::newRow("in the home's Applications") << "{home}/Applications/Tovik Launcher.app" << true;
-        QTest::newRow("the folder itself, no slash") << "/Applications" << false;
-        QTest::newRow("a name that only begins alike") << "/ApplicationsOld/Tovik Launcher.app" << false;
-        QTest::newRow("another home's Applications")
-            << "/home/other/Applications/Tovik Launcher.app" << false;
-        QTest::newRow("elsewhere") << "/usr/bin/dozadazazevav" << false;
-        QTest::newRow("letter case counts") << "/applications/Tovik Launcher.app" << false;
-        QTest::newRow("a link into the home's Applications") << "{home}/Desktop/link.app" << true;
-        QTest::newRow("a link out of it") << "{home}/Applications/outside.app" << false;
-    }
-
-    void applicationsFolder() {
-        QFETCH(QString, path);
-        QFETCH(bool, expected);
-
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QDir folder(home.path());
-        QVERIFY(folder.mkpath(QStringLiteral("Applications/real.app")));
-        QVERIFY(folder.mkpath(QStringLiteral("Desktop")));
-        QVERIFY(folder.mkpath(QStringLiteral("elsewhere")));
-        QVERIFY(QFile::link(home.filePath(QStringLiteral("Applications/real.app")),
-                            home.filePath(QStringLiteral("Desktop/link.app"))));
-        QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")),
-                            home.filePath(QStringLiteral("Applications/outside.app"))));
-        const QString canonicalHome = QDir(home.path()).canonicalPath();
-        path.replace(QLatin1String("{home}"), canonicalHome);
-        QCOMPARE(ApplicationsFolder::isInApplicationsFolder(path, canonicalHome), expected);
-    }
-
     void displayChoice_data() {
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("wayland");

@@ -1,6 +1,6 @@
 import QtQuick
 
-// Stands in for the launcher's views until they are part of the application.
+// Stands in for the launcher's views where a test looks at the shell alone.
 Item {
     implicitWidth: 360
     implicitHeight: 320
