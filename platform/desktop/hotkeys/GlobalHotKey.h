@@ -53,10 +53,10 @@ public:
         // The key part of the display text: the special keys' fixed names, otherwise what the
         // key types in the current layout, upper-cased; "?" when the layout cannot tell.
         static QString keyName(quint32 keyCode);
-        // The combination in the trigger syntax of the freedesktop shortcuts specification, which
-        // desktop shortcut services take ("CTRL+ALT+LOGO+k"); empty for a key without a position.
+        // The combination in the freedesktop shortcut trigger syntax, which desktop shortcut
+        // services take ("CTRL+ALT+LOGO+k"); empty for a key without a position.
         QString trigger() const;
-        // A trigger as desktops write them back: the specification's syntax, and the usual
+        // A trigger as desktops write them back: that syntax, and the usual
         // spellings of the modifiers in any case ("Ctrl+Alt+Meta+K"). None when it names no key
         // of the key table.
         static std::optional<Combo> fromTrigger(const QString& trigger);
