@@ -139,9 +139,11 @@ public:
         if (xvfb.isEmpty() || (windowManager && openbox.isEmpty()))
             return;
         m_installed = true;
+        // -noreset: without a window manager holding it open, the server would reset each time its
+        // last client left and drop connections being set up at that moment.
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server.waitForReadyRead(10000)) {
             m_failure = QStringLiteral("Xvfb did not report its display: ") + m_server.errorString();
             return;

@@ -42,12 +42,15 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // Xvfb picks a free display and writes its number on the descriptor it is given.
+        // Xvfb picks a free display and writes its number on the descriptor it is given. No window
+        // manager holds this server open, so it would reset whenever its last client leaves and
+        // drop the connections being set up at that moment (starts at the same moment see that
+        // as an unreachable display): -noreset keeps it as a desktop's server is.
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(5000))
             return;
         QDeadlineTimer deadline(10000);
@@ -519,8 +522,11 @@ private Q_SLOTS:
                 application = start.get();
                 continue;
             }
-            QCOMPARE(start->exitStatus(), QProcess::NormalExit);
-            QVERIFY2(start->exitCode() == 0, start->readAll().constData());
+            const QByteArray output = start->readAll();
+            QVERIFY2(start->exitStatus() == QProcess::NormalExit,
+                     (QByteArray("crashed (signal ") + QByteArray::number(start->exitCode()) + "): " + output)
+                         .constData());
+            QVERIFY2(start->exitCode() == 0, output.constData());
         }
         QDBusConnection client = connectTo(bus.address(), QStringLiteral("twenty"));
         QVERIFY(ownsName(client));
