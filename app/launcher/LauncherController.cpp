@@ -1,11 +1,10 @@
 #include "app/launcher/LauncherController.h"
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/FolderChooser.h"
 #include "app/model/AppModel.h"
-#include "app/model/BackgroundJob.h"
 #include "app/model/DesktopRequest.h"
 #include "core/common/Uuid.h"
-#include "core/engine/PortScanner.h"
 #include "core/model/WorkspaceQueries.h"
 #include "platform/applications/Applications.h"
 
@@ -53,8 +52,11 @@ void LauncherController::setEnvironment(Environment value) {
     environment() = std::move(value);
 }
 
-LauncherController::LauncherController(QObject* parent) : QObject(parent) {
-    setModel(AppModel::shared());
+LauncherController::LauncherController(QObject* parent) : QObject(parent) {}
+
+void LauncherController::classBegin() {
+    if (!m_model)
+        setModel(EngineModel::of(this));
 }
 
 void LauncherController::setModel(AppModel* model) {
@@ -465,10 +467,10 @@ void LauncherController::perform(ActionKind kind, const Workspace& workspace) {
         return;
     switch (kind) {
     case ActionKind::bringToFront:
-        bringToFront(workspace);
+        m_model->bringToFront(workspace);
         break;
     case ActionKind::launch:
-        launchOrAsk(workspace);
+        m_model->launchOrAsk(workspace);
         break;
     case ActionKind::switchTo:
         m_model->switchTo(workspace);
@@ -500,23 +502,6 @@ void LauncherController::perform(ActionKind kind, const Workspace& workspace) {
         m_model->close(workspace);
         break;
     }
-}
-
-void LauncherController::launchOrAsk(const Workspace& workspace) {
-    if (waitPorts(workspace).isEmpty())
-        m_model->launch(workspace);
-    else
-        m_model->launchCheckingPorts(workspace);
-}
-
-void LauncherController::bringToFront(const Workspace& workspace) {
-    m_model->setIsMenuPresented(false);
-    // Raising windows waits on the window manager and the process table.
-    BackgroundJob::spawn(m_model,
-                         [detector = m_model->statusDetector(), workspace, workspaces = m_model->workspaces(),
-                          launched = m_model->launchedSet()](const auto&) {
-                             detector.bringToFront(workspace, workspaces, launched);
-                         });
 }
 
 void LauncherController::reveal(const Workspace& workspace) {

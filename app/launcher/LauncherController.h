@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -23,11 +24,12 @@ class FolderDialog;
 // The launcher view's adaptor: the model's state as the view shows it, and every key, click and
 // action of the view carried out on the model. It keeps no state of its own beyond the model it
 // works on; the view keeps focus and measurements.
-class LauncherController : public QObject {
+class LauncherController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    // The application's shared model unless the view is given another (an AppModel).
+    // The model of the engine that made the view unless the view is given another (an AppModel).
     Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
     // The rows of the list, keyed by workspace UUID.
     Q_PROPERTY(QObject* rows READ rows NOTIFY modelChanged)
@@ -89,6 +91,9 @@ public:
     static void setEnvironment(Environment environment);
 
     explicit LauncherController(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     AppModel* model() const { return m_model; }
     void setModel(AppModel* model);
@@ -202,8 +207,6 @@ private:
     std::optional<Workspace> selectedRow() const;
     bool isOpen(const Workspace& workspace) const;
     launcher::KeyState keyState() const;
-    void launchOrAsk(const Workspace& workspace);
-    void bringToFront(const Workspace& workspace);
     void reveal(const Workspace& workspace);
     void copyPath(const Workspace& workspace);
 

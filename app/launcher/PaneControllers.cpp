@@ -1,7 +1,7 @@
 #include "app/launcher/PaneControllers.h"
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/PaneRules.h"
-#include "app/model/BackgroundJob.h"
 #include "app/model/DesktopRequest.h"
 #include "app/model/QmlValues.h"
 #include "app/model/UserDefaults.h"
@@ -81,8 +81,11 @@ QVariantMap lastRunValue(const RunProgress& run) {
 
 // ---- PaneController ----
 
-PaneController::PaneController(QObject* parent) : QObject(parent) {
-    setModelObject(AppModel::shared());
+PaneController::PaneController(QObject* parent) : QObject(parent) {}
+
+void PaneController::classBegin() {
+    if (!m_model)
+        setModelObject(EngineModel::of(this));
 }
 
 void PaneController::setModelObject(QObject* object) {
@@ -291,18 +294,7 @@ void DetailController::primary() {
     const std::optional<Workspace> w = workspace();
     if (!w)
         return;
-    AppModel& m = *model();
-    if (m.openStatus().contains(w->id)) {
-        m.setIsMenuPresented(false);
-        BackgroundJob::spawn(&m, [detector = m.statusDetector(), workspace = *w, workspaces = m.workspaces(),
-                                  launched = m.launchedSet()](const auto&) {
-            detector.bringToFront(workspace, workspaces, launched);
-        });
-    } else if (!waitPorts(*w).isEmpty()) {
-        m.launchCheckingPorts(*w);
-    } else {
-        m.launch(*w);
-    }
+    model()->activate(*w);
 }
 
 void DetailController::saveLayout() {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QTimer>
 #include <QVariantList>
@@ -15,15 +16,19 @@
 
 namespace tovik {
 
-// What the launcher's panes share: the model they read (the application's shared one unless
-// given another), a `changed` signal on any change of it, and the clock their time texts use.
-class PaneController : public QObject {
+// What the launcher's panes share: the model they read (their engine's unless given another), a
+// `changed` signal on any change of it, and the clock their time texts use.
+class PaneController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
     Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
 
 public:
     explicit PaneController(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     AppModel* model() const { return m_model; }
     QObject* modelObject() const { return m_model; }

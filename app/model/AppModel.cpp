@@ -14,8 +14,6 @@ namespace tovik {
 
 namespace {
 
-AppModel* sharedModel = nullptr;
-
 // Assigns and reports whether the value changed, so each setter emits only for a real change.
 template <typename T>
 bool assign(T& member, const T& value) {
@@ -56,14 +54,27 @@ KeyCombo AppModel::loadHotKeyCombo() {
 AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const WorkspaceLauncher> launcher,
                    AppModelServices services, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_launcher(std::move(launcher)),
-      m_services(std::move(services)), m_sessionStore(std::make_unique<SessionStore>()),
-      m_closer(CommandRunner(), ApplicationResolver(), m_portScanner) {
+      m_services(std::move(services)), m_closer(CommandRunner(), ApplicationResolver(), m_portScanner) {
+    m_tracker = new TimeTracker(
+        std::make_unique<SessionStore>(),
+        {[this] { return m_workspaces; }, [this] { return m_openStatus; }, [this] { return now(); }}, this);
+    connect(m_tracker, &TimeTracker::sessionLogChanged, this, &AppModel::sessionLogChanged);
+    m_shortcuts = new ShortcutManager({[this] { return m_workspaces; }, [this] { return launcherPressed(); },
+                                       [this](const QUuid& id) { workspaceHotKeyPressed(id); },
+                                       [this](const QString& failure) { setLastFailure(failure); },
+                                       [this](const QString& heard) { setQuery(heard); },
+                                       [this](const QString& heard) { handleVoiceCommand(heard); }},
+                                      this);
+    connect(m_shortcuts, &ShortcutManager::hotKeyComboChanged, this, &AppModel::hotKeyComboChanged);
+    connect(m_shortcuts, &ShortcutManager::workspaceHotKeyProblemsChanged, this,
+            &AppModel::workspaceHotKeyProblemsChanged);
+    connect(m_shortcuts, &ShortcutManager::voiceTranscriptChanged, this, &AppModel::voiceTranscriptChanged);
+    connect(this, &AppModel::workspacesChanged, m_shortcuts, &ShortcutManager::updateVoiceVocabulary);
     m_centersOnShortcut = UserDefaults::readBool(UserDefaults::value(UserDefaults::centersOnShortcutKey));
     m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
     m_launcherLayout = UserDefaults::readsAsSlimLayout(UserDefaults::value(UserDefaults::launcherLayoutKey))
                            ? LauncherLayout::slim
                            : LauncherLayout::full;
-    m_hotKeyCombo = loadHotKeyCombo();
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 
     m_autosave.setSingleShot(true);
@@ -105,21 +116,10 @@ AppModel::~AppModel() {
     if (m_lastLaunchedUnsaved)
         UserDefaults::setValue(UserDefaults::lastLaunchedKey,
                                UserDefaults::lastLaunchedValue(m_lastLaunched));
-    if (sharedModel == this)
-        sharedModel = nullptr;
-}
-
-AppModel* AppModel::shared() {
-    return sharedModel;
-}
-
-void AppModel::setShared(AppModel* model) {
-    sharedModel = model;
 }
 
 void AppModel::startUp() {
-    m_sessionLog = SessionLog{m_sessionStore->load()}.recovered(true);
-    Q_EMIT sessionLogChanged();
+    m_tracker->recover();
     // Noted before anything can write the file: the first-run check needs to know.
     const bool fileExisted = QFileInfo::exists(m_store->fileURL().localPath());
     loadWorkspaces();
@@ -282,11 +282,6 @@ void AppModel::setShowsHistory(bool shows) {
         Q_EMIT showsHistoryChanged();
 }
 
-void AppModel::setSessionLog(const SessionLog& log) {
-    if (assign(m_sessionLog, log))
-        Q_EMIT sessionLogChanged();
-}
-
 void AppModel::setListeningProcesses(const QList<ListeningProcess>& processes) {
     if (assign(m_listeningProcesses, processes))
         Q_EMIT listeningProcessesChanged();
@@ -390,16 +385,6 @@ void AppModel::setWebPorts(const QHash<QString, bool>& ports) {
         Q_EMIT webPortsChanged();
 }
 
-void AppModel::setHotKeyCombo(const KeyCombo& combo) {
-    if (assign(m_hotKeyCombo, combo))
-        Q_EMIT hotKeyComboChanged();
-}
-
-void AppModel::setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems) {
-    if (assign(m_workspaceHotKeyProblems, problems))
-        Q_EMIT workspaceHotKeyProblemsChanged();
-}
-
 void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {
     if (assign(m_pendingClose, workspace))
         Q_EMIT pendingCloseChanged();
@@ -410,13 +395,6 @@ QVariant AppModel::pendingCloseValue() const {
         return {};
     return QVariantMap{{QStringLiteral("workspaceId"), uuidText(m_pendingClose->id)},
                        {QStringLiteral("name"), m_pendingClose->name}};
-}
-
-void AppModel::setVoiceTranscript(const QString& transcript) {
-    if (m_voiceTranscript.isNull() == transcript.isNull() && m_voiceTranscript == transcript)
-        return;
-    m_voiceTranscript = transcript;
-    Q_EMIT voiceTranscriptChanged();
 }
 
 void AppModel::setLastLaunched(const QHash<QString, double>& lastLaunched) {

@@ -2,6 +2,8 @@
 
 #include "app/model/AppModelTypes.h"
 #include "app/model/RunNotifier.h"
+#include "app/model/ShortcutManager.h"
+#include "app/model/TimeTracker.h"
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/engine/GitStatus.h"
@@ -172,10 +174,6 @@ public:
              AppModelServices services = {}, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // The process's one model in application mode; none until the shell sets it.
-    static AppModel* shared();
-    static void setShared(AppModel* model);
-
     // The rest of start-up, in order: recover the time log, load workspaces.json (with the id
     // rewrite and the Tovik 1 import), the first-run check, the autosave, the tool's notices and
     // the watches. Called once.
@@ -208,8 +206,8 @@ public:
     void setCentersOnShortcut(bool centers);
     bool showsHistory() const { return m_showsHistory; }
     void setShowsHistory(bool shows);
-    const SessionLog& sessionLog() const { return m_sessionLog; }
-    void setSessionLog(const SessionLog& log);
+    const SessionLog& sessionLog() const { return m_tracker->sessionLog(); }
+    void setSessionLog(const SessionLog& log) { m_tracker->setSessionLog(log); }
     const QList<ListeningProcess>& listeningProcesses() const { return m_listeningProcesses; }
     void setListeningProcesses(const QList<ListeningProcess>& processes);
     bool showsAllListeners() const { return m_showsAllListeners; }
@@ -245,15 +243,19 @@ public:
     void setPortConflict(const std::optional<PortConflict>& conflict);
     const QHash<QString, bool>& webPorts() const { return m_webPorts; }
     void setWebPorts(const QHash<QString, bool>& ports);
-    KeyCombo hotKeyCombo() const { return m_hotKeyCombo; }
-    void setHotKeyCombo(const KeyCombo& combo);
-    const QHash<QUuid, QString>& workspaceHotKeyProblems() const { return m_workspaceHotKeyProblems; }
-    void setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems);
+    KeyCombo hotKeyCombo() const { return m_shortcuts->hotKeyCombo(); }
+    void setHotKeyCombo(const KeyCombo& combo) { m_shortcuts->setHotKeyCombo(combo); }
+    const QHash<QUuid, QString>& workspaceHotKeyProblems() const {
+        return m_shortcuts->workspaceHotKeyProblems();
+    }
+    void setWorkspaceHotKeyProblems(const QHash<QUuid, QString>& problems) {
+        m_shortcuts->setWorkspaceHotKeyProblems(problems);
+    }
     const std::optional<Workspace>& pendingClose() const { return m_pendingClose; }
     QVariant pendingCloseValue() const;
     void setPendingClose(const std::optional<Workspace>& workspace);
-    QString voiceTranscript() const { return m_voiceTranscript; }
-    void setVoiceTranscript(const QString& transcript);
+    QString voiceTranscript() const { return m_shortcuts->voiceTranscript(); }
+    void setVoiceTranscript(const QString& transcript) { m_shortcuts->setVoiceTranscript(transcript); }
 
     WorkspaceListModel* workspaceList() const { return m_workspaceList; }
     WorkspaceListModel* visibleList() const { return m_visibleList; }
@@ -268,15 +270,13 @@ public:
     const QHash<QString, double>& lastLaunched() const { return m_lastLaunched; }
     void setLastLaunched(const QHash<QString, double>& lastLaunched);
     QDateTime lastGitRefresh;
-    QDateTime lastSessionSave;
-    bool trackingPaused = false;
     QHash<QString, QDateTime> webProbeTimes;
-    bool hotKeyHeld = false;
 
     // The services the model owns for its whole life.
     WorkspaceStore& store() const { return *m_store; }
     const WorkspaceLauncher& launcher() const { return *m_launcher; }
-    SessionStore& sessionStore() const { return *m_sessionStore; }
+    SessionStore& sessionStore() const { return m_tracker->store(); }
+    TimeTracker& timeTracker() const { return *m_tracker; }
     const PortScanner& portScanner() const { return m_portScanner; }
     const WorkspaceCloser& closer() const { return m_closer; }
     const WorkspaceStatusDetector& statusDetector() const { return m_statusDetector; }
@@ -360,6 +360,13 @@ public:
     Q_INVOKABLE void handleReturn();
     // The selected workspace: brought to the front when it is open, else launched.
     Q_INVOKABLE void activateSelection();
+    // What every "open this workspace" does: brought to the front when it is open, else launched.
+    void activate(const Workspace& workspace);
+    // Hides the panel and raises the workspace's windows.
+    void bringToFront(const Workspace& workspace);
+    // Launches at once, or first asks about the processes that hold its wait ports when it
+    // waits for any.
+    void launchOrAsk(const Workspace& workspace);
     // Asks first when processes that are not the workspace's own hold one of its wait ports.
     void launchCheckingPorts(const Workspace& workspace);
     // The answer to the port question: stop the processes first, or launch as they are.
@@ -486,27 +493,35 @@ public:
     // the returned object is destroyed.
     static std::unique_ptr<QObject> startPanelRefreshLoop(AppModel& model);
 
-    // The time log.
-    static constexpr double sessionSaveInterval = 55.0;
-    void trackingTick();
-    void saveSessionLog();
-    void pauseTracking();
+    // The time log and keep-awake, kept by the time tracker.
+    static constexpr double sessionSaveInterval = TimeTracker::sessionSaveInterval;
+    void trackingTick() { m_tracker->tick(); }
+    void saveSessionLog() { m_tracker->save(); }
+    void pauseTracking() { m_tracker->pause(); }
+    // Ticks go on, and the open status is refreshed at once.
     void resumeTracking();
-    // Keep-awake for the open workspaces that ask for it. The system is asked and told off the
-    // GUI thread; sleepAssertion() holds the answer once it came.
-    void updateSleepAssertion();
-    static QString keepAwakeReason(const QStringList& names);
-    void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake);
-    const std::optional<quint32>& sleepAssertion() const { return m_sleepAssertion; }
+    bool isTrackingPaused() const { return m_tracker->isPaused(); }
+    void setTrackingPaused(bool paused) { m_tracker->setPaused(paused); }
+    const QDateTime& lastSessionSave() const { return m_tracker->lastSave(); }
+    void updateSleepAssertion() { m_tracker->updateSleepAssertion(); }
+    static QString keepAwakeReason(const QStringList& names) { return TimeTracker::keepAwakeReason(names); }
+    void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake) {
+        m_tracker->setKeepAwake(std::move(keepAwake));
+    }
+    const std::optional<quint32>& sleepAssertion() const { return m_tracker->sleepAssertion(); }
     // The hidden panel's minute loop, the pause on sleep, lock, a lost seat and quitting, and
     // the resume on wake, unlock and a regained seat. Called once, when launching finished.
     void startBackgroundTracking(platform::SessionEvents* events);
     bool isBackgroundTrackingRunning() const { return m_backgroundTracking != nullptr; }
-    std::optional<SessionLog::Recent> recentSession(const QUuid& id) const;
-    std::optional<QDateTime> openSessionStart(const QUuid& id) const;
-    std::optional<double> todayDuration(const QUuid& id) const;
-    static const QString timeLogFileName;
-    static const QString exportFailurePrefix;
+    std::optional<SessionLog::Recent> recentSession(const QUuid& id) const {
+        return m_tracker->recentSession(id);
+    }
+    std::optional<QDateTime> openSessionStart(const QUuid& id) const {
+        return m_tracker->openSessionStart(id);
+    }
+    std::optional<double> todayDuration(const QUuid& id) const { return m_tracker->todayDuration(id); }
+    static inline const QString& timeLogFileName = TimeTracker::timeLogFileName;
+    static inline const QString& exportFailurePrefix = TimeTracker::exportFailurePrefix;
     Q_INVOKABLE void exportTimeLog();
 
     // The tool's notices. A didLaunch argument that is not a UUID, or the id of no workspace in
@@ -525,61 +540,52 @@ public:
     QJsonObject statusEntry(const Workspace& workspace) const;
 
     // ---- end of the background ----
-    // ---- Global shortcuts, hold-to-talk and voice commands ----
+    // ---- Global shortcuts, hold-to-talk and voice commands, kept by the shortcut manager ----
 
-    // The texts of refused shortcuts.
-    static const QString launcherTakenAtStart;
-    static const QString launcherTakenByApp;
-    static const QString ownShortcutTaker;
-    static const QString workspaceShortcutTakenByApp;
-    // "<combo> can't be used …": a session without X can grab no key at all, so blaming
-    // another application would be untrue.
-    static const QString shortcutsNeedX11;
-    static const QString launcherRefusedByDesktop;
-    static const QString workspaceShortcutRefusedByDesktop;
-    // The keys that trigger the launcher shortcut as the person reads them: its combination, or
-    // the keys the desktop bound instead.
-    QString launcherTriggerText() const;
-    // The launcher's own shortcut as the person reads it ("Meta+Ctrl+Alt+K").
-    static QString displayText(const KeyCombo& combo);
+    ShortcutManager& shortcuts() const { return *m_shortcuts; }
+    static inline const QString& launcherTakenAtStart = ShortcutManager::launcherTakenAtStart;
+    static inline const QString& launcherTakenByApp = ShortcutManager::launcherTakenByApp;
+    static inline const QString& ownShortcutTaker = ShortcutManager::ownShortcutTaker;
+    static inline const QString& workspaceShortcutTakenByApp = ShortcutManager::workspaceShortcutTakenByApp;
+    static inline const QString& shortcutsNeedX11 = ShortcutManager::shortcutsNeedX11;
+    static inline const QString& launcherRefusedByDesktop = ShortcutManager::launcherRefusedByDesktop;
+    static inline const QString& workspaceShortcutRefusedByDesktop =
+        ShortcutManager::workspaceShortcutRefusedByDesktop;
+    QString launcherTriggerText() const { return m_shortcuts->launcherTriggerText(); }
+    static QString displayText(const KeyCombo& combo) { return ShortcutManager::displayText(combo); }
 
-    // The launcher shortcut at start-up; a refusal goes to the banner.
-    void registerHotKey();
-    // A new launcher shortcut from the Settings recorder. None when it took; otherwise the
-    // message the recorder shows, and the old shortcut stays.
-    std::optional<QString> setLauncherHotKey(const KeyCombo& combo);
-    // While a shortcut recorder records, a global shortcut must not fire for the keys being
-    // recorded: it drops them all, and brings them back when it stops. Every suspension and
-    // every resumption is counted, so a recorder's tests can check each of its exit paths
-    // resumes exactly once.
-    void suspendHotKeys();
-    void resumeHotKeys();
-    bool areHotKeysSuspended() const { return m_hotKeysSuspended > 0; }
-    int hotKeySuspensions() const { return m_hotKeySuspensions; }
-    int hotKeyResumes() const { return m_hotKeyResumes; }
-    bool isLauncherHotKeyRegistered() const { return m_hotKey != nullptr; }
-    // Brings the workspace shortcuts in line with the list; does nothing when nothing changed.
-    void registerWorkspaceHotKeys();
-    // The workspaces whose shortcut is registered, and the combinations they were registered for.
-    QSet<QUuid> workspaceHotKeyIDs() const;
-    const QHash<QUuid, KeyCombo>& registeredWorkspaceCombos() const { return m_registeredWorkspaceCombos; }
+    void registerHotKey() { m_shortcuts->registerHotKey(); }
+    std::optional<QString> setLauncherHotKey(const KeyCombo& combo) {
+        return m_shortcuts->setLauncherHotKey(combo);
+    }
+    void suspendHotKeys() { m_shortcuts->suspendHotKeys(); }
+    void resumeHotKeys() { m_shortcuts->resumeHotKeys(); }
+    bool areHotKeysSuspended() const { return m_shortcuts->areHotKeysSuspended(); }
+    int hotKeySuspensions() const { return m_shortcuts->hotKeySuspensions(); }
+    int hotKeyResumes() const { return m_shortcuts->hotKeyResumes(); }
+    bool isLauncherHotKeyRegistered() const { return m_shortcuts->isLauncherHotKeyRegistered(); }
+    void registerWorkspaceHotKeys() { m_shortcuts->registerWorkspaceHotKeys(); }
+    QSet<QUuid> workspaceHotKeyIDs() const { return m_shortcuts->workspaceHotKeyIDs(); }
+    const QHash<QUuid, KeyCombo>& registeredWorkspaceCombos() const {
+        return m_shortcuts->registeredWorkspaceCombos();
+    }
 
     // A workspace's own shortcut: launch it, bring it forward, or ask to close it.
     void workspaceHotKeyPressed(const QUuid& id);
     Q_INVOKABLE void confirmPendingClose();
-    // The launcher shortcut: a press toggles the panel; held from a hidden panel it listens.
-    void hotKeyDown();
-    void hotKeyUp();
-    void startListening();
-    void followTranscript(const QString& text);
-    void finishListening();
+    void hotKeyDown() { m_shortcuts->hotKeyDown(); }
+    void hotKeyUp() { m_shortcuts->hotKeyUp(); }
+    bool isHotKeyHeld() const { return m_shortcuts->isHotKeyHeld(); }
+    void startListening() { m_shortcuts->startListening(); }
+    void followTranscript(const QString& text) { m_shortcuts->followTranscript(text); }
+    void finishListening() { m_shortcuts->finishListening(); }
+    // A spoken command: a workspace named alone is acted on, else its name is searched for.
     void handleVoiceCommand(const QString& heard);
-    bool isHoldTimerRunning() const { return m_holdTask != nullptr; }
-
-    // The speech listener; one that recognises with the installed speech model until another
-    // is put in. It listens for the command words and the workspaces' names.
-    platform::VoiceListener& voice();
-    void setVoiceListener(std::unique_ptr<platform::VoiceListener> listener);
+    bool isHoldTimerRunning() const { return m_shortcuts->isHoldTimerRunning(); }
+    platform::VoiceListener& voice() { return m_shortcuts->voice(); }
+    void setVoiceListener(std::unique_ptr<platform::VoiceListener> listener) {
+        m_shortcuts->setVoiceListener(std::move(listener));
+    }
 
     // ---- end of shortcuts and voice ----
 
@@ -628,7 +634,8 @@ private:
     std::shared_ptr<WorkspaceStore> m_store;
     std::shared_ptr<const WorkspaceLauncher> m_launcher;
     AppModelServices m_services;
-    std::unique_ptr<SessionStore> m_sessionStore;
+    TimeTracker* m_tracker = nullptr;
+    ShortcutManager* m_shortcuts = nullptr;
     PortScanner m_portScanner;
     WorkspaceCloser m_closer;
     WorkspaceStatusDetector m_statusDetector;
@@ -648,7 +655,6 @@ private:
     bool m_centersOnShortcut = false;
     bool m_openedFromHotKey = false;
     bool m_showsHistory = false;
-    SessionLog m_sessionLog;
     QList<ListeningProcess> m_listeningProcesses;
     bool m_showsAllListeners = false;
     QHash<QUuid, QDateTime> m_launchedThisSession;
@@ -666,10 +672,7 @@ private:
     bool m_showsWelcome = false;
     std::optional<PortConflict> m_portConflict;
     QHash<QString, bool> m_webPorts;
-    KeyCombo m_hotKeyCombo;
-    QHash<QUuid, QString> m_workspaceHotKeyProblems;
     std::optional<Workspace> m_pendingClose;
-    QString m_voiceTranscript;
 
     // File sync.
     struct FileRead;
@@ -719,7 +722,6 @@ private:
     void closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcomes,
                      std::function<void(QList<StepOutcome>)> then);
     void refreshStatusThen(std::function<void()> then);
-    void launchAfterPortCheck(const Workspace& workspace);
     void applyLayout(const QUuid& id, bool trusted, const QHash<QUuid, WindowFrame>& frames);
 
     // Each run keeps its own progress; the progress slot shows the newest run.
@@ -746,46 +748,18 @@ private:
     struct Detection;
     void applyDetection(const Detection& detection);
     void runBackgroundPass();
-    struct SessionWriter;
-    SessionWriter& sessionWriter();
-    void saveSessionLogInBackground();
 
     void saveLastLaunched();
 
     Clock m_clock;
     quint64 m_probesStarted = 0;
-    QStringList keepAwakeNames() const;
-    void releaseSleepAssertion(quint32 id);
     QTimer m_lastLaunchedWrite;
     bool m_lastLaunchedUnsaved = false;
     bool m_statusWriting = false;
     bool m_statusRequestedAgain = false;
-    std::shared_ptr<platform::KeepAwake> m_keepAwake;
-    std::optional<quint32> m_sleepAssertion;
-    // The system is being asked for keep-awake now.
-    bool m_sleepAssertionAsked = false;
     QTimer* m_backgroundTracking = nullptr;
-    std::shared_ptr<SessionWriter> m_sessionWriter;
-    quint64 m_sessionGeneration = 0;
-    // ---- Shortcuts and voice ----
-    std::unique_ptr<platform::GlobalHotKey> registerLauncherCombo(const KeyCombo& combo);
-    void launcherBindingChanged(quint32 identifier, const KeyCombo& combo);
-    void workspaceBindingChanged(const QUuid& id, quint32 identifier);
-    void dropLauncherHotKey();
-    void bringWorkspaceToFront(const Workspace& workspace);
-    void updateVoiceVocabulary();
-
-    std::unique_ptr<platform::GlobalHotKey> m_hotKey;
-    std::map<QUuid, std::unique_ptr<platform::GlobalHotKey>> m_workspaceHotKeys;
-    QHash<QUuid, KeyCombo> m_registeredWorkspaceCombos;
-    std::unique_ptr<QTimer> m_holdTask;
-    std::unique_ptr<platform::VoiceListener> m_voice;
-    // The final text is on its way; a second release must not hand it over twice.
-    bool m_voiceFinishing = false;
-    int m_hotKeySuspensions = 0;
-    int m_hotKeyResumes = 0;
-    // Recorders recording now; no shortcut is registered while one does.
-    int m_hotKeysSuspended = 0;
+    // The launcher shortcut went down: shows or hides the panel; none when it is left alone.
+    std::optional<bool> launcherPressed();
 };
 
 } // namespace tovik

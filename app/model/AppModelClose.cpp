@@ -48,7 +48,7 @@ void AppModel::switchTo(const Workspace& workspace) {
         others.removeIf([&workspace](const Workspace& open) { return open.id == workspace.id; });
         closeInTurn(others, {}, [this, workspace](const QList<StepOutcome>& outcomes) {
             // The port check scans only now, so it sees what the closes left running.
-            launchAfterPortCheck(workspace);
+            launchOrAsk(workspace);
             reportFailures(outcomes);
         });
     });

@@ -80,22 +80,27 @@ void AppModel::handleReturn() {
 }
 
 void AppModel::activateSelection() {
-    const std::optional<Workspace> workspace = selectedWorkspace();
-    if (!workspace)
-        return;
-    if (m_openStatus.contains(workspace->id)) {
-        setIsMenuPresented(false);
-        // Raising windows waits on the window manager and the process table.
-        BackgroundJob::spawn(this, [detector = m_statusDetector, workspace = *workspace,
-                                    workspaces = m_workspaces, launched = launchedSet()](const auto&) {
-            detector.bringToFront(workspace, workspaces, launched);
-        });
-        return;
-    }
-    launchAfterPortCheck(*workspace);
+    if (const std::optional<Workspace> workspace = selectedWorkspace())
+        activate(*workspace);
 }
 
-void AppModel::launchAfterPortCheck(const Workspace& workspace) {
+void AppModel::activate(const Workspace& workspace) {
+    if (m_openStatus.contains(workspace.id))
+        bringToFront(workspace);
+    else
+        launchOrAsk(workspace);
+}
+
+void AppModel::bringToFront(const Workspace& workspace) {
+    setIsMenuPresented(false);
+    // Raising windows waits on the window manager and the process table.
+    BackgroundJob::spawn(this, [detector = m_statusDetector, workspace, workspaces = m_workspaces,
+                                launched = launchedSet()](const auto&) {
+        detector.bringToFront(workspace, workspaces, launched);
+    });
+}
+
+void AppModel::launchOrAsk(const Workspace& workspace) {
     if (waitPorts(workspace).isEmpty())
         launch(workspace);
     else

@@ -101,7 +101,7 @@ bool AppModel::actForOthers(OutsideAction action, const Workspace& workspace) {
 void AppModel::actFor(OutsideAction action, const Workspace& workspace) {
     switch (action) {
     case OutsideAction::launch:
-        launchAfterPortCheck(workspace);
+        launchOrAsk(workspace);
         break;
     case OutsideAction::switchTo:
         switchTo(workspace);

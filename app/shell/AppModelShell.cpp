@@ -96,11 +96,6 @@ void AppModelShell::launch(const Workspace& workspace) {
     m_model.actForOthers(AppModel::OutsideAction::launch, workspace);
 }
 
-void AppModelShell::launchCheckingPorts(const Workspace& workspace) {
-    // The model checks the ports itself when it launches for another program.
-    m_model.actForOthers(AppModel::OutsideAction::launch, workspace);
-}
-
 void AppModelShell::switchTo(const Workspace& workspace) {
     m_model.actForOthers(AppModel::OutsideAction::switchTo, workspace);
 }

@@ -21,6 +21,9 @@ public:
 
     AppModelShell(AppModel& model, ComboText comboText, QObject* parent = nullptr);
 
+    // The model behind the shell, which the application hands to its views and services.
+    AppModel& appModel() const { return m_model; }
+
     bool isMenuPresented() const override;
     void setMenuPresented(bool presented) override;
     bool openedFromHotKey() const override;
@@ -38,7 +41,6 @@ public:
     QList<Workspace> workspaces() const override;
     void setLastFailure(const QString& failure) override;
     void launch(const Workspace& workspace) override;
-    void launchCheckingPorts(const Workspace& workspace) override;
     void switchTo(const Workspace& workspace) override;
     void close(const Workspace& workspace) override;
     void proposeWorkspace(const QString& folder) override;

@@ -5,7 +5,6 @@
 #include "app/shell/PanelWindow.h"
 #include "app/shell/ShellModel.h"
 #include "app/shell/TrayIcon.h"
-#include "core/engine/PortScanner.h"
 #include "core/engine/ShellEnvironment.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
 
@@ -148,10 +147,7 @@ void AppShell::apply(const LinkRouter::Outcome& outcome) {
             m_model.switchTo(act->workspace);
             break;
         case Act::Verb::Launch:
-            if (waitPorts(act->workspace).isEmpty())
-                m_model.launch(act->workspace);
-            else
-                m_model.launchCheckingPorts(act->workspace);
+            m_model.launch(act->workspace);
             break;
         }
     } else if (const auto* add = std::get_if<AddFolder>(&outcome)) {

@@ -63,7 +63,7 @@ struct SettingsDesktop final : QObject {
 
 } // namespace
 
-std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
+std::unique_ptr<AppModelShell> createApplicationModel(const QDBusConnection& bus) {
     auto* services = new DesktopServices(bus, nullptr);
     services->setObjectName(QString::fromLatin1(desktopServicesName));
     AppModelServices modelServices;
@@ -78,7 +78,6 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
     BackgroundServices::install(modelServices, bus);
     auto* model = new AppModel(std::make_shared<WorkspaceStore>(),
                                std::make_shared<const WorkspaceLauncher>(), modelServices);
-    AppModel::setShared(model);
     // Background work that failed without a handler of its own is told in the launcher's banner.
     BackgroundJob::setFailureReport([model = QPointer<AppModel>(model)](const QString& reason) {
         if (model)
@@ -103,8 +102,8 @@ std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus) {
     return shell;
 }
 
-std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& shellModel, QQmlEngine& engine) {
-    AppModel& model = *AppModel::shared();
+std::unique_ptr<SettingsWindow> createSettingsWindow(AppModelShell& shellModel, QQmlEngine& engine) {
+    AppModel& model = shellModel.appModel();
     auto* services = static_cast<DesktopServices*>(
         shellModel.findChild<QObject*>(QString::fromLatin1(desktopServicesName), Qt::FindDirectChildrenOnly));
     auto* desktop = new SettingsDesktop(model, &shellModel);

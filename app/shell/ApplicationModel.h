@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ShellModel.h"
+#include "app/shell/AppModelShell.h"
 
 #include <QDBusConnection>
 #include <QUrl>
@@ -15,9 +15,9 @@ class SettingsWindow;
 
 // The model the application runs with, its notifications posted on the bus; and the launcher view
 // its panel hosts.
-std::unique_ptr<ShellModel> createApplicationModel(const QDBusConnection& bus);
+std::unique_ptr<AppModelShell> createApplicationModel(const QDBusConnection& bus);
 QUrl applicationLauncherView();
 // The Settings window over the model createApplicationModel() made, with the desktop's services.
-std::unique_ptr<SettingsWindow> createSettingsWindow(ShellModel& model, QQmlEngine& engine);
+std::unique_ptr<SettingsWindow> createSettingsWindow(AppModelShell& model, QQmlEngine& engine);
 
 } // namespace tovik

@@ -1,5 +1,6 @@
 // The application's entry, run by the executable in place of main when it is not the tool.
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/LauncherController.h"
 #include "app/launcher/ViewEngine.h"
 #include "app/model/AppModel.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QThread>
 
@@ -70,6 +72,9 @@ int finishBackgroundWork(int code) {
     std::_Exit(code);
 }
 
+// The model the exit handler closes up: exit handlers take no argument.
+QPointer<AppModel> modelToCloseUp;
+
 // Set while the event loop runs: an exit() meanwhile comes from a library that gave up, such as
 // Qt's X11 connection when the X server goes away (it prints its one line and exits).
 std::atomic<bool> runningLoop{false};
@@ -80,9 +85,8 @@ std::atomic<bool> runningLoop{false};
 void closeUpOnUnexpectedExit() {
     if (!runningLoop.exchange(false))
         return;
-    AppModel* model = AppModel::shared();
-    if (model && QThread::currentThread() == model->thread())
-        model->pauseTracking();
+    if (modelToCloseUp && QThread::currentThread() == modelToCloseUp->thread())
+        modelToCloseUp->pauseTracking();
     finishBackgroundWork(1);
     std::fflush(nullptr);
     std::_Exit(1);
@@ -159,13 +163,14 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     // ended without it.
     platform::QuitOnSignals quitOnSignals;
     quitOnSignals.setBeforeForcedEnd([] { platform::process::endRunningCommands(commandGrace); });
-    std::unique_ptr<ShellModel> model = createApplicationModel(sessionBus());
-    service.serve(*new DesktopActions(*AppModel::shared(), model.get()));
+    std::unique_ptr<AppModelShell> model = createApplicationModel(sessionBus());
+    service.serve(*new DesktopActions(model->appModel(), model.get()));
     const CaretBlink caretBlink;
     QQmlApplicationEngine engine;
     // The views' module lies in the resources, where Qt 6.4 does not look by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     ViewEngine::prepare(engine);
+    EngineModel::set(engine, &model->appModel());
     AppShell shell(*model, engine, applicationLauncherView());
     shell.start();
     const std::unique_ptr<SettingsWindow> settings = createSettingsWindow(*model, engine);
@@ -183,6 +188,7 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
         QCoreApplication::quit();
     });
     shell.openItems(items);
+    modelToCloseUp = &model->appModel();
     std::atexit(closeUpOnUnexpectedExit);
     runningLoop = true;
     const int code = QApplication::exec();

@@ -44,9 +44,8 @@ public:
     // What links ask for, on behalf of the program that sent them: a workspace that came from
     // another program and that the person has not acted on yet is asked about in the panel
     // first.
+    // The launch asks first when other processes hold one of its wait-for ports.
     virtual void launch(const Workspace& workspace) = 0;
-    // The launch that first checks whether other processes hold its wait-for ports.
-    virtual void launchCheckingPorts(const Workspace& workspace) = 0;
     virtual void switchTo(const Workspace& workspace) = 0;
     virtual void close(const Workspace& workspace) = 0;
     // Asks in the panel whether to add a workspace built from the folder's contents (a real,

@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     BackgroundServices::install(services, session, arguments.size() > 1 ? arguments.at(1) : QString());
     AppModel model(std::make_shared<WorkspaceStore>(), std::make_shared<const WorkspaceLauncher>(), services);
-    AppModel::setShared(&model);
     model.startUp();
 
     DesktopActions actions(model);

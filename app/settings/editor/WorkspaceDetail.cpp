@@ -8,7 +8,6 @@
 #include "app/settings/editor/WorkspaceShortcutField.h"
 #include "app/settings/steps/StepRowModel.h"
 #include "core/common/Uuid.h"
-#include "core/engine/PortScanner.h"
 #include "core/model/WorkspaceQueries.h"
 #include "platform/sound/Sound.h"
 
@@ -276,10 +275,7 @@ void WorkspaceDetail::runNow() {
     const Workspace w = workspace();
     if (w.steps.isEmpty())
         return;
-    if (!waitPorts(w).isEmpty())
-        m_model.launchCheckingPorts(w);
-    else
-        m_model.launch(w);
+    m_model.launchOrAsk(w);
 }
 
 } // namespace tovik

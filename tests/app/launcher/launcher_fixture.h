@@ -3,6 +3,7 @@
 // The launcher view on a real application model: workspaces.json in a temporary folder, steps
 // that leave a marker file when they run, and the view loaded offscreen at the size it asks for.
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/LauncherController.h"
 #include "app/model/AppModel.h"
 #include "app/model/UserDefaults.h"
@@ -25,12 +26,9 @@ public:
     LauncherFixture() {
         UserDefaults::open()->clear();
         model = modelIn(m_folder.path());
-        AppModel::setShared(model.get());
+        EngineModel::set(shot.engine(), model.get());
     }
-    ~LauncherFixture() {
-        AppModel::setShared(nullptr);
-        LauncherController::setEnvironment({});
-    }
+    ~LauncherFixture() { LauncherController::setEnvironment({}); }
 
     QString path(const QString& name) const { return m_folder.filePath(name); }
 

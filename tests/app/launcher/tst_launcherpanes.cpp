@@ -1,6 +1,7 @@
 // The launcher's panes on a real model offscreen: the detail pane, the banners, history, the
 // open-workspace view, the servers page against real listeners, and the welcome card.
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/Look.h"
 #include "app/launcher/PaneControllers.h"
 #include "app/launcher/RunningController.h"
@@ -740,11 +741,11 @@ void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
         return std::nullopt;
     };
     auto model = modelIn(folder.path(), services);
-    AppModel::setShared(model.get());
     model->checkFirstRun(false);
     QVERIFY(model->showsWelcome());
     {
         ViewShot shot;
+        EngineModel::set(shot.engine(), model.get());
         QQuickItem* strip = shot.load("import QtQuick\nimport Tovik\nWelcomeStrip { width: 560 }\n");
         QVERIFY2(strip, qPrintable(shot.errors()));
         QCOMPARE(shot.item(QStringLiteral("loginCheckbox"))->property("checked").toBool(), checked);
@@ -761,7 +762,6 @@ void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
         QCOMPARE(item, loginItem || !seenBefore);
         QCOMPARE(changes, loginItem == checked ? 0 : 1);
     }
-    AppModel::setShared(nullptr);
 }
 
 QTEST_MAIN(LauncherPanesTest)

@@ -45,6 +45,7 @@ class LauncherViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void eachEngineShowsTheModelItWasGiven();
     void typingFiltersTheList();
     void arrowsMoveTheSelectionAndTheListFollows();
     void returnLaunchesAClosedWorkspace();
@@ -70,6 +71,29 @@ private Q_SLOTS:
     void screenshots();
     void screenshotActionPanelAndMenu();
 };
+
+// Two engines side by side (a test's next to the application's, or two tests') never show each
+// other's model, and an engine given none shows an empty launcher.
+void LauncherViewTest::eachEngineShowsTheModelItWasGiven() {
+    LauncherFixture first;
+    LauncherFixture second;
+    first.model->setWorkspaces(named(first, 3));
+    second.model->setWorkspaces(named(second, 1));
+    QVERIFY(first.load());
+    QVERIFY(second.load());
+    QCOMPARE(first.controller->model(), first.model.get());
+    QCOMPARE(second.controller->model(), second.model.get());
+    QCOMPARE(first.controller->workspaceCount(), 3);
+    QCOMPARE(second.controller->workspaceCount(), 1);
+
+    ViewShot alone;
+    QQuickItem* view = alone.load("import QtQuick\nimport Tovik\nLauncherView {}\n");
+    QVERIFY2(view, qPrintable(alone.errors()));
+    auto* controller = view->property("controller").value<LauncherController*>();
+    QVERIFY(controller);
+    QCOMPARE(controller->model(), nullptr);
+    QCOMPARE(controller->workspaceCount(), 0);
+}
 
 void LauncherViewTest::typingFiltersTheList() {
     LauncherFixture f;

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(QFile::remove(file));
 
-        model->trackingPaused = paused;
+        model->setTrackingPaused(paused);
         model->setOpenStatus(openAfter ? QHash<QUuid, QStringList>{{site.id, {":3000"}}}
                                        : QHash<QUuid, QStringList>{});
         clock.offset = seconds;
@@ -259,14 +259,14 @@ private Q_SLOTS:
         // Long enough that the ended session is kept rather than pruned as too short.
         clock.offset = 120;
         QVERIFY(logind.command(pause));
-        QVERIFY(waitUntil([&] { return model->trackingPaused; }));
+        QVERIFY(waitUntil([&] { return model->isTrackingPaused(); }));
         QCOMPARE(openSessionsOnDisk(dataFolder()), 0);
         QCOMPARE(sessionsOnDisk(dataFolder()).size(), 1);
 
         clock.offset = 180;
         QVERIFY(logind.command(resume));
         QVERIFY(waitUntil([&] { return openSessionsOnDisk(dataFolder()) == 1; }));
-        QVERIFY(!model->trackingPaused);
+        QVERIFY(!model->isTrackingPaused());
         QCOMPARE(sessionsOnDisk(dataFolder()).size(), 2);
     }
 
@@ -327,22 +327,22 @@ private Q_SLOTS:
 
         // The system is asked and told beside the GUI thread; each check waits until it was.
         const auto settled = [] { return settleBackgroundJobs(); };
-        model->trackingPaused = true;
+        model->setTrackingPaused(true);
         model->setOpenStatus({{site.id, {":3000"}}});
         model->updateSleepAssertion();
         QVERIFY(settled());
         QVERIFY(keepAwake->reasons.isEmpty());
-        model->trackingPaused = false;
+        model->setTrackingPaused(false);
         model->updateSleepAssertion();
         QVERIFY(settled());
         QCOMPARE(keepAwake->held.size(), 1);
 
-        model->trackingPaused = true;
+        model->setTrackingPaused(true);
         model->setOpenStatus({});
         model->updateSleepAssertion();
         QVERIFY(settled());
         QCOMPARE(keepAwake->held.size(), 1);
-        model->trackingPaused = false;
+        model->setTrackingPaused(false);
         model->updateSleepAssertion();
         QVERIFY(settled());
         QVERIFY(keepAwake->held.isEmpty());

@@ -521,7 +521,7 @@ private Q_SLOTS:
         launcherKey(HotKeys::Event::Pressed);
         QTRY_COMPARE(m_recognizer->calls(), QStringList{QStringLiteral("start")});
         model->suspendHotKeys();
-        QVERIFY(!model->hotKeyHeld);
+        QVERIFY(!model->isHotKeyHeld());
         QTRY_VERIFY(model->voiceTranscript().isNull());
         model->resumeHotKeys();
         // The next press is a press, not a repeat: it hides the panel.
@@ -602,7 +602,7 @@ private Q_SLOTS:
         model->setIsMenuPresented(true);
         model->hotKeyDown();
         QVERIFY(model->isMenuPresented());
-        QVERIFY(!model->hotKeyHeld);
+        QVERIFY(!model->isHotKeyHeld());
     }
 
     // What a final spoken text does. The list: Website (launches with one step), Mail,

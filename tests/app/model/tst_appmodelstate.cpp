@@ -339,17 +339,6 @@ private Q_SLOTS:
         QVERIFY(!model->hasLastFailure());
     }
 
-    void sharedModelIsWhatTheShellSets() {
-        QCOMPARE(AppModel::shared(), nullptr);
-        {
-            auto model = makeModel();
-            AppModel::setShared(model.get());
-            QCOMPARE(AppModel::shared(), model.get());
-        }
-        // A model that goes away takes the shared pointer with it.
-        QCOMPARE(AppModel::shared(), nullptr);
-    }
-
     // First run, per row: whether a data-folder override is in force, the stored "hasSeenWelcome"
     // (invalid: missing), whether workspaces.json existed, then the welcome and what is stored.
     void firstRunCheck_data() {

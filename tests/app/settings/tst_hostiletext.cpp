@@ -4,6 +4,7 @@
 // sent for what they name. And every view's QML says how its texts are read, so a new view cannot
 // fall back to Qt's guess that a text is markup.
 
+#include "app/launcher/EngineModel.h"
 #include "app/launcher/LauncherController.h"
 #include "app/launcher/Look.h"
 #include "app/launcher/ViewEngine.h"
@@ -230,11 +231,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("site"));
         QDir().mkpath(folder);
         auto model = modelIn(m_dir.path());
-        AppModel::setShared(model.get());
-        const auto unshare = qScopeGuard([] {
-            AppModel::setShared(nullptr);
-            LauncherController::setEnvironment({});
-        });
+        const auto unshare = qScopeGuard([] { LauncherController::setEnvironment({}); });
         Workspace plain = workspaceNamed(QStringLiteral("Plain"));
         Workspace evil = workspaceNamed(hostile);
         for (Workspace* w : {&plain, &evil}) {
@@ -266,6 +263,7 @@ private Q_SLOTS:
         model->setSessionLog(log);
 
         ViewShot shot;
+        EngineModel::set(shot.engine(), model.get());
         QQuickItem* view = shot.load("import QtQuick\nimport Tovik\nLauncherView {}\n");
         QVERIFY2(view, qPrintable(shot.errors()));
         const auto settle = [&] {
