@@ -6,6 +6,7 @@
 #include "app/launcher/PaneControllers.h"
 #include "app/launcher/RunningController.h"
 #include "app/launcher/WorkspaceColor.h"
+#include "core/common/Uuid.h"
 #include "helpers/ports_listener_client.h"
 #include "launcher_fixture.h"
 
@@ -94,6 +95,8 @@ class LauncherPanesTest : public QObject {
 private Q_SLOTS:
     void detailPane_data();
     void detailPane();
+    void detailPrimaryAction_data();
+    void detailPrimaryAction();
     void stepsCardFollowsTheLayout_data();
     void stepsCardFollowsTheLayout();
     void banners_data();
@@ -201,6 +204,60 @@ void LauncherPanesTest::detailPane() {
     QVERIFY(!isBlank(image));
     QVERIFY(!ViewShot::save(image, QStringLiteral("launcher-") + QString::fromLatin1(QTest::currentDataTag()))
                  .isEmpty());
+}
+
+// The detail pane's primary button does what every "open this workspace" does: an open workspace
+// comes to the front with the panel out of the way; a closed one launches, or first asks when
+// another process holds one of its wait ports.
+void LauncherPanesTest::detailPrimaryAction_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("portHeld");
+    QTest::newRow("open: brought to the front, nothing launched") << true << false;
+    QTest::newRow("closed: launched") << false << false;
+    QTest::newRow("closed, a wait port held by another process: asked first") << false << true;
+}
+
+void LauncherPanesTest::detailPrimaryAction() {
+    QFETCH(bool, open);
+    QFETCH(bool, portHeld);
+    LauncherFixture f;
+    PortsListener listener;
+    QVERIFY(listener.start({QStringLiteral("--v4")}));
+    Workspace web = f.workspace(QStringLiteral("Web"));
+    Step delay;
+    delay.id = QUuid::createUuid();
+    delay.kind = kind::Delay{0};
+    web.steps.append(delay);
+    if (portHeld) {
+        Step wait;
+        wait.id = QUuid::createUuid();
+        wait.kind = kind::WaitFor{Condition{Condition::Port{listener.ports.first()}}, 5};
+        web.steps.append(wait);
+    }
+    f.model->setWorkspaces({web});
+    if (open)
+        f.markOpen({web});
+    f.model->setIsMenuPresented(true);
+    DetailController detail;
+    detail.setModelObject(f.model.get());
+    detail.setWorkspaceId(uuidText(web.id));
+
+    detail.primary();
+
+    if (open) {
+        QVERIFY(!f.model->isMenuPresented());
+        QCOMPARE(f.model->runProgress(), std::nullopt);
+        return;
+    }
+    if (!portHeld) {
+        QVERIFY(f.model->runProgress().has_value());
+        QTRY_VERIFY(f.model->runProgress()->isFinished);
+        return;
+    }
+    QTRY_VERIFY(f.model->portConflict().has_value());
+    QCOMPARE(f.model->portConflict()->processes.first().pid, listener.pid);
+    QCOMPARE(f.model->runProgress(), std::nullopt);
+    QVERIFY(f.model->isMenuPresented());
 }
 
 void LauncherPanesTest::stepsCardFollowsTheLayout_data() {
@@ -702,7 +759,7 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
     QTest::qWait(1500);
     // So is a stop that returns after the page went: the listener still ends.
     PortsListener listener;
-    QVERIFY(listener.start({QStringLiteral("--v4")}, f.path(QString())));
+    QVERIFY(listener.start({QStringLiteral("--v4")}));
     f.model->setListeningProcesses({ListeningProcess{listener.pid, QStringLiteral("ports_listener"),
                                                      listener.ports, std::nullopt, std::nullopt}});
     {
