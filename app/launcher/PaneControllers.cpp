@@ -106,6 +106,7 @@ void PaneController::setModelObject(QObject* object) {
                 m_connections.append(connect(model, property.notifySignal(), this, told));
         }
     }
+    modelAttached();
     Q_EMIT changed();
 }
 
@@ -528,8 +529,17 @@ void HistoryController::exportCsv() {
 // ---- WelcomeController ----
 
 WelcomeController::WelcomeController(QObject* parent) : PaneController(parent) {
+    modelAttached();
+}
+
+void WelcomeController::modelAttached() {
     const bool firstRun = !UserDefaults::readBool(UserDefaults::value(UserDefaults::hasSeenWelcomeKey));
-    m_opensAtLogin = panes::initialLoginChoice(firstRun, model() && model()->isLaunchAtLoginEnabled());
+    const bool opensAtLogin =
+        panes::initialLoginChoice(firstRun, model() && model()->isLaunchAtLoginEnabled());
+    if (opensAtLogin == m_opensAtLogin)
+        return;
+    m_opensAtLogin = opensAtLogin;
+    Q_EMIT opensAtLoginChanged();
 }
 
 QString WelcomeController::hotKeyText() const {
@@ -553,11 +563,14 @@ void WelcomeController::gotIt() {
 
 // ---- OpenTabsController ----
 
-OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent) {
+OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent) {}
+
+void OpenTabsController::modelAttached() {
+    disconnect(m_followsSelection);
     // With the list hidden the rows are the open workspaces, so arrows and Ctrl+digit move tabs.
     if (model())
-        connect(model(), &AppModel::selectionIndexChanged, this,
-                [this] { followSelection(model()->selectionIndex()); });
+        m_followsSelection = connect(model(), &AppModel::selectionIndexChanged, this,
+                                     [this] { followSelection(model()->selectionIndex()); });
 }
 
 QString OpenTabsController::activeId() const {

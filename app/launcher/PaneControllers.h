@@ -39,6 +39,9 @@ Q_SIGNALS:
 
 protected:
     QDateTime now() const;
+    // A pane whose state starts from the model's sets it up here: the model comes after
+    // construction, from the engine or from whoever made the pane.
+    virtual void modelAttached() {}
 
 private:
     QPointer<AppModel> m_model;
@@ -156,6 +159,9 @@ public:
 Q_SIGNALS:
     void opensAtLoginChanged();
 
+protected:
+    void modelAttached() override;
+
 private:
     bool m_opensAtLogin = true;
 };
@@ -189,7 +195,11 @@ public:
     // The selection moved: with the list hidden the tab follows it.
     Q_INVOKABLE void followSelection(int index);
 
+protected:
+    void modelAttached() override;
+
 private:
+    QMetaObject::Connection m_followsSelection;
     QString m_activeTab;
 };
 

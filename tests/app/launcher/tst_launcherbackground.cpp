@@ -106,6 +106,7 @@ private Q_SLOTS:
     void aFailureThatStaysWakesNothing() {
         LauncherFixture f;
         BannerController banners;
+        banners.setModelObject(f.model.get());
         f.model->setLastFailure(AppModel::mistakePrefix + QStringLiteral("line 3"));
         QVERIFY(!banners.isWaitingToClear());
         banners.checkFailure();

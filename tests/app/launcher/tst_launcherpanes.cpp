@@ -560,6 +560,7 @@ void LauncherPanesTest::failureClearsAfterEightSecondsOnItsOwnClock() {
     LauncherFixture f;
     QDateTime clock(QDate(2026, 12, 12), QTime(12, 0));
     BannerController banners;
+    banners.setModelObject(f.model.get());
     banners.setClock([&clock] { return clock; });
     const QString first = QStringLiteral("Couldn't save: disk full");
     f.model->setLastFailure(first);
@@ -743,6 +744,7 @@ void LauncherPanesTest::serversAgainstRealListeners() {
 void LauncherPanesTest::hiddenServersPageScansNoMore() {
     LauncherFixture f;
     RunningController running;
+    running.setModelObject(f.model.get());
     QSignalSpy scans(&running, &RunningController::scanFinished);
     running.setActive(true);
     QTRY_VERIFY_WITH_TIMEOUT(scans.count() >= 1, 10000);
@@ -753,6 +755,7 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
     // A scan still under way when the page goes is dropped, never delivered to it.
     {
         auto page = std::make_unique<RunningController>();
+        page->setModelObject(f.model.get());
         page->setActive(true);
         QCOMPARE(page->scansStarted(), 1);
     }
@@ -764,6 +767,7 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
                                                      listener.ports, std::nullopt, std::nullopt}});
     {
         RunningController page;
+        page.setModelObject(f.model.get());
         page.stop(listener.pid);
         QVERIFY(page.isStopping(listener.pid));
     }
