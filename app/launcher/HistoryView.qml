@@ -77,7 +77,7 @@ Item {
     Rectangle {
         id: divider
 
-        y: 48
+        y: 2 * Look.largeSpacing + Look.controlHeight
         width: parent.width
         height: 1
         color: Look.separator
@@ -86,9 +86,9 @@ Item {
     EmptyStateView {
         objectName: "historyEmpty"
         visible: historyController.days.length === 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         symbol: "clock"
         title: "No time tracked yet"
         message: "Tovik logs how long each project is open, day by day, so you can see where the week went. It pauses while your computer sleeps or is locked, and exports to CSV."
@@ -96,9 +96,9 @@ Item {
 
     ScrollView {
         visible: historyController.days.length > 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         contentWidth: availableWidth
 
         Column {

@@ -58,7 +58,9 @@ Item {
     }
 
     Rectangle {
-        y: 48
+        id: divider
+
+        y: 2 * Look.largeSpacing + Look.controlHeight
         width: parent.width
         height: 1
         color: Look.separator
@@ -67,9 +69,9 @@ Item {
     EmptyStateView {
         objectName: "runningEmpty"
         visible: runningController.groups.length === 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         symbol: "server.rack"
         title: runningController.showsAll ? "Nothing is listening on a port" : "No dev servers running"
         message: runningController.showsAll ? "Not even background helpers right now."
@@ -86,9 +88,9 @@ Item {
 
     ScrollView {
         visible: runningController.groups.length > 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         contentWidth: availableWidth
 
         Column {
