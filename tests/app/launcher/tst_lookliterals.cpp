@@ -4,6 +4,15 @@
 #include <QRegularExpression>
 #include <QTest>
 
+class LookLiteralsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recognisesLiterals_data();
+    void recognisesLiterals();
+    void viewsTakeColorsAndSizesFromLook();
+};
+
 // The views take every colour and text size from Look, so that a colour or the size of a style
 // changes in one place and a rule's numbers and a view's cannot part. This finds the QML that
 // writes one of its own.
@@ -58,15 +67,6 @@ bool holdsLookLiteral(const QString& line) {
 }
 
 } // namespace
-
-class LookLiteralsTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void recognisesLiterals_data();
-    void recognisesLiterals();
-    void viewsTakeColorsAndSizesFromLook();
-};
 
 void LookLiteralsTest::recognisesLiterals_data() {
     QTest::addColumn<QString>("line");
