@@ -5,7 +5,7 @@ import Tovik
 Text {
     textFormat: Text.PlainText
     text: Look.accessibilityNote
-    font.pixelSize: 11
+    font.pixelSize: Look.subheadlineSize
     color: Look.tertiaryText
     wrapMode: Text.Wrap
 }

@@ -15,14 +15,14 @@ Item {
         id: label
 
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: Look.glyph("lock.open")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(12)
+            font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
             color: Look.secondaryText
         }
 
@@ -30,7 +30,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: hint.controller.texts.accessibilityHint
-            font.pixelSize: 12
+            font.pixelSize: Look.calloutSize
             color: Look.secondaryText
         }
     }

@@ -28,20 +28,20 @@ Column {
 
     Item {
         width: panel.width
-        height: 44
+        height: Look.searchRowHeight
 
         Row {
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 8
+            anchors.leftMargin: Look.gutter
+            anchors.rightMargin: Look.gutter
+            spacing: Look.spacing
 
             WorkspaceIconTile {
                 anchors.verticalCenter: parent.verticalCenter
                 workspaceId: panel.workspace ? panel.workspace.workspaceId : ""
                 workspaceColor: panel.workspace ? panel.workspace.color : null
                 symbol: panel.workspace ? panel.workspace.symbol : null
-                size: 18
+                size: Look.smallTileSize
             }
 
             TextInput {
@@ -50,7 +50,7 @@ Column {
                 objectName: "actionFilter"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 18 - escHint.width - 2 * parent.spacing
-                font.pixelSize: 13
+                font.pixelSize: Look.bodySize
                 color: Look.primaryText
                 selectionColor: Look.accent
                 clip: true
@@ -95,8 +95,8 @@ Column {
     Column {
         objectName: "actionRows"
         width: panel.width
-        topPadding: 6
-        bottomPadding: 6
+        topPadding: Look.mediumSpacing
+        bottomPadding: Look.mediumSpacing
         spacing: 1
 
         // The linter of Qt 6.4 cannot see the root id from inside a delegate with required
@@ -117,14 +117,14 @@ Column {
                 x: 6
                 width: panel.width - 12
                 height: 30
-                radius: 7
+                radius: Look.controlRadius
                 color: isSelected ? Look.accent : "transparent"
 
                 Row {
                     anchors.fill: parent
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 10
-                    spacing: 10
+                    anchors.leftMargin: Look.largeSpacing
+                    anchors.rightMargin: Look.largeSpacing
+                    spacing: Look.largeSpacing
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -133,8 +133,8 @@ Column {
                         textFormat: Text.PlainText
                         text: Look.glyph(actionRow.action.symbol)
                         font.family: Look.symbolFont
-                        font.pixelSize: Look.symbolPixelSize(13)
-                        color: actionRow.isSelected ? "white"
+                        font.pixelSize: Look.symbolPixelSize(Look.bodySize)
+                        color: actionRow.isSelected ? Look.white
                              : actionRow.action.destructive ? Look.red : Look.secondaryText
                     }
 
@@ -144,8 +144,8 @@ Column {
                         width: parent.width - 18 - keyHint.width - 2 * parent.spacing
                         textFormat: Text.PlainText
                         text: Look.shownLine(actionRow.action.title)
-                        font.pixelSize: 13
-                        color: actionRow.isSelected ? "white"
+                        font.pixelSize: Look.bodySize
+                        color: actionRow.isSelected ? Look.white
                              : actionRow.action.destructive ? Look.red : Look.primaryText
                         elide: Text.ElideRight
                     }
@@ -176,12 +176,12 @@ Column {
         objectName: "noMatchingAction"
         visible: panel.shown.length === 0
         width: panel.width
-        topPadding: 12
-        bottomPadding: 12
+        topPadding: Look.gutter
+        bottomPadding: Look.gutter
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         text: panel.controller.texts.noMatchingAction
-        font.pixelSize: 13
+        font.pixelSize: Look.bodySize
         color: Look.secondaryText
     }
 }

@@ -7,20 +7,20 @@ T.AbstractButton {
     id: back
 
     hoverEnabled: true
-    leftPadding: 8
-    rightPadding: 10
+    leftPadding: Look.spacing
+    rightPadding: Look.largeSpacing
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 28
+    implicitHeight: Look.controlHeight
 
     contentItem: Row {
-        spacing: 4
+        spacing: Look.smallSpacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: Look.glyph("chevron.left")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(12)
+            font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
             color: Look.primaryText
         }
 
@@ -28,7 +28,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: qsTr("Back")
-            font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
+            font.pixelSize: Look.bodySize // 12.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
             color: Look.primaryText
         }
@@ -36,13 +36,13 @@ T.AbstractButton {
 
     // The same fills as a pill at rest and under the pointer.
     background: Rectangle {
-        radius: 7
-        color: Qt.rgba(1, 1, 1, Look.pillFillOpacity(false, back.hovered))
+        radius: Look.controlRadius
+        color: Look.faded(Look.white, Look.pillFillOpacity(false, back.hovered))
     }
 
     PanelToolTip {
         visible: back.hovered
-        delay: 500
+        delay: Look.toolTipDelay
         text: Look.backButtonHelp
     }
 }

@@ -18,8 +18,8 @@ Column {
     readonly property bool onScreen: stack.Window.visibility !== Window.Hidden
 
     objectName: "bannerStack"
-    padding: 10
-    spacing: 8
+    padding: Look.largeSpacing
+    spacing: Look.spacing
 
     BannerController {
         id: bannerController
@@ -91,7 +91,7 @@ Column {
             height: banner.height + 2 * banner.shadowBlur
             radius: banner.radius
             blur: banner.shadowBlur
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Look.scrim
         }
 
         ParallelAnimation {
@@ -160,24 +160,24 @@ Column {
     component Card: Banner {
         id: card
 
-        property color outline: "#FF9F0A"
-        property real stackWidth: 560
+        property color outline: Look.orange
+        property real stackWidth: Look.slimWidth
         default property alias content: inner.data
 
         width: card.stackWidth - 20
         implicitHeight: inner.implicitHeight + 24
-        radius: 10
+        radius: Look.sheetRadius
         color: Look.cardBackground
         border.width: 1
-        border.color: Qt.rgba(card.outline.r, card.outline.g, card.outline.b, 0.6)
+        border.color: Look.faded(card.outline, 0.6)
 
         Column {
             id: inner
 
-            x: 12
+            x: Look.gutter
             y: 12
             width: card.width - 24
-            spacing: 6
+            spacing: Look.mediumSpacing
         }
     }
 
@@ -192,18 +192,18 @@ Column {
 
         Row {
             width: parent.width
-            spacing: 10
+            spacing: Look.largeSpacing
 
             Item {
-                width: 28
-                height: 28
+                width: Look.bannerTileSize
+                height: Look.bannerTileSize
 
                 WorkspaceIconTile {
                     visible: requestCard.request ? !requestCard.request.adds : false
                     workspaceId: requestCard.request ? requestCard.request.workspaceId : ""
                     workspaceColor: requestCard.request ? requestCard.request.color : null
                     symbol: requestCard.request ? requestCard.request.symbol : null
-                    size: 28
+                    size: Look.bannerTileSize
                 }
 
                 PaneSymbol {
@@ -211,20 +211,20 @@ Column {
                     visible: requestCard.request ? requestCard.request.adds : false
                     name: "folder.badge.plus"
                     size: 20
-                    color: "#FF9F0A"
+                    color: Look.orange
                 }
             }
 
             Column {
                 width: parent.width - 38
-                spacing: 2
+                spacing: Look.tinySpacing
 
                 Text {
                     objectName: "requestTitle"
                     width: parent.width
                     text: requestCard.request ? requestCard.request.title : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Look.prominentSize
                     font.weight: Font.DemiBold
                     color: Look.primaryText
                     elide: Text.ElideMiddle
@@ -234,7 +234,7 @@ Column {
                     width: parent.width
                     text: requestCard.request ? requestCard.request.explanation : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
@@ -258,7 +258,7 @@ Column {
                     width: parent.width
                     text: Look.shownLine(requestLine.modelData)
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
                     elide: Text.ElideMiddle
                 }
@@ -267,7 +267,7 @@ Column {
 
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: Look.spacing
 
             PillButtonStyle {
                 objectName: "cancelRequest"
@@ -279,37 +279,37 @@ Column {
 
             T.AbstractButton {
                 objectName: "confirmRequest"
-                leftPadding: 14
-                rightPadding: 14
+                leftPadding: Look.wideSpacing
+                rightPadding: Look.wideSpacing
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: 28
+                implicitHeight: Look.controlHeight
                 hoverEnabled: true
                 onClicked: bannerController.answerRequest(true)
 
                 background: Rectangle {
-                    radius: 7
-                    color: "#FF9F0A"
+                    radius: Look.controlRadius
+                    color: Look.orange
                 }
 
                 contentItem: Row {
-                    spacing: 6
+                    spacing: Look.mediumSpacing
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: requestCard.request ? requestCard.request.confirm : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.headlineSize
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: Look.white
                     }
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "↵"
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.headlineSize
                         font.weight: Font.DemiBold
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Look.onAccentSecondaryText
                     }
                 }
             }
@@ -324,23 +324,23 @@ Column {
         value: stack.banners.close
 
         Row {
-            spacing: 10
+            spacing: Look.largeSpacing
 
             WorkspaceIconTile {
                 anchors.verticalCenter: parent.verticalCenter
                 workspaceId: closeCard.shown ? closeCard.shown.workspaceId : ""
                 workspaceColor: closeCard.shown ? closeCard.shown.color : null
                 symbol: closeCard.shown ? closeCard.shown.symbol : null
-                size: 28
+                size: Look.bannerTileSize
             }
 
             Column {
-                spacing: 2
+                spacing: Look.tinySpacing
 
                 Text {
                     textFormat: Text.PlainText
                     text: Look.shownLine(closeCard.shown ? closeCard.shown.title : "")
-                    font.pixelSize: 14
+                    font.pixelSize: Look.prominentSize
                     font.weight: Font.DemiBold
                     color: Look.primaryText
                 }
@@ -348,7 +348,7 @@ Column {
                 Text {
                     textFormat: Text.PlainText
                     text: "Its windows close and its dev servers stop."
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
                 }
             }
@@ -356,7 +356,7 @@ Column {
 
         Row {
             anchors.right: parent.right
-            spacing: 8
+            spacing: Look.spacing
 
             PillButtonStyle {
                 objectName: "cancelClose"
@@ -371,40 +371,40 @@ Column {
 
                 objectName: "confirmClose"
                 implicitWidth: 86
-                implicitHeight: 28
+                implicitHeight: Look.controlHeight
                 hoverEnabled: true
                 onClicked: bannerController.confirmClose()
 
                 PanelToolTip {
                     visible: confirmButton.hovered
-                    delay: 500
+                    delay: Look.toolTipDelay
                     text: "Or press its shortcut again"
                 }
 
                 background: Rectangle {
-                    radius: 7
-                    color: "#FF9F0A"
+                    radius: Look.controlRadius
+                    color: Look.orange
                 }
 
                 contentItem: Item {
                     Row {
                         anchors.centerIn: parent
-                        spacing: 6
+                        spacing: Look.mediumSpacing
 
                         Text {
                             textFormat: Text.PlainText
                             text: "Close"
-                            font.pixelSize: 13
+                            font.pixelSize: Look.headlineSize
                             font.weight: Font.DemiBold
-                            color: "white"
+                            color: Look.white
                         }
 
                         Text {
                             textFormat: Text.PlainText
                             text: "↵"
-                            font.pixelSize: 13
+                            font.pixelSize: Look.headlineSize
                             font.weight: Font.DemiBold
-                            color: Qt.rgba(1, 1, 1, 0.7)
+                            color: Look.onAccentSecondaryText
                         }
                     }
                 }
@@ -420,20 +420,20 @@ Column {
         value: stack.banners.ports
 
         Row {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             PaneSymbol {
                 name: "exclamationmark.triangle.fill"
-                size: 12
-                color: "#FF9F0A"
+                size: Look.calloutSize
+                color: Look.orange
             }
 
             Text {
                 textFormat: Text.PlainText
                 text: Look.shownLine(portCard.shown ? portCard.shown.title : "")
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 font.weight: Font.DemiBold
-                color: "#FF9F0A"
+                color: Look.orange
             }
         }
 
@@ -451,7 +451,7 @@ Column {
                     width: parent.width
                     textFormat: Text.PlainText
                     text: Look.shownLine(portLine.modelData)
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
                     elide: Text.ElideMiddle
                 }
@@ -464,7 +464,7 @@ Column {
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Look.spacing
 
                 // Return answers with this one, and it stops another program: it looks like the
                 // default, in the accent colour with the key's mark.
@@ -494,14 +494,14 @@ Column {
                             textFormat: Text.PlainText
                             text: stopAndLaunch.text
                             font: stopAndLaunch.font
-                            color: "white"
+                            color: Look.white
                         }
 
                         Text {
                             textFormat: Text.PlainText
                             text: "↵"
                             font: stopAndLaunch.font
-                            color: Qt.rgba(1, 1, 1, 0.7)
+                            color: Look.onAccentSecondaryText
                         }
                     }
 
@@ -548,7 +548,7 @@ Column {
 
             PaneSymbol {
                 name: "exclamationmark.triangle.fill"
-                size: 12
+                size: Look.calloutSize
                 color: Look.red
             }
 
@@ -557,7 +557,7 @@ Column {
 
                 x: 20
                 width: parent.width - 20 - 24
-                spacing: 6
+                spacing: Look.mediumSpacing
 
                 Text {
                     id: failureText
@@ -566,7 +566,7 @@ Column {
                     width: parent.width
                     textFormat: Text.PlainText
                     text: Look.shownLines(failureCard.shown ? failureCard.shown.text : "")
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.primaryText
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
@@ -603,13 +603,13 @@ Column {
 
                 PanelToolTip {
                     visible: dismissButton.hovered
-                    delay: 500
+                    delay: Look.toolTipDelay
                     text: "Dismiss"
                 }
 
                 contentItem: PaneSymbol {
                     name: "xmark"
-                    size: 12
+                    size: Look.calloutSize
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -627,13 +627,13 @@ Column {
         radius: 17
         color: Look.cardBackground
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.14)
+        border.color: Look.faded(Look.white, 0.14)
 
         Row {
             id: progressRow
 
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             Spinner {
                 visible: capsule.shown ? capsule.shown.mark === "spinner" : false
@@ -655,7 +655,7 @@ Column {
                 width: Math.min(implicitWidth, stack.width - 80)
                 textFormat: Text.PlainText
                 text: Look.shownLine(capsule.shown ? capsule.shown.text : "")
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 font.weight: Font.Medium
                 color: Look.primaryText
                 elide: Text.ElideMiddle

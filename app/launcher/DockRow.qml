@@ -22,9 +22,9 @@ Rectangle {
     readonly property var parts: Look.dockRowParts(isSelected, isOpen, hovering)
 
     implicitWidth: 360
-    implicitHeight: 34
-    height: 34
-    radius: 7
+    implicitHeight: Look.rowHeight
+    height: Look.rowHeight
+    radius: Look.controlRadius
     color: Look.rowBackground(isSelected, hovering)
 
     HoverHandler {
@@ -33,15 +33,15 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        spacing: 10
+        anchors.leftMargin: Look.spacing
+        anchors.rightMargin: Look.spacing
+        spacing: Look.largeSpacing
 
         WorkspaceIconTile {
             workspaceId: row.workspaceId
             workspaceColor: row.workspaceColor
             symbol: row.symbol
-            size: 22
+            size: Look.rowTileSize
         }
 
         Text {
@@ -51,9 +51,9 @@ Rectangle {
             Layout.maximumWidth: Math.ceil(implicitWidth)
             textFormat: Text.PlainText
             text: Look.shownName(row.name)
-            font.pixelSize: 14 // 13.5, rounded: pixel sizes are whole numbers
+            font.pixelSize: Look.prominentSize // 13.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
-            color: row.isSelected ? "white" : Look.primaryText
+            color: row.isSelected ? Look.white : Look.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1
         }

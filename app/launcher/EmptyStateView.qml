@@ -20,21 +20,21 @@ Item {
         // Centred in whatever height the view is given, 28 from its edges at the least.
         y: Math.max(28, (empty.height - column.implicitHeight) / 2)
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 10
+        spacing: Look.largeSpacing
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 48
             height: 48
             radius: 24
-            color: Qt.rgba(1, 1, 1, 0.07)
+            color: Look.subtleFill
 
             Text {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: Look.glyph(empty.symbol)
                 font.family: Look.symbolFont
-                font.pixelSize: Look.symbolPixelSize(22)
+                font.pixelSize: Look.symbolPixelSize(Look.title1Size)
                 color: Look.secondaryText
             }
         }
@@ -44,7 +44,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             text: Look.shownLine(empty.title)
-            font.pixelSize: 14
+            font.pixelSize: Look.prominentSize
             font.weight: Font.DemiBold
             color: Look.primaryText
         }
@@ -55,7 +55,7 @@ Item {
             width: Math.min(380, Math.max(0, empty.width - 40))
             textFormat: Text.PlainText
             text: Look.shownLine(empty.message)
-            font.pixelSize: 13 // 12.5, rounded: pixel sizes are whole numbers
+            font.pixelSize: Look.bodySize // 12.5, rounded: pixel sizes are whole numbers
             color: Look.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -66,8 +66,8 @@ Item {
 
             anchors.horizontalCenter: parent.horizontalCenter
             visible: children.length > 0
-            topPadding: 2
-            spacing: 8
+            topPadding: Look.tinySpacing
+            spacing: Look.spacing
         }
     }
 }

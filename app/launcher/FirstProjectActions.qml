@@ -8,53 +8,53 @@ Column {
 
     required property LauncherController controller
 
-    spacing: 10
+    spacing: Look.largeSpacing
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: Look.spacing
 
         T.Button {
             id: fromFolder
 
             objectName: "newFromFolder"
             hoverEnabled: true
-            leftPadding: 14
-            rightPadding: 14
+            leftPadding: Look.wideSpacing
+            rightPadding: Look.wideSpacing
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: 32
             onClicked: actions.controller.newFromFolder()
 
             PanelToolTip {
                 visible: fromFolder.hovered
-                delay: 500
+                delay: Look.toolTipDelay
                 text: actions.controller.texts.newFromFolderHelp
             }
 
             contentItem: Row {
-                spacing: 6
+                spacing: Look.mediumSpacing
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     text: Look.glyph("folder.badge.plus")
                     font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(13)
-                    color: "white"
+                    font.pixelSize: Look.symbolPixelSize(Look.bodySize)
+                    color: Look.white
                 }
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     text: actions.controller.texts.newFromFolder
-                    font.pixelSize: 13
+                    font.pixelSize: Look.headlineSize
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Look.white
                 }
             }
 
             background: Rectangle {
-                radius: 8
+                radius: Look.groupRadius
                 color: fromFolder.down ? Qt.darker(Look.accent, 1.15) : Look.accent
             }
         }
@@ -72,7 +72,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: actions.controller.texts.agentHint
         textFormat: Text.StyledText
-        font.pixelSize: 12
+        font.pixelSize: Look.calloutSize
         color: Look.tertiaryText
     }
 }

@@ -19,10 +19,10 @@ Item {
     Row {
         id: header
 
-        x: 10
-        y: 10
-        height: 28
-        spacing: 8
+        x: Look.largeSpacing
+        y: Look.largeSpacing
+        height: Look.controlHeight
+        spacing: Look.spacing
 
         BackButton {
             anchors.verticalCenter: parent.verticalCenter
@@ -33,7 +33,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: "History"
-            font.pixelSize: 13
+            font.pixelSize: Look.headlineSize
             font.weight: Font.DemiBold
             color: Look.primaryText
         }
@@ -43,7 +43,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: historyController.weekText
-            font.pixelSize: 10
+            font.pixelSize: Look.captionSize
             color: Look.secondaryText
         }
     }
@@ -53,22 +53,22 @@ Item {
 
         objectName: "exportCsv"
         anchors.right: parent.right
-        anchors.rightMargin: 10
-        y: 10
-        implicitWidth: 28
-        implicitHeight: 28
+        anchors.rightMargin: Look.largeSpacing
+        y: Look.largeSpacing
+        implicitWidth: Look.controlHeight
+        implicitHeight: Look.controlHeight
         hoverEnabled: true
         onClicked: historyController.exportCsv()
 
         PanelToolTip {
             visible: exportButton.hovered
-            delay: 500
+            delay: Look.toolTipDelay
             text: "Export every session as CSV"
         }
 
         contentItem: PaneSymbol {
             name: "square.and.arrow.up"
-            size: 13
+            size: Look.bodySize
             color: Look.secondaryText
             horizontalAlignment: Text.AlignHCenter
         }
@@ -77,7 +77,7 @@ Item {
     Rectangle {
         id: divider
 
-        y: 48
+        y: 2 * Look.largeSpacing + Look.controlHeight
         width: parent.width
         height: 1
         color: Look.separator
@@ -86,9 +86,9 @@ Item {
     EmptyStateView {
         objectName: "historyEmpty"
         visible: historyController.days.length === 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         symbol: "clock"
         title: "No time tracked yet"
         message: "Tovik logs how long each project is open, day by day, so you can see where the week went. It pauses while your computer sleeps or is locked, and exports to CSV."
@@ -96,17 +96,17 @@ Item {
 
     ScrollView {
         visible: historyController.days.length > 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         contentWidth: availableWidth
 
         Column {
-            x: 10
-            width: history.width - 20
-            topPadding: 10
-            bottomPadding: 10
-            spacing: 12
+            x: Look.largeSpacing
+            width: history.width - 2 * Look.largeSpacing
+            topPadding: Look.largeSpacing
+            bottomPadding: Look.largeSpacing
+            spacing: Look.gutter
 
             Repeater {
                 model: historyController.days
@@ -117,7 +117,7 @@ Item {
                     required property var modelData
 
                     width: parent.width
-                    spacing: 4
+                    spacing: Look.smallSpacing
 
                     Item {
                         width: parent.width
@@ -129,7 +129,7 @@ Item {
                             objectName: "dayLabel"
                             textFormat: Text.PlainText
                             text: day.modelData.label
-                            font.pixelSize: 10
+                            font.pixelSize: Look.captionSize
                             font.weight: Font.DemiBold
                             color: Look.secondaryText
                         }
@@ -138,7 +138,7 @@ Item {
                             anchors.right: parent.right
                             textFormat: Text.PlainText
                             text: day.modelData.total
-                            font.pixelSize: 10
+                            font.pixelSize: Look.captionSize
                             font.weight: Font.DemiBold
                             color: Look.secondaryText
                         }
@@ -159,7 +159,7 @@ Item {
                                 width: 16
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: total.modelData.symbol
-                                size: 12
+                                size: Look.calloutSize
                                 horizontalAlignment: Text.AlignHCenter
                             }
 
@@ -169,7 +169,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: Look.shownName(total.modelData.name)
-                                font.pixelSize: 13
+                                font.pixelSize: Look.bodySize
                                 color: Look.primaryText
                                 elide: Text.ElideRight
                             }
@@ -188,7 +188,7 @@ Item {
                                     width: historyController.barWidth(total.modelData.seconds, total.modelData.longest,
                                                                       barColumn.width)
                                     radius: 2
-                                    color: Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.5)
+                                    color: Look.faded(Look.accent, 0.5)
                                 }
                             }
 
@@ -199,7 +199,7 @@ Item {
                                 horizontalAlignment: Text.AlignRight
                                 textFormat: Text.PlainText
                                 text: total.modelData.duration
-                                font.pixelSize: 10
+                                font.pixelSize: Look.captionSize
                                 color: Look.secondaryText
                             }
                         }

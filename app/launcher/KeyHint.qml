@@ -9,7 +9,7 @@ Row {
     // Shown before the chip; none when empty.
     property string label: ""
 
-    spacing: 4
+    spacing: Look.smallSpacing
 
     Text {
         objectName: "label"
@@ -17,7 +17,7 @@ Row {
         visible: hint.label !== ""
         textFormat: Text.PlainText
         text: hint.label
-        font.pixelSize: 10
+        font.pixelSize: Look.captionSize
         color: Look.secondaryText
     }
 
@@ -26,8 +26,8 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: keysText.implicitWidth + 10
         height: keysText.implicitHeight + 2
-        radius: 4
-        color: Qt.rgba(1, 1, 1, 0.1)
+        radius: Look.tinyRadius
+        color: Look.faded(Look.white, 0.1)
 
         Text {
             id: keysText
@@ -35,7 +35,7 @@ Row {
             anchors.centerIn: parent
             textFormat: Text.PlainText
             text: hint.keys
-            font.pixelSize: 11
+            font.pixelSize: Look.subheadlineSize
             font.weight: Font.Medium
             color: Look.secondaryText
         }

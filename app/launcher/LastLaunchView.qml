@@ -22,18 +22,18 @@ Rectangle {
 
     objectName: "lastLaunch"
     implicitHeight: column.implicitHeight + 24
-    radius: 9
+    radius: Look.cardRadius
     color: Look.cardBackground
     border.width: 1
-    border.color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.35)
+    border.color: Look.faded(card.tone, 0.35)
 
     Column {
         id: column
 
-        x: 12
+        x: Look.gutter
         y: 12
         width: card.width - 24
-        spacing: 8
+        spacing: Look.spacing
 
         T.AbstractButton {
             id: header
@@ -46,7 +46,7 @@ Rectangle {
 
             PanelToolTip {
                 visible: header.hovered
-                delay: 500
+                delay: Look.toolTipDelay
                 text: card.isExpanded ? "Hide the steps" : "Show every step of the last launch"
             }
 
@@ -72,7 +72,7 @@ Rectangle {
                     width: chevron.x - x - 7
                     textFormat: Text.PlainText
                     text: Look.shownLine(card.run.header)
-                    font.pixelSize: 13
+                    font.pixelSize: Look.bodySize
                     font.weight: Font.Medium
                     color: Look.primaryText
                     elide: Text.ElideRight
@@ -84,7 +84,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     name: "chevron.right"
-                    size: 11
+                    size: Look.subheadlineSize
                     color: Look.tertiaryText
                     rotation: card.isExpanded ? 90 : 0
                 }
@@ -96,7 +96,7 @@ Rectangle {
             visible: card.isExpanded
             x: 2
             width: parent.width - 2
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             Repeater {
                 model: card.isExpanded ? card.run.rows : []
@@ -106,12 +106,12 @@ Rectangle {
 
                     required property var modelData
 
-                    spacing: 8
+                    spacing: Look.spacing
 
                     PaneSymbol {
                         width: 14
                         name: line.modelData.symbol
-                        size: 11
+                        size: Look.subheadlineSize
                         color: card.toneColor(line.modelData.tone)
                         horizontalAlignment: Text.AlignHCenter
                     }
@@ -122,7 +122,7 @@ Rectangle {
                         Text {
                             textFormat: Text.PlainText
                             text: Look.shownLine(line.modelData.summary)
-                            font.pixelSize: 12
+                            font.pixelSize: Look.calloutSize
                             color: line.modelData.dimmed ? Look.secondaryText : Look.primaryText
                         }
 
@@ -131,7 +131,7 @@ Rectangle {
                             width: card.width - 60
                             textFormat: Text.PlainText
                             text: Look.shownLine(line.modelData.second)
-                            font.pixelSize: 11
+                            font.pixelSize: Look.subheadlineSize
                             color: Look.secondaryText
                             wrapMode: Text.Wrap
                         }

@@ -33,13 +33,13 @@ Item {
         y: 18
         width: detail.width - 36
         height: detail.height - 36
-        spacing: 14
+        spacing: Look.wideSpacing
 
         Row {
             objectName: "detailHeader"
             width: parent.width
             height: 38
-            spacing: 8
+            spacing: Look.spacing
 
             WorkspaceIconTile {
                 anchors.verticalCenter: parent.verticalCenter
@@ -60,7 +60,7 @@ Item {
                 width: parent.width - 42 - 8 - 4 - 8 - buttons.width - 8
                 textFormat: Text.PlainText
                 text: Look.shownName(detail.pane.name ?? "")
-                font.pixelSize: 18
+                font.pixelSize: Look.paneTitleSize
                 font.weight: Font.DemiBold
                 color: Look.primaryText
                 elide: Text.ElideRight
@@ -70,7 +70,7 @@ Item {
                 id: buttons
 
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Look.spacing
 
                 TileButton {
                     symbol: "square.and.pencil"
@@ -105,7 +105,7 @@ Item {
                     visible: (detail.pane.missingHelp ?? "") !== ""
                     height: 30
                     name: "exclamationmark.triangle.fill"
-                    size: 14
+                    size: Look.prominentSize
                     color: Look.yellow
 
                     PanelToolTip {
@@ -132,36 +132,36 @@ Item {
             onClicked: details.primary()
 
             background: Rectangle {
-                radius: 8
+                radius: Look.groupRadius
                 color: Look.accent
             }
 
             contentItem: Item {
                 Row {
                     anchors.centerIn: parent
-                    spacing: 8
+                    spacing: Look.spacing
 
                     PaneSymbol {
                         name: detail.pane.primarySymbol ?? ""
-                        size: 14
-                        color: "white"
+                        size: Look.prominentSize
+                        color: Look.white
                     }
 
                     Text {
                         objectName: "primaryTitle"
                         textFormat: Text.PlainText
                         text: detail.pane.primaryTitle ?? ""
-                        font.pixelSize: 14
+                        font.pixelSize: Look.prominentSize
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: Look.white
                     }
 
                     Text {
                         textFormat: Text.PlainText
                         text: "↵"
-                        font.pixelSize: 14
+                        font.pixelSize: Look.prominentSize
                         font.weight: Font.DemiBold
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Look.onAccentSecondaryText
                     }
                 }
             }
@@ -174,7 +174,7 @@ Item {
             Row {
                 id: hintRow
 
-                spacing: 14
+                spacing: Look.wideSpacing
 
                 KeyHint {
                     keys: "Alt+↵"
@@ -216,7 +216,7 @@ Item {
 
             Row {
                 anchors.right: parent.right
-                spacing: 14
+                spacing: Look.wideSpacing
 
                 KeyHint {
                     visible: detail.pane.positionKeys !== undefined
@@ -261,18 +261,18 @@ Item {
                 id: cards
 
                 width: parent.width
-                spacing: 8
+                spacing: Look.spacing
 
                 Row {
                     objectName: "statusLine"
                     spacing: 7
-                    bottomPadding: 2
+                    bottomPadding: Look.tinySpacing
 
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8
                         height: 8
-                        radius: 4
+                        radius: Look.tinyRadius
                         color: detail.pane.tone === "open" ? Look.green
                              : detail.pane.tone === "unverified" ? Look.yellow : Look.tertiaryText
                     }
@@ -281,7 +281,7 @@ Item {
                         objectName: "statusText"
                         textFormat: Text.PlainText
                         text: detail.pane.status ?? ""
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                         font.weight: Font.Medium
                         color: detail.pane.tone === "open" ? Look.green
                              : detail.pane.tone === "unverified" ? Look.yellow : Look.secondaryText
@@ -291,7 +291,7 @@ Item {
                         visible: text !== ""
                         textFormat: Text.PlainText
                         text: detail.pane.today ?? ""
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                         font.weight: Font.Medium
                         color: Look.secondaryText
                     }
@@ -301,12 +301,12 @@ Item {
                     objectName: "accessCard"
                     visible: detail.pane.unverified === true
                     width: parent.width
-                    outline: Qt.rgba(Look.yellow.r, Look.yellow.g, Look.yellow.b, 0.35)
-                    spacing: 8
+                    outline: Look.faded(Look.yellow, 0.35)
+                    spacing: Look.spacing
 
                     Row {
                         width: parent.width
-                        spacing: 8
+                        spacing: Look.spacing
 
                         PaneSymbol {
                             width: 16
@@ -318,7 +318,7 @@ Item {
                             width: parent.width - 24
                             textFormat: Text.PlainText
                             text: "Tovik launched this, but needs window access to see its windows. Bring to Front works; Close can't close its windows until it's allowed."
-                            font.pixelSize: 12
+                            font.pixelSize: Look.calloutSize
                             color: Look.primaryText
                             wrapMode: Text.Wrap
                         }
@@ -359,14 +359,14 @@ Item {
 
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
+                                spacing: Look.spacing
 
                                 Text {
                                     objectName: "serverLink"
                                     visible: server.modelData.webPort !== null && server.modelData.webPort !== undefined
                                     textFormat: Text.PlainText
                                     text: "localhost:" + server.modelData.webPort
-                                    font.pixelSize: 13
+                                    font.pixelSize: Look.bodySize
                                     font.underline: linkArea.containsMouse
                                     color: Look.accent
 
@@ -388,14 +388,14 @@ Item {
                                     visible: server.modelData.portText !== ""
                                     textFormat: Text.PlainText
                                     text: server.modelData.portText
-                                    font.pixelSize: 13
+                                    font.pixelSize: Look.bodySize
                                     color: Look.primaryText
                                 }
 
                                 Text {
                                     textFormat: Text.PlainText
                                     text: Look.shownLine(server.modelData.command)
-                                    font.pixelSize: 13
+                                    font.pixelSize: Look.bodySize
                                     color: Look.tertiaryText
 
                                     PanelToolTip {
@@ -440,12 +440,12 @@ Item {
                     symbol: "arrow.triangle.branch"
 
                     Row {
-                        spacing: 10
+                        spacing: Look.largeSpacing
 
                         Text {
                             textFormat: Text.PlainText
                             text: Look.shownLine(detail.pane.git ? detail.pane.git.branch : "")
-                            font.pixelSize: 13
+                            font.pixelSize: Look.bodySize
                             color: Look.accent
                         }
 
@@ -453,15 +453,15 @@ Item {
                             visible: text !== ""
                             textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.changed : ""
-                            font.pixelSize: 13
-                            color: "#FF9F0A"
+                            font.pixelSize: Look.bodySize
+                            color: Look.orange
                         }
 
                         Text {
                             visible: text !== ""
                             textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.ahead : ""
-                            font.pixelSize: 13
+                            font.pixelSize: Look.bodySize
                             color: Look.secondaryText
 
                             PanelToolTip {
@@ -481,7 +481,7 @@ Item {
                             visible: text !== ""
                             textFormat: Text.PlainText
                             text: detail.pane.git ? detail.pane.git.behind : ""
-                            font.pixelSize: 13
+                            font.pixelSize: Look.bodySize
                             color: Look.accent
 
                             PanelToolTip {
@@ -501,7 +501,7 @@ Item {
                             visible: detail.pane.git ? detail.pane.git.clean : false
                             textFormat: Text.PlainText
                             text: "clean"
-                            font.pixelSize: 13
+                            font.pixelSize: Look.bodySize
                             color: Look.tertiaryText
                         }
                     }
@@ -518,7 +518,7 @@ Item {
                         width: parent.width
                         textFormat: Text.PlainText
                         text: Look.shownLine(detail.pane.windows ?? "")
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                         color: Look.secondaryText
                         wrapMode: Text.Wrap
                     }
@@ -540,12 +540,12 @@ Item {
                             required property var modelData
 
                             objectName: "stepRow"
-                            spacing: 8
+                            spacing: Look.spacing
 
                             PaneSymbol {
                                 width: 16
                                 name: stepRow.modelData.symbol
-                                size: 11
+                                size: Look.subheadlineSize
                                 color: Look.tertiaryText
                                 horizontalAlignment: Text.AlignHCenter
                             }
@@ -555,7 +555,7 @@ Item {
                                 width: cards.width - 24 - 24
                                 textFormat: Text.PlainText
                                 text: Look.shownLine(stepRow.modelData.text)
-                                font.pixelSize: 12
+                                font.pixelSize: Look.calloutSize
                                 color: Look.secondaryText
                                 elide: Text.ElideRight
                             }
@@ -567,7 +567,7 @@ Item {
                             // The whole text, which the row may cut.
                             PanelToolTip {
                                 visible: stepHover.hovered
-                                delay: 500
+                                delay: Look.toolTipDelay
                                 text: Look.shownLines(stepRow.modelData.text)
                             }
                         }

@@ -10,7 +10,7 @@ Rectangle {
     required property LauncherController controller
     readonly property var items: controller.footerItems
 
-    implicitHeight: 38
+    implicitHeight: Look.footerHeight
     color: Look.deepBackground
 
     component FooterButton: AbstractButton {
@@ -28,7 +28,7 @@ Rectangle {
 
         PanelToolTip {
             visible: button.hovered
-            delay: 500
+            delay: Look.toolTipDelay
             text: button.item.help
         }
 
@@ -53,7 +53,7 @@ Rectangle {
                 visible: button.item.title !== ""
                 textFormat: Text.PlainText
                 text: button.item.title
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 font.weight: Font.Medium
                 color: button.active ? Look.accent : button.hovered ? Look.primaryText : Look.secondaryText
             }
@@ -62,9 +62,9 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: 14
-        spacing: 14
+        anchors.leftMargin: Look.wideSpacing
+        anchors.rightMargin: Look.wideSpacing
+        spacing: Look.wideSpacing
 
         FooterButton {
             objectName: "workspacesTab"
@@ -94,7 +94,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             text: footer.controller.texts.footerTitle
-            font.pixelSize: 11
+            font.pixelSize: Look.subheadlineSize
             font.weight: Font.Medium
             color: Look.tertiaryText
         }

@@ -51,7 +51,7 @@ FocusScope {
 
                 objectName: "screen"
                 width: parent.width
-                height: launcher.isWide ? 461 : implicitHeight
+                height: launcher.isWide ? Look.wideContentHeight : implicitHeight
                 focus: true
                 sourceComponent: [welcomeScreen, runningScreen, historyScreen, fullScreen, slimScreen,
                     openScreen][launcher.screen]
@@ -66,7 +66,7 @@ FocusScope {
             LauncherFooter {
                 objectName: "footer"
                 width: parent.width
-                height: 38
+                height: Look.footerHeight
                 controller: launcher
             }
         }
@@ -117,13 +117,13 @@ FocusScope {
 
             Item {
                 width: parent.width
-                height: 44
+                height: Look.searchRowHeight
 
                 SearchRow {
                     id: slimSearch
 
-                    x: 12
-                    width: (toggle.visible ? toggle.x - 8 : parent.width - 12) - x
+                    x: Look.gutter
+                    width: (toggle.visible ? toggle.x - Look.spacing : parent.width - Look.gutter) - x
                     height: parent.height
                     controller: launcher
                     Component.onCompleted: {
@@ -139,7 +139,7 @@ FocusScope {
                     visible: launcher.showsListToggle
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.right: parent.right
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: Look.gutter
                     small: true
                     focusPolicy: Qt.NoFocus // qmllint disable type property
                     help: launcher.listToggleHelp
@@ -152,7 +152,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             text: launcher.listToggleTitle
                             font: toggle.font
-                            color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(toggle.hovered))
+                            color: Look.faded(Look.white, Look.pillLabelOpacity(toggle.hovered))
                         }
 
                         Text {
@@ -160,8 +160,8 @@ FocusScope {
                             textFormat: Text.PlainText
                             text: Look.glyph(launcher.listToggleSymbol)
                             font.family: Look.symbolFont
-                            font.pixelSize: Look.symbolPixelSize(10)
-                            color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(toggle.hovered))
+                            font.pixelSize: Look.symbolPixelSize(Look.captionSize)
+                            color: Look.faded(Look.white, Look.pillLabelOpacity(toggle.hovered))
                         }
                     }
                 }
@@ -213,7 +213,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
                 text: launcher.texts.noMatches
-                font.pixelSize: 13
+                font.pixelSize: Look.bodySize
                 color: Look.secondaryText
             }
 
@@ -231,7 +231,7 @@ FocusScope {
             objectName: "fullLayout"
 
             Rectangle {
-                width: 250
+                width: Look.listColumnWidth
                 height: parent.height
                 color: Look.deepBackground
             }
@@ -240,18 +240,18 @@ FocusScope {
                 anchors.fill: parent
 
                 Column {
-                    width: 250
+                    width: Look.listColumnWidth
                     height: parent.height
 
                     Item {
                         width: parent.width
-                        height: 44
+                        height: Look.searchRowHeight
 
                         SearchRow {
                             id: fullSearch
 
-                            x: 12
-                            width: parent.width - 24
+                            x: Look.gutter
+                            width: parent.width - 2 * Look.gutter
                             height: parent.height
                             controller: launcher
                             Component.onCompleted: {
@@ -270,7 +270,7 @@ FocusScope {
                     WorkspaceList {
                         objectName: "fullRows"
                         width: parent.width
-                        height: parent.height - 45
+                        height: parent.height - Look.searchRowHeight - 1
                         controller: launcher
                         sectionHeaders: true
                     }
@@ -304,7 +304,7 @@ FocusScope {
 
             Rectangle {
                 width: parent.width
-                height: 44
+                height: Look.searchRowHeight
                 color: Look.deepBackground
 
                 OpenWorkspaceHeader {
@@ -317,11 +317,11 @@ FocusScope {
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: Look.spacing
                     width: 190
-                    height: 28
-                    radius: 7
-                    color: Qt.rgba(1, 1, 1, 0.07)
+                    height: Look.controlHeight
+                    radius: Look.controlRadius
+                    color: Look.subtleFill
 
                     SearchRow {
                         id: compactSearch
@@ -347,7 +347,7 @@ FocusScope {
 
             Item {
                 width: parent.width
-                height: 461 - 45 - hint.height
+                height: Look.wideContentHeight - Look.searchRowHeight - 1 - hint.height
 
                 Loader {
                     anchors.fill: parent

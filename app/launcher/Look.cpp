@@ -58,6 +58,51 @@ QColor Look::yellow() const {
 QColor Look::red() const {
     return color(WorkspaceColor::red);
 }
+QColor Look::blue() const {
+    return color(WorkspaceColor::blue);
+}
+QColor Look::indigo() const {
+    return color(WorkspaceColor::indigo);
+}
+QColor Look::purple() const {
+    return color(WorkspaceColor::purple);
+}
+QColor Look::pink() const {
+    return color(WorkspaceColor::pink);
+}
+QColor Look::orange() const {
+    return color(WorkspaceColor::orange);
+}
+QColor Look::mint() const {
+    return color(WorkspaceColor::mint);
+}
+QColor Look::teal() const {
+    return color(WorkspaceColor::teal);
+}
+QColor Look::brown() const {
+    return color(WorkspaceColor::brown);
+}
+QColor Look::gray() const {
+    return color(WorkspaceColor::gray);
+}
+QColor Look::white() const {
+    return QColor(Qt::white);
+}
+QColor Look::black() const {
+    return QColor(Qt::black);
+}
+QColor Look::hoverFill() const {
+    return Palette::hoverFill();
+}
+QColor Look::subtleFill() const {
+    return Palette::subtleFill();
+}
+QColor Look::scrim() const {
+    return Palette::scrim();
+}
+QColor Look::onAccentSecondaryText() const {
+    return Palette::onAccentSecondaryText();
+}
 QString Look::symbolFont() const {
     return symbols::fontFamily();
 }
@@ -90,6 +135,12 @@ QString Look::backButtonHelp() const {
 }
 QString Look::accessibilityNote() const {
     return views::accessibilityNote();
+}
+
+QColor Look::faded(const QColor& color, double opacity) const {
+    QColor faded = color;
+    faded.setAlphaF(float(opacity));
+    return faded;
 }
 
 QColor Look::tint(const QVariant& storedColor, const QString& workspaceId) const {

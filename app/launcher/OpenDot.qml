@@ -11,7 +11,7 @@ Rectangle {
     radius: 3.5
     color: Look.green
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, ringOpacity)
+    border.color: Look.faded(Look.white, ringOpacity)
 
     HoverHandler {
         id: dotHover
@@ -19,7 +19,7 @@ Rectangle {
 
     PanelToolTip {
         visible: dotHover.hovered
-        delay: 500
+        delay: Look.toolTipDelay
         text: Look.openDotHelp
     }
 }

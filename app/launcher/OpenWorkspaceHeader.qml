@@ -10,7 +10,7 @@ Row {
     required property OpenTabsController tabs
     required property LauncherController controller
 
-    spacing: 8
+    spacing: Look.spacing
 
     WorkspaceMenu {
         id: menu
@@ -25,39 +25,39 @@ Row {
         focusPolicy: Qt.NoFocus // qmllint disable type property
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: projectsLabel.implicitWidth + 20
-        implicitHeight: 28
+        implicitHeight: Look.controlHeight
         hoverEnabled: true
         onClicked: header.tabs.toggleProjectList()
 
         PanelToolTip {
             visible: projects.hovered
-            delay: 500
+            delay: Look.toolTipDelay
             text: header.tabs.projectsHelp
         }
 
         background: Rectangle {
-            radius: 7
-            color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.14 : 0.07)
+            radius: Look.controlRadius
+            color: Look.faded(Look.white, header.tabs.listShown ? 0.14 : 0.07)
         }
 
         Row {
             id: projectsLabel
 
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             PaneSymbol {
                 name: header.tabs.listShown ? "sidebar.left" : "square.stack"
-                size: 12
-                color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.94 : 0.66)
+                size: Look.calloutSize
+                color: header.tabs.listShown ? Look.primaryText : Look.secondaryText
             }
 
             Text {
                 textFormat: Text.PlainText
                 text: "Projects"
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 font.weight: Font.Medium
-                color: Qt.rgba(1, 1, 1, header.tabs.listShown ? 0.94 : 0.66)
+                color: header.tabs.listShown ? Look.primaryText : Look.secondaryText
             }
         }
     }
@@ -66,7 +66,7 @@ Row {
         objectName: "tabStrip"
         visible: header.tabs.tabs.length >= 2
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Look.smallSpacing
 
         Repeater {
             model: header.tabs.tabs
@@ -80,19 +80,19 @@ Row {
                 objectName: "tab"
                 focusPolicy: Qt.NoFocus // qmllint disable type property
                 implicitWidth: tabLabel.implicitWidth + 16
-                implicitHeight: 28
+                implicitHeight: Look.controlHeight
                 hoverEnabled: true
                 onClicked: header.tabs.selectTab(tab.modelData.workspaceId, tab.index) // qmllint disable unqualified
 
                 PanelToolTip {
                     visible: tab.hovered && tab.modelData.help !== ""
-                    delay: 500
+                    delay: Look.toolTipDelay
                     text: tab.modelData.help
                 }
 
                 background: Rectangle {
-                    radius: 7
-                    color: tab.modelData.active ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
+                    radius: Look.controlRadius
+                    color: tab.modelData.active ? Look.faded(Look.white, 0.14) : "transparent"
                 }
 
                 // Left clicks go on to the tab.
@@ -108,7 +108,7 @@ Row {
                     id: tabLabel
 
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: Look.mediumSpacing
 
                     WorkspaceIconTile {
                         anchors.verticalCenter: parent.verticalCenter
@@ -125,9 +125,9 @@ Row {
                         width: Math.min(implicitWidth, 120)
                         textFormat: Text.PlainText
                         text: Look.shownName(tab.modelData.name)
-                        font.pixelSize: 12
+                        font.pixelSize: Look.calloutSize
                         font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, tab.modelData.active ? 0.94 : 0.66)
+                        color: tab.modelData.active ? Look.primaryText : Look.secondaryText
                         elide: Text.ElideRight
                     }
                 }

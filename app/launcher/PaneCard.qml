@@ -12,7 +12,7 @@ Rectangle {
     default property alias content: body.data
 
     implicitHeight: column.implicitHeight + 24
-    radius: 9
+    radius: Look.cardRadius
     color: Look.cardBackground
     border.width: 1
     border.color: card.outline
@@ -20,24 +20,24 @@ Rectangle {
     Column {
         id: column
 
-        x: 12
+        x: Look.gutter
         y: 12
         width: card.width - 24
         spacing: card.spacing
 
         Row {
             visible: card.title !== ""
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             PaneSymbol {
                 name: card.symbol
-                size: 12
+                size: Look.calloutSize
             }
 
             Text {
                 textFormat: Text.PlainText
                 text: card.title
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 font.weight: Font.DemiBold
                 color: Look.secondaryText
             }

@@ -9,7 +9,7 @@ T.CheckBox {
     property string help: ""
 
     hoverEnabled: true
-    spacing: 6
+    spacing: Look.mediumSpacing
     implicitWidth: implicitIndicatorWidth + spacing + implicitContentWidth
     implicitHeight: Math.max(implicitIndicatorHeight, implicitContentHeight)
 
@@ -19,16 +19,16 @@ T.CheckBox {
         implicitWidth: 14
         implicitHeight: 14
         radius: 3
-        color: box.checked ? Look.accent : Qt.rgba(1, 1, 1, box.hovered ? 0.14 : 0.08)
+        color: box.checked ? Look.accent : Look.faded(Look.white, box.hovered ? 0.14 : 0.08)
         border.width: box.checked ? 0 : 1
-        border.color: Qt.rgba(1, 1, 1, 0.3)
+        border.color: Look.faded(Look.white, 0.3)
 
         PaneSymbol {
             anchors.centerIn: parent
             visible: box.checked
             name: "checkmark"
-            size: 10
-            color: "white"
+            size: Look.captionSize
+            color: Look.white
         }
     }
 
@@ -43,7 +43,7 @@ T.CheckBox {
 
     PanelToolTip {
         visible: box.help !== "" && box.hovered
-        delay: 500
+        delay: Look.toolTipDelay
         text: box.help
     }
 }

@@ -12,9 +12,9 @@ T.ToolTip {
     y: -height - 4
     implicitWidth: Math.min(360, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
-    margins: 6
-    leftPadding: 8
-    rightPadding: 8
+    margins: Look.mediumSpacing
+    leftPadding: Look.spacing
+    rightPadding: Look.spacing
     topPadding: 5
     bottomPadding: 5
 
@@ -22,16 +22,16 @@ T.ToolTip {
         objectName: "toolTipText"
         text: tip.text
         textFormat: Text.PlainText
-        font.pixelSize: 12
+        font.pixelSize: Look.calloutSize
         color: Look.primaryText
         wrapMode: Text.Wrap
     }
 
     background: Rectangle {
         objectName: "toolTipCard"
-        radius: 6
+        radius: Look.smallRadius
         color: Look.cardBackground
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.14)
+        border.color: Look.faded(Look.white, 0.14)
     }
 }

@@ -26,7 +26,7 @@ T.Button {
         textFormat: Text.PlainText
         text: pill.text
         font: pill.font
-        color: Qt.rgba(1, 1, 1, Look.pillLabelOpacity(pill.hovered))
+        color: Look.faded(Look.white, Look.pillLabelOpacity(pill.hovered))
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -35,12 +35,12 @@ T.Button {
     background: Rectangle {
         objectName: "fill"
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, Look.pillFillOpacity(pill.down, pill.hovered))
+        color: Look.faded(Look.white, Look.pillFillOpacity(pill.down, pill.hovered))
     }
 
     PanelToolTip {
         visible: pill.help !== "" && pill.hovered
-        delay: 500
+        delay: Look.toolTipDelay
         text: pill.help
     }
 }

@@ -24,7 +24,7 @@ Item {
     Rectangle {
         objectName: "backdrop"
         anchors.fill: parent
-        color: "black"
+        color: Look.black
         opacity: overlay.shown ? 0.35 : 0
         visible: opacity > 0
 
@@ -67,7 +67,7 @@ Item {
             width: panel.width + 2 * blur
             height: panel.height + 2 * blur
             blur: 12
-            color: Qt.rgba(0, 0, 0, 0.4)
+            color: Look.faded(Look.black, 0.4)
         }
 
         Behavior on x {
@@ -92,7 +92,7 @@ Item {
             id: head
 
             width: parent.width
-            height: 44
+            height: Look.searchRowHeight
 
             Text {
                 objectName: "overlayTitle"
@@ -100,16 +100,16 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: overlay.tabs.overlayTitle
-                font.pixelSize: 13
+                font.pixelSize: Look.headlineSize
                 font.weight: Font.DemiBold
                 color: Look.primaryText
             }
 
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 14
+                anchors.rightMargin: Look.wideSpacing
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 12
+                spacing: Look.gutter
 
                 KeyHint {
                     anchors.verticalCenter: parent.verticalCenter
@@ -136,13 +136,13 @@ Item {
 
                     PanelToolTip {
                         visible: closeButton.hovered
-                        delay: 500
+                        delay: Look.toolTipDelay
                         text: "Close (Esc)"
                     }
 
                     contentItem: PaneSymbol {
                         name: "xmark"
-                        size: 11
+                        size: Look.subheadlineSize
                         horizontalAlignment: Text.AlignHCenter
                     }
                 }
@@ -150,7 +150,7 @@ Item {
         }
 
         Rectangle {
-            y: 44
+            y: Look.searchRowHeight
             width: parent.width - 1
             height: 1
             color: Look.separator
@@ -161,19 +161,19 @@ Item {
             visible: overlay.list.visibleCount === 0
             anchors.horizontalCenter: parent.horizontalCenter
             // Centred in the space under the header.
-            y: 45 + (parent.height - 45 - height) / 2
+            y: Look.searchRowHeight + 1 + (parent.height - Look.searchRowHeight - 1 - height) / 2
             textFormat: Text.PlainText
             text: overlay.tabs.emptyText
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
             color: Look.secondaryText
         }
 
         WorkspaceList {
             objectName: "projectRows"
             visible: overlay.list.visibleCount > 0
-            y: 45
+            y: Look.searchRowHeight + 1
             width: parent.width - 1
-            height: parent.height - 45
+            height: parent.height - Look.searchRowHeight - 1
             controller: overlay.list
             dockRows: true
         }

@@ -22,10 +22,10 @@ Item {
     }
 
     Row {
-        x: 10
-        y: 10
-        height: 28
-        spacing: 8
+        x: Look.largeSpacing
+        y: Look.largeSpacing
+        height: Look.controlHeight
+        spacing: Look.spacing
 
         BackButton {
             anchors.verticalCenter: parent.verticalCenter
@@ -36,7 +36,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: "Running"
-            font.pixelSize: 13
+            font.pixelSize: Look.headlineSize
             font.weight: Font.DemiBold
             color: Look.primaryText
         }
@@ -47,18 +47,20 @@ Item {
 
         objectName: "allPorts"
         anchors.right: parent.right
-        anchors.rightMargin: 10
-        y: 10
-        height: 28
+        anchors.rightMargin: Look.largeSpacing
+        y: Look.largeSpacing
+        height: Look.controlHeight
         text: "All ports"
-        font.pixelSize: 11
+        font.pixelSize: Look.subheadlineSize
         checked: runningController.showsAll
         onToggled: runningController.showsAll = checked
         help: "Also show background helpers, not just servers started from a project folder"
     }
 
     Rectangle {
-        y: 48
+        id: divider
+
+        y: 2 * Look.largeSpacing + Look.controlHeight
         width: parent.width
         height: 1
         color: Look.separator
@@ -67,9 +69,9 @@ Item {
     EmptyStateView {
         objectName: "runningEmpty"
         visible: runningController.groups.length === 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         symbol: "server.rack"
         title: runningController.showsAll ? "Nothing is listening on a port" : "No dev servers running"
         message: runningController.showsAll ? "Not even background helpers right now."
@@ -86,17 +88,17 @@ Item {
 
     ScrollView {
         visible: runningController.groups.length > 0
-        y: 49
+        y: divider.y + 1
         width: parent.width
-        height: parent.height - 49
+        height: parent.height - y
         contentWidth: availableWidth
 
         Column {
-            x: 10
-            width: running.width - 20
-            topPadding: 10
-            bottomPadding: 10
-            spacing: 10
+            x: Look.largeSpacing
+            width: running.width - 2 * Look.largeSpacing
+            topPadding: Look.largeSpacing
+            bottomPadding: Look.largeSpacing
+            spacing: Look.largeSpacing
 
             Repeater {
                 model: runningController.groups
@@ -109,7 +111,7 @@ Item {
 
                     objectName: "group"
                     width: parent.width
-                    spacing: 4
+                    spacing: Look.smallSpacing
 
                     Item {
                         width: parent.width
@@ -120,14 +122,14 @@ Item {
 
                             PaneSymbol {
                                 name: group.modelData.symbol
-                                size: 10
+                                size: Look.captionSize
                             }
 
                             Text {
                                 objectName: "groupTitle"
                                 textFormat: Text.PlainText
                                 text: Look.shownLine(group.modelData.title)
-                                font.pixelSize: 10
+                                font.pixelSize: Look.captionSize
                                 font.weight: Font.DemiBold
                                 color: Look.secondaryText
                             }
@@ -139,7 +141,7 @@ Item {
                             anchors.right: parent.right
                             textFormat: Text.PlainText
                             text: "Stop all"
-                            font.pixelSize: 10
+                            font.pixelSize: Look.captionSize
                             font.underline: stopAllArea.containsMouse
                             color: Look.accent
 
@@ -164,8 +166,8 @@ Item {
                             objectName: "process"
                             width: group.width
                             height: info.implicitHeight + 6
-                            radius: 6
-                            color: Qt.rgba(1, 1, 1, 0.04)
+                            radius: Look.smallRadius
+                            color: Look.faded(Look.white, 0.04)
 
                             Text {
                                 id: portsText
@@ -174,7 +176,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: process.modelData.ports
-                                font.pixelSize: 13
+                                font.pixelSize: Look.bodySize
                                 font.family: "monospace"
                                 font.weight: Font.Medium
                                 color: Look.primaryText
@@ -196,7 +198,7 @@ Item {
                                     width: parent.width
                                     textFormat: Text.PlainText
                                     text: Look.shownLine(process.modelData.command)
-                                    font.pixelSize: 13
+                                    font.pixelSize: Look.bodySize
                                     color: Look.primaryText
                                     elide: Text.ElideRight
                                 }
@@ -206,7 +208,7 @@ Item {
                                     width: parent.width
                                     textFormat: Text.PlainText
                                     text: Look.shownLine(process.modelData.folder)
-                                    font.pixelSize: 10
+                                    font.pixelSize: Look.captionSize
                                     color: Look.tertiaryText
                                     elide: Text.ElideLeft
                                 }
@@ -220,9 +222,9 @@ Item {
                                 id: trailing
 
                                 anchors.right: parent.right
-                                anchors.rightMargin: 6
+                                anchors.rightMargin: Look.mediumSpacing
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
+                                spacing: Look.spacing
 
                                 Text {
                                     objectName: "uptime"
@@ -230,7 +232,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     textFormat: Text.PlainText
                                     text: process.modelData.uptime
-                                    font.pixelSize: 10
+                                    font.pixelSize: Look.captionSize
                                     color: Look.secondaryText
                                 }
 
@@ -251,7 +253,7 @@ Item {
 
                                     contentItem: PaneSymbol {
                                         name: "safari"
-                                        size: 13
+                                        size: Look.bodySize
                                         horizontalAlignment: Text.AlignHCenter
                                     }
                                 }
@@ -279,7 +281,7 @@ Item {
 
                                     contentItem: PaneSymbol {
                                         name: "stop.circle"
-                                        size: 13
+                                        size: Look.bodySize
                                         horizontalAlignment: Text.AlignHCenter
                                     }
                                 }

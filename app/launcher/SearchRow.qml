@@ -13,12 +13,12 @@ Item {
         field.forceActiveFocus();
     }
 
-    implicitHeight: 44
+    implicitHeight: Look.searchRowHeight
     implicitWidth: 200
 
     Row {
         anchors.fill: parent
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         Text {
             id: icon
@@ -28,7 +28,7 @@ Item {
             textFormat: Text.PlainText
             text: Look.glyph(search.controller.isListening ? "mic.fill" : "magnifyingglass")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(search.compact ? 13 : 14)
+            font.pixelSize: Look.symbolPixelSize(search.compact ? Look.bodySize : Look.prominentSize)
             color: search.controller.isListening ? Look.red : Look.secondaryText
 
             SequentialAnimation on opacity {
@@ -54,10 +54,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - icon.width - parent.spacing
             text: search.controller.query
-            font.pixelSize: search.compact ? 13 : 14
+            font.pixelSize: search.compact ? Look.bodySize : Look.prominentSize
             color: Look.primaryText
             selectionColor: Look.accent
-            selectedTextColor: "white"
+            selectedTextColor: Look.white
             clip: true
             focus: true
             onTextEdited: search.controller.query = text

@@ -17,7 +17,7 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.18)
+        border.color: Look.faded(Look.white, 0.18)
     }
 
     Item {

@@ -16,19 +16,19 @@ T.AbstractButton {
 
     contentItem: PaneSymbol {
         name: tile.symbol
-        size: 14
+        size: Look.prominentSize
         color: tile.tint
         horizontalAlignment: Text.AlignHCenter
     }
 
     background: Rectangle {
-        radius: 7
-        color: Qt.rgba(1, 1, 1, tile.hovered ? 0.12 : 0.08)
+        radius: Look.controlRadius
+        color: Look.faded(Look.white, tile.hovered ? 0.12 : 0.08)
     }
 
     PanelToolTip {
         visible: tile.help !== "" && tile.hovered
-        delay: 500
+        delay: Look.toolTipDelay
         text: tile.help
     }
 }

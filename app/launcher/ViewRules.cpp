@@ -1,5 +1,6 @@
 #include "app/launcher/ViewRules.h"
 
+#include "app/launcher/Metrics.h"
 #include "app/launcher/WorkspaceColor.h"
 
 namespace tovik::views {
@@ -25,8 +26,7 @@ std::optional<int> selectedSwatch(const std::optional<QString>& storedColor) {
 }
 
 PillMetrics pillMetrics(bool small) {
-    // Callout and caption2 text sizes.
-    return small ? PillMetrics{10, 7, 2} : PillMetrics{12, 12, 5};
+    return small ? PillMetrics{metrics::caption2Size, 7, 2} : PillMetrics{metrics::calloutSize, 12, 5};
 }
 
 double pillFillOpacity(bool pressed, bool hovered) {
@@ -43,7 +43,7 @@ QColor rowBackground(bool selected, bool hovering) {
     if (selected)
         return accentColor();
     if (hovering)
-        return QColor::fromRgbF(1, 1, 1, 0.06f);
+        return Palette::hoverFill();
     return Qt::transparent;
 }
 

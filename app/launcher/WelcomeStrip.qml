@@ -13,7 +13,7 @@ Item {
     property alias controller: welcome
 
     objectName: "welcomeStrip"
-    implicitWidth: 560
+    implicitWidth: Look.slimWidth
     implicitHeight: card.implicitHeight + 20
 
     WelcomeController {
@@ -23,14 +23,14 @@ Item {
     Rectangle {
         id: card
 
-        x: 10
-        y: 10
-        width: strip.width - 20
+        x: Look.largeSpacing
+        y: Look.largeSpacing
+        width: strip.width - 2 * Look.largeSpacing
         implicitHeight: column.implicitHeight + 28
-        radius: 10
+        radius: Look.sheetRadius
         color: Look.cardBackground
         border.width: 1
-        border.color: Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.45)
+        border.color: Look.faded(Look.accent, 0.45)
 
         Column {
             id: column
@@ -38,7 +38,7 @@ Item {
             x: 14
             y: 14
             width: card.width - 28
-            spacing: 12
+            spacing: Look.gutter
 
             Item {
                 width: parent.width
@@ -48,7 +48,7 @@ Item {
                     width: 40
                     height: 40
                     radius: 20
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: Look.faded(Look.white, 0.08)
 
                     // The tray's icon, so the person knows what to look for there.
                     ApplicationIcon {
@@ -69,7 +69,7 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         text: "Tovik lives here in your tray"
-                        font.pixelSize: 14
+                        font.pixelSize: Look.prominentSize
                         font.weight: Font.DemiBold
                         color: Look.primaryText
                     }
@@ -81,7 +81,7 @@ Item {
                         text: "Click the Tovik icon in the tray, or press <b><font color=\"#F0FFFFFF\">"
                               + Look.escaped(welcome.hotKeyText)
                               + "</font></b> from anywhere. Opening Tovik Launcher again from your applications menu brings it back too."
-                        font.pixelSize: 12
+                        font.pixelSize: Look.calloutSize
                         color: Look.secondaryText
                         wrapMode: Text.Wrap
                     }
@@ -92,23 +92,23 @@ Item {
 
                     objectName: "gotIt"
                     anchors.right: parent.right
-                    height: 28
-                    leftPadding: 14
-                    rightPadding: 14
+                    height: Look.controlHeight
+                    leftPadding: Look.wideSpacing
+                    rightPadding: Look.wideSpacing
                     text: "Got it"
                     onClicked: welcome.gotIt()
 
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: gotIt.text
-                        font.pixelSize: 13
+                        font.pixelSize: Look.headlineSize
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: Look.white
                         verticalAlignment: Text.AlignVCenter
                     }
 
                     background: Rectangle {
-                        radius: 7
+                        radius: Look.controlRadius
                         color: Look.accent
                     }
                 }
@@ -118,7 +118,7 @@ Item {
                 objectName: "importLine"
                 visible: welcome.importLine !== ""
                 width: parent.width
-                spacing: 8
+                spacing: Look.spacing
 
                 PaneSymbol {
                     width: 16
@@ -131,7 +131,7 @@ Item {
                     width: parent.width - 24
                     textFormat: Text.PlainText
                     text: welcome.importLine
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     color: Look.primaryText
                     wrapMode: Text.Wrap
                 }
@@ -140,7 +140,7 @@ Item {
             Row {
                 objectName: "accessLine"
                 width: parent.width
-                spacing: 8
+                spacing: Look.spacing
 
                 PaneSymbol {
                     width: 16
@@ -159,7 +159,7 @@ Item {
                         text: welcome.canSeeWindows
                               ? "Window access is on: Tovik can see, arrange and close your project windows."
                               : "Allow window access so Tovik can see, arrange and close your project windows. Launching works without it."
-                        font.pixelSize: 12
+                        font.pixelSize: Look.calloutSize
                         color: Look.primaryText
                         wrapMode: Text.Wrap
                     }
@@ -169,7 +169,7 @@ Item {
                         width: parent.width
                         textFormat: Text.PlainText
                         text: Look.accessibilityNote
-                        font.pixelSize: 11
+                        font.pixelSize: Look.subheadlineSize
                         color: Look.tertiaryText
                         wrapMode: Text.Wrap
                     }
@@ -181,7 +181,7 @@ Item {
 
                 objectName: "loginCheckbox"
                 text: "Open Tovik Launcher when you log in"
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
                 checked: welcome.opensAtLogin
                 onToggled: welcome.opensAtLogin = checked
                 help: "So the shortcut always works. Change it any time in Settings."

@@ -140,6 +140,26 @@ const QColor& tertiaryText() {
     return value;
 }
 
+const QColor& hoverFill() {
+    static const QColor value = QColor::fromRgbF(1, 1, 1, 0.06f);
+    return value;
+}
+
+const QColor& subtleFill() {
+    static const QColor value = QColor::fromRgbF(1, 1, 1, 0.07f);
+    return value;
+}
+
+const QColor& scrim() {
+    static const QColor value = QColor::fromRgbF(0, 0, 0, 0.45f);
+    return value;
+}
+
+const QColor& onAccentSecondaryText() {
+    static const QColor value = QColor::fromRgbF(1, 1, 1, 0.7f);
+    return value;
+}
+
 } // namespace Palette
 
 QColor accentColor() {

@@ -43,6 +43,14 @@ const QColor& separator();
 const QColor& primaryText();
 const QColor& secondaryText();
 const QColor& tertiaryText();
+// A row or segment under the pointer.
+const QColor& hoverFill();
+// The faint fill of an unselected chip, a list toggle or an empty state's symbol.
+const QColor& subtleFill();
+// The dimming behind a sheet or an overlay.
+const QColor& scrim();
+// The second line of text on an accent or coloured button.
+const QColor& onAccentSecondaryText();
 } // namespace Palette
 
 // The accent (selection) colour of the panel: system blue.

@@ -13,7 +13,7 @@ Row {
 
     readonly property int selectedIndex: Look.selectedSwatch(value)
 
-    spacing: 6
+    spacing: Look.mediumSpacing
 
     // The linter of Qt 6.4 cannot see the root id from inside a delegate with required properties
     // and reports "picker" as unqualified; it resolves at run time.
@@ -70,7 +70,7 @@ Row {
                 textFormat: Text.PlainText
                 text: Look.glyph("wand.and.stars")
                 font.family: Look.symbolFont
-                font.pixelSize: Look.symbolPixelSize(8)
+                font.pixelSize: Look.symbolPixelSize(Look.swatchMarkSize)
                 color: Look.secondaryText
             }
 
@@ -83,7 +83,7 @@ Row {
                 visible: picker.selectedIndex === swatch.index // qmllint disable unqualified
                 color: "transparent"
                 border.width: 2
-                border.color: Qt.rgba(1, 1, 1, 0.7)
+                border.color: Look.faded(Look.white, 0.7)
             }
 
             MouseArea {
@@ -98,7 +98,7 @@ Row {
 
                 PanelToolTip {
                     visible: area.containsMouse
-                    delay: 500
+                    delay: Look.toolTipDelay
                     text: swatch.modelData.help
                 }
             }

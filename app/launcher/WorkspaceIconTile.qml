@@ -27,7 +27,7 @@ Item {
         width: tile.size + 1
         height: tile.size + 1
         radius: tile.size * 0.27 + 0.5
-        color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 0.25)
+        color: Look.faded(tile.tint, 0.25)
     }
 
     Rectangle {
@@ -37,15 +37,15 @@ Item {
         gradient: Gradient {
             GradientStop {
                 position: 0
-                color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 0.95)
+                color: Look.faded(tile.tint, 0.95)
             }
             GradientStop {
                 position: 1
-                color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 0.75)
+                color: Look.faded(tile.tint, 0.75)
             }
         }
         border.width: 0.5
-        border.color: Qt.rgba(1, 1, 1, 0.18)
+        border.color: Look.faded(Look.white, 0.18)
     }
 
     Text {
@@ -55,6 +55,6 @@ Item {
         text: Look.glyph(tile.symbol)
         font.family: Look.symbolFont
         font.pixelSize: Look.symbolPixelSize(tile.size * 0.5)
-        color: "white"
+        color: Look.white
     }
 }

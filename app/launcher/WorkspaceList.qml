@@ -17,11 +17,11 @@ ListView {
     property bool dockRows: false
 
     clip: true
-    spacing: 1
-    topMargin: 6
-    bottomMargin: 6
-    leftMargin: 6
-    rightMargin: 6
+    spacing: Look.rowSpacing
+    topMargin: Look.listPadding
+    bottomMargin: Look.listPadding
+    leftMargin: Look.listPadding
+    rightMargin: Look.listPadding
     boundsBehavior: Flickable.StopAtBounds
     // A keystroke can take a hundred rows away and bring others: the rows that leave are kept
     // for the ones that come, instead of being made anew.
@@ -75,7 +75,7 @@ ListView {
         MouseArea {
             anchors.bottom: parent.bottom
             width: entry.width
-            height: 34
+            height: Look.rowHeight
             acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable type property
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
@@ -98,13 +98,13 @@ ListView {
             Text {
                 objectName: "header"
                 visible: entry.header !== ""
-                leftPadding: 8
-                rightPadding: 8
-                topPadding: 6
+                leftPadding: Look.spacing
+                rightPadding: Look.spacing
+                topPadding: Look.mediumSpacing
                 bottomPadding: 3
                 textFormat: Text.PlainText
                 text: entry.header.toUpperCase()
-                font.pixelSize: 11
+                font.pixelSize: Look.subheadlineSize
                 font.weight: Font.DemiBold
                 color: Look.tertiaryText
             }

@@ -70,16 +70,16 @@ MenuWindow {
                     Rectangle {
                         width: menuEntry.width
                         height: 24
-                        radius: 5
+                        radius: Look.innerRadius
                         color: itemHover.hovered ? Look.accent : "transparent"
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            x: 10
+                            x: Look.largeSpacing
                             textFormat: Text.PlainText
                             text: Look.shownLine(menuEntry.modelData.title)
-                            font.pixelSize: 13
-                            color: itemHover.hovered ? "white" : Look.primaryText
+                            font.pixelSize: Look.bodySize
+                            color: itemHover.hovered ? Look.white : Look.primaryText
                         }
 
                         HoverHandler {
@@ -95,7 +95,7 @@ MenuWindow {
 
                         PanelToolTip {
                             visible: menuEntry.modelData.help !== "" && itemHover.hovered
-                            delay: 500
+                            delay: Look.toolTipDelay
                             text: menuEntry.modelData.help
                         }
                     }

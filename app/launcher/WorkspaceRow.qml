@@ -21,9 +21,9 @@ Rectangle {
     readonly property var parts: Look.workspaceRowParts(isSelected, isOpen, hint, hasMissingPaths)
 
     implicitWidth: 320
-    implicitHeight: 34
-    height: 34
-    radius: 7
+    implicitHeight: Look.rowHeight
+    height: Look.rowHeight
+    radius: Look.controlRadius
     color: Look.rowBackground(isSelected, hovering)
 
     HoverHandler {
@@ -32,15 +32,15 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        spacing: 10
+        anchors.leftMargin: Look.spacing
+        anchors.rightMargin: Look.spacing
+        spacing: Look.largeSpacing
 
         WorkspaceIconTile {
             workspaceId: row.workspaceId
             workspaceColor: row.workspaceColor
             symbol: row.symbol
-            size: 22
+            size: Look.rowTileSize
         }
 
         Text {
@@ -50,9 +50,9 @@ Rectangle {
             Layout.maximumWidth: Math.ceil(implicitWidth)
             textFormat: Text.PlainText
             text: Look.shownName(row.name)
-            font.pixelSize: 14 // 13.5, rounded: pixel sizes are whole numbers
+            font.pixelSize: Look.prominentSize // 13.5, rounded: pixel sizes are whole numbers
             font.weight: Font.Medium
-            color: row.isSelected ? "white" : Look.primaryText
+            color: row.isSelected ? Look.white : Look.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -68,7 +68,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: Look.glyph("exclamationmark.triangle.fill")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(11)
+            font.pixelSize: Look.symbolPixelSize(Look.subheadlineSize)
             color: Look.yellow
 
             HoverHandler {
@@ -77,7 +77,7 @@ Rectangle {
 
             PanelToolTip {
                 visible: warningHover.hovered
-                delay: 500
+                delay: Look.toolTipDelay
                 text: Look.missingPathsHelp
             }
         }

@@ -7,7 +7,7 @@ Item {
 
     required property var about
 
-    implicitWidth: 420
+    implicitWidth: Look.settingsPageWidth
     implicitHeight: form.implicitHeight + 40
 
     Column {
@@ -24,7 +24,7 @@ Item {
                 ApplicationIcon {
                     id: icon
                     objectName: "applicationIcon"
-                    x: 12
+                    x: Look.gutter
                     anchors.verticalCenter: parent.verticalCenter
                     width: 64
                     height: 64
@@ -41,7 +41,7 @@ Item {
                         textFormat: Text.PlainText
                         text: view.about.productName
                         color: Look.primaryText
-                        font.pixelSize: 17
+                        font.pixelSize: Look.title2Size
                         font.weight: Font.DemiBold
                     }
 
@@ -50,7 +50,7 @@ Item {
                         textFormat: Text.PlainText
                         text: view.about.versionLine
                         color: Look.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                     }
                 }
             }
@@ -63,7 +63,7 @@ Item {
                     textFormat: Text.PlainText
                     text: view.about.websiteTitle
                     color: Look.accent
-                    font.pixelSize: 13
+                    font.pixelSize: Look.bodySize
                     font.underline: linkHover.containsMouse
 
                     MouseArea {

@@ -14,10 +14,10 @@ Item {
 
     Column {
         id: texts
-        x: 12
+        x: Look.gutter
         anchors.verticalCenter: parent.verticalCenter
         width: row.width - button.width - 36
-        spacing: 2
+        spacing: Look.tinySpacing
 
         Text {
             objectName: "commandName"
@@ -25,7 +25,7 @@ Item {
             text: row.tool.commandName
             color: Look.primaryText
             font.family: "monospace"
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
         }
 
         Text {
@@ -34,7 +34,7 @@ Item {
             textFormat: Text.PlainText
             text: row.tool.statusText
             color: row.tool.statusIsFailure ? Look.red : Look.secondaryText
-            font.pixelSize: 10
+            font.pixelSize: Look.captionSize
             wrapMode: Text.Wrap
         }
     }
@@ -43,7 +43,7 @@ Item {
         id: button
         objectName: "toolButton"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Look.gutter
         anchors.verticalCenter: parent.verticalCenter
         text: row.tool.buttonLabel
         enabled: row.tool.buttonEnabled

@@ -3,9 +3,9 @@ import QtQuick.Controls.Fusion
 
 // The form's push button: the dark palette's Fusion button with room around its title.
 Button {
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Look.gutter
+    rightPadding: Look.gutter
     topPadding: 5
     bottomPadding: 5
-    font.pixelSize: 13
+    font.pixelSize: Look.bodySize
 }

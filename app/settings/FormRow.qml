@@ -17,7 +17,7 @@ Item {
     implicitHeight: Math.max(labelText.implicitHeight, trailing.implicitHeight) + 18
 
     Rectangle {
-        x: 12
+        x: Look.gutter
         width: row.width - 12
         height: 1
         color: Look.separator
@@ -27,13 +27,13 @@ Item {
     Text {
         id: labelText
         visible: !row.leading
-        x: 12
+        x: Look.gutter
         anchors.verticalCenter: parent.verticalCenter
         width: row.width - trailing.width - 36
         textFormat: Text.PlainText
         text: row.label
         color: Look.primaryText
-        font.pixelSize: 13
+        font.pixelSize: Look.bodySize
         wrapMode: Text.Wrap
 
         HoverHandler {
@@ -41,7 +41,7 @@ Item {
         }
 
         ToolTip.visible: row.help !== "" && labelHover.hovered
-        ToolTip.delay: 500
+        ToolTip.delay: Look.toolTipDelay
         ToolTip.text: row.help
     }
 
@@ -49,6 +49,6 @@ Item {
         id: trailing
         anchors.verticalCenter: parent.verticalCenter
         x: row.leading ? 12 : row.width - width - 12
-        spacing: 8
+        spacing: Look.spacing
     }
 }

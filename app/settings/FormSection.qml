@@ -12,7 +12,7 @@ Column {
     default property alias rows: rowColumn.data
 
     width: parent ? parent.width : 380
-    spacing: 6
+    spacing: Look.mediumSpacing
 
     Text {
         objectName: "sectionHeader"
@@ -21,14 +21,14 @@ Column {
         textFormat: Text.PlainText
         text: section.header
         color: Look.secondaryText
-        font.pixelSize: 11
+        font.pixelSize: Look.subheadlineSize
         font.weight: Font.DemiBold
     }
 
     Rectangle {
         width: section.width
         height: rowColumn.implicitHeight
-        radius: 8
+        radius: Look.groupRadius
         color: Look.cardBackground
         border.color: Look.separator
 
@@ -46,7 +46,7 @@ Column {
         textFormat: Text.PlainText
         text: section.footer
         color: section.footerColor
-        font.pixelSize: 10
+        font.pixelSize: Look.captionSize
         wrapMode: Text.Wrap
         lineHeight: 1.1
     }

@@ -16,7 +16,7 @@ T.Switch {
         width: control.width
         height: control.height
         radius: height / 2
-        color: control.checked ? Look.accent : Qt.rgba(1, 1, 1, control.hovered ? 0.22 : 0.16)
+        color: control.checked ? Look.accent : Look.faded(Look.white, control.hovered ? 0.22 : 0.16)
         opacity: control.enabled ? 1 : 0.5
 
         Rectangle {
@@ -25,7 +25,7 @@ T.Switch {
             width: parent.height - 4
             height: width
             radius: width / 2
-            color: "white"
+            color: Look.white
 
             Behavior on x {
                 NumberAnimation {

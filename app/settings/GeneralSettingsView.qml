@@ -10,7 +10,7 @@ Item {
     required property var settings
     readonly property var general: settings.general
 
-    implicitWidth: 420
+    implicitWidth: Look.settingsPageWidth
     implicitHeight: form.implicitHeight + 40
 
     // Coming on screen reads the login item; it writes nothing.
@@ -40,7 +40,7 @@ Item {
                     objectName: "centersSwitch"
                     checked: view.general.centersOnShortcut
                     ToolTip.visible: hovered
-                    ToolTip.delay: 500
+                    ToolTip.delay: Look.toolTipDelay
                     ToolTip.text: "A click on the tray icon still opens the launcher under the icon."
                     onToggled: {
                         view.general.centersOnShortcut = checked
@@ -92,7 +92,7 @@ Item {
                     textFormat: Text.PlainText
                     text: Look.shownLine(view.general.storeFileName)
                     color: Look.accent
-                    font.pixelSize: 13
+                    font.pixelSize: Look.bodySize
                     font.underline: storeHover.containsMouse
 
                     MouseArea {
@@ -118,7 +118,7 @@ Item {
                     onClicked: view.general.importFromTovik1()
 
                     ToolTip.visible: hovered
-                    ToolTip.delay: 500
+                    ToolTip.delay: Look.toolTipDelay
                     ToolTip.text: "Adds Tovik 1 projects that aren't here yet; never replaces any"
                 }
             }
@@ -133,7 +133,7 @@ Item {
                     textFormat: Text.PlainText
                     text: Look.shownLines(view.general.importReportText)
                     color: Look.secondaryText
-                    font.pixelSize: 10
+                    font.pixelSize: Look.captionSize
                     wrapMode: Text.Wrap
                 }
             }
@@ -145,7 +145,7 @@ Item {
                     onClicked: view.general.showWelcome()
 
                     ToolTip.visible: hovered
-                    ToolTip.delay: 500
+                    ToolTip.delay: Look.toolTipDelay
                     ToolTip.text: "The first-launch tips: where Tovik lives, the shortcut, window access"
                 }
             }
@@ -175,7 +175,7 @@ Item {
                     textFormat: Text.PlainText
                     text: Look.shownLines(view.general.lastFailure)
                     color: Look.red
-                    font.pixelSize: 10
+                    font.pixelSize: Look.captionSize
                     wrapMode: Text.Wrap
                 }
             }

@@ -28,7 +28,7 @@ FormSection {
             implicitHeight: Math.max(symbol.implicitHeight, texts.implicitHeight) + 18
 
             Row {
-                spacing: 8
+                spacing: Look.spacing
 
                 Text {
                     id: symbol
@@ -36,7 +36,7 @@ FormSection {
                     textFormat: Text.PlainText
                     text: Look.glyph(permissionRow.modelData.symbol)
                     font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(15)
+                    font.pixelSize: Look.symbolPixelSize(Look.title3Size)
                     color: permissionRow.modelData.tone === "allowed" ? Look.green
                          : permissionRow.modelData.tone === "refused" ? Look.tint("orange", "")
                          : Look.secondaryText
@@ -44,7 +44,7 @@ FormSection {
 
                 Column {
                     id: texts
-                    spacing: 2
+                    spacing: Look.tinySpacing
                     width: permissionRow.width - symbol.width - 32
 
                     Text {
@@ -52,7 +52,7 @@ FormSection {
                         textFormat: Text.PlainText
                         text: permissionRow.modelData.title
                         color: Look.primaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                     }
 
                     Text {
@@ -60,7 +60,7 @@ FormSection {
                         textFormat: Text.PlainText
                         text: permissionRow.modelData.description
                         color: Look.secondaryText
-                        font.pixelSize: 10
+                        font.pixelSize: Look.captionSize
                         wrapMode: Text.Wrap
                     }
                 }

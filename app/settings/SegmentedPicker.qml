@@ -13,7 +13,7 @@ Rectangle {
 
     implicitWidth: segments.implicitWidth + 4
     implicitHeight: 26
-    radius: 7
+    radius: Look.controlRadius
     color: Look.deepBackground
     border.color: Look.separator
 
@@ -37,8 +37,8 @@ Rectangle {
                 objectName: "segment-" + modelData.value
                 width: Math.max(64, title.implicitWidth + 24)
                 height: segments.height // qmllint disable unqualified
-                radius: 5
-                color: selected ? Look.accent : (hover.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                radius: Look.innerRadius
+                color: selected ? Look.accent : (hover.hovered ? Look.hoverFill : "transparent")
 
                 Text {
                     id: title
@@ -46,7 +46,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: segment.modelData.title
                     color: Look.primaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                     font.weight: segment.selected ? Font.DemiBold : Font.Normal
                 }
 

@@ -15,7 +15,7 @@ Item {
     Row {
         id: tabs
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Look.smallSpacing
 
         // The linter of Qt 6.4 cannot see ids outside a delegate with required properties and
         // reports them as unqualified; they resolve at run time.
@@ -33,9 +33,9 @@ Item {
                 objectName: "tab-" + modelData.tab
                 width: Math.max(76, title.implicitWidth + 20)
                 height: 50
-                radius: 7
-                color: selected ? Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.22)
-                     : hover.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                radius: Look.controlRadius
+                color: selected ? Look.faded(Look.accent, 0.22)
+                     : hover.hovered ? Look.hoverFill : "transparent"
 
                 Column {
                     anchors.centerIn: parent
@@ -46,7 +46,7 @@ Item {
                         textFormat: Text.PlainText
                         text: Look.glyph(tabButton.modelData.symbol)
                         font.family: Look.symbolFont
-                        font.pixelSize: Look.symbolPixelSize(18)
+                        font.pixelSize: Look.symbolPixelSize(Look.tabSymbolSize)
                         color: tabButton.selected ? Look.accent : Look.secondaryText
                     }
 
@@ -55,7 +55,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textFormat: Text.PlainText
                         text: tabButton.modelData.title
-                        font.pixelSize: 11
+                        font.pixelSize: Look.subheadlineSize
                         color: tabButton.selected ? Look.accent : Look.secondaryText
                     }
                 }

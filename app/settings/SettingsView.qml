@@ -26,14 +26,14 @@ Pane {
     palette.text: Look.primaryText
     palette.button: Qt.lighter(Look.cardBackground, 1.35)
     palette.buttonText: Look.primaryText
-    palette.brightText: "white"
+    palette.brightText: Look.white
     palette.highlight: Look.accent
-    palette.highlightedText: "white"
+    palette.highlightedText: Look.white
     palette.light: Qt.lighter(Look.cardBackground, 1.8)
     palette.midlight: Qt.lighter(Look.cardBackground, 1.5)
     palette.mid: Look.cardBackground
     palette.dark: Look.deepBackground
-    palette.shadow: "black"
+    palette.shadow: Look.black
     palette.link: Look.accent
     palette.placeholderText: Look.tertiaryText
     palette.toolTipBase: Look.cardBackground

@@ -9,7 +9,7 @@ Column {
 
     required property var recorder
 
-    spacing: 4
+    spacing: Look.smallSpacing
 
     // Leaving the screen (a tab change, the window closing) ends a recording.
     onVisibleChanged: if (!visible) view.recorder.stopRecording()
@@ -17,19 +17,19 @@ Column {
 
     Row {
         anchors.right: parent.right
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         FormButton {
             id: mainButton
             objectName: "recordButton"
             text: view.recorder.buttonLabel
             font.family: view.recorder.isRecording ? Qt.application.font.family : "monospace"
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
             implicitWidth: Math.max(110 + leftPadding + rightPadding, implicitContentWidth + leftPadding + rightPadding)
             onClicked: view.recorder.toggleRecording()
 
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: view.recorder.buttonHelp
         }
 
@@ -37,16 +37,16 @@ Column {
             objectName: "resetButton"
             visible: view.recorder.showsReset
             flat: true
-            leftPadding: 6
-            rightPadding: 6
+            leftPadding: Look.mediumSpacing
+            rightPadding: Look.mediumSpacing
             anchors.verticalCenter: mainButton.verticalCenter
             text: Look.glyph("arrow.uturn.backward")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(13)
+            font.pixelSize: Look.symbolPixelSize(Look.bodySize)
             onClicked: view.recorder.resetToDefault()
 
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: view.recorder.resetHelp
         }
     }
@@ -58,7 +58,7 @@ Column {
         textFormat: Text.PlainText
         text: view.recorder.desktopNote
         color: Look.secondaryText
-        font.pixelSize: 10
+        font.pixelSize: Look.captionSize
         horizontalAlignment: Text.AlignRight
         width: Math.min(implicitWidth, 240)
         wrapMode: Text.Wrap
@@ -79,7 +79,7 @@ Column {
         textFormat: Text.PlainText
         text: view.recorder.message
         color: view.recorder.messageIsFailure ? Look.red : Look.secondaryText
-        font.pixelSize: 10
+        font.pixelSize: Look.captionSize
         horizontalAlignment: Text.AlignRight
         width: Math.min(implicitWidth, 240)
         wrapMode: Text.Wrap

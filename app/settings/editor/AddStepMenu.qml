@@ -25,19 +25,19 @@ Button {
     }
 
     text: button.title
-    leftPadding: 10
-    rightPadding: 8
+    leftPadding: Look.largeSpacing
+    rightPadding: Look.spacing
     onClicked: popup.open()
 
     contentItem: Row {
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: button.title
             color: Look.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
         }
 
         Text {
@@ -45,7 +45,7 @@ Button {
             textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(10)
+            font.pixelSize: Look.symbolPixelSize(Look.captionSize)
             color: Look.secondaryText
         }
     }
@@ -86,8 +86,8 @@ Button {
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: line.text
-                        color: !line.isItem ? Look.secondaryText : (line.highlighted ? "white" : Look.primaryText)
-                        font.pixelSize: line.isItem ? 13 : 11
+                        color: !line.isItem ? Look.secondaryText : (line.highlighted ? Look.white : Look.primaryText)
+                        font.pixelSize: line.isItem ? Look.bodySize : Look.subheadlineSize
                         font.weight: line.isItem ? Font.Normal : Font.DemiBold
                     }
 
@@ -101,7 +101,7 @@ Button {
                 }
 
                 ToolTip.visible: hovered && modelData.help !== ""
-                ToolTip.delay: 500
+                ToolTip.delay: Look.toolTipDelay
                 ToolTip.text: modelData.help
             }
             // qmllint enable unqualified

@@ -18,7 +18,7 @@ MenuItem {
         textFormat: Text.PlainText
         text: item.text
         font: item.font
-        color: item.down || item.highlighted ? "white" : Look.primaryText
+        color: item.down || item.highlighted ? Look.white : Look.primaryText
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
@@ -30,7 +30,7 @@ MenuItem {
         textFormat: Text.PlainText
         text: Look.glyph("chevron.right")
         font.family: Look.symbolFont
-        font.pixelSize: Look.symbolPixelSize(11)
-        color: item.highlighted ? "white" : Look.secondaryText
+        font.pixelSize: Look.symbolPixelSize(Look.subheadlineSize)
+        color: item.highlighted ? Look.white : Look.secondaryText
     }
 }

@@ -20,15 +20,15 @@ Column {
     width: 360
 
     Row {
-        padding: 8
-        spacing: 6
+        padding: Look.spacing
+        spacing: Look.mediumSpacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: Look.glyph("magnifyingglass")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(13)
+            font.pixelSize: Look.symbolPixelSize(Look.bodySize)
             color: Look.secondaryText
         }
 
@@ -48,10 +48,10 @@ Column {
             objectName: "defaultIcon"
             anchors.verticalCenter: parent.verticalCenter
             text: "Default"
-            font.pixelSize: 11
+            font.pixelSize: Look.subheadlineSize
             onClicked: view.chosen(null)
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: view.grid.defaultHelp
         }
     }
@@ -74,11 +74,11 @@ Column {
             Grid {
                 objectName: "iconGrid"
                 x: (view.width - width) / 2
-                topPadding: 8
-                bottomPadding: 8
+                topPadding: Look.spacing
+                bottomPadding: Look.spacing
                 columns: 9
-                columnSpacing: 4
-                rowSpacing: 4
+                columnSpacing: Look.smallSpacing
+                rowSpacing: Look.smallSpacing
 
                 Repeater {
                     model: view.grid.tiles
@@ -97,9 +97,9 @@ Column {
                         onClicked: view.chosen(view.grid.choiceFor(modelData.name))
 
                         background: Rectangle {
-                            radius: 6
-                            color: tile.current ? Qt.rgba(Look.accent.r, Look.accent.g, Look.accent.b, 0.3)
-                                                : (tile.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                            radius: Look.smallRadius
+                            color: tile.current ? Look.faded(Look.accent, 0.3)
+                                                : (tile.hovered ? Look.hoverFill : "transparent")
                         }
 
                         contentItem: Text {
@@ -108,12 +108,12 @@ Column {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: Look.symbolFont
-                            font.pixelSize: Look.symbolPixelSize(15)
+                            font.pixelSize: Look.symbolPixelSize(Look.title3Size)
                             color: Look.primaryText
                         }
 
                         ToolTip.visible: hovered
-                        ToolTip.delay: 500
+                        ToolTip.delay: Look.toolTipDelay
                         ToolTip.text: modelData.name
                     }
                     // qmllint enable unqualified
@@ -124,14 +124,14 @@ Column {
                 objectName: "noIcons"
                 visible: view.grid.showsNoMatch
                 width: view.width
-                bottomPadding: 12
-                topPadding: 8
+                bottomPadding: Look.gutter
+                topPadding: Look.spacing
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: view.grid.noMatchText
                 color: Look.secondaryText
-                font.pixelSize: 10
+                font.pixelSize: Look.captionSize
             }
         }
     }

@@ -15,12 +15,12 @@ Button {
     signal chosen(var value)
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Look.largeSpacing
+    rightPadding: Look.largeSpacing
     onClicked: popover.visible ? popover.close() : popover.open()
 
     contentItem: Row {
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -29,7 +29,7 @@ Button {
             textFormat: Text.PlainText
             text: Look.glyph(picker.symbol)
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(14)
+            font.pixelSize: Look.symbolPixelSize(Look.prominentSize)
             color: Look.primaryText
         }
 
@@ -38,13 +38,13 @@ Button {
             textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(10)
+            font.pixelSize: Look.symbolPixelSize(Look.captionSize)
             color: Look.secondaryText
         }
     }
 
     ToolTip.visible: hovered && !popover.visible
-    ToolTip.delay: 500
+    ToolTip.delay: Look.toolTipDelay
     ToolTip.text: picker.help
 
     Popup {
@@ -53,7 +53,7 @@ Button {
         // Under the button, its right edge at the button's, and never past the window's edges.
         x: picker.width - width
         y: picker.height + 4
-        margins: 8
+        margins: Look.spacing
         padding: 0
         // A popup takes its colours from the window, not from the form it opens from.
         palette.window: Look.panelBackground
@@ -71,7 +71,7 @@ Button {
         background: Rectangle {
             color: Look.panelBackground
             border.color: Look.separator
-            radius: 8
+            radius: Look.groupRadius
         }
 
         contentItem: IconGridView {

@@ -6,7 +6,7 @@ Rectangle {
     implicitWidth: 200
     implicitHeight: 20
     color: Look.cardBackground
-    radius: 8
+    radius: Look.groupRadius
     border.width: 1
     border.color: Look.separator
 }

@@ -42,11 +42,11 @@ Column {
                 width: row.width
                 height: row.height
                 color: handle.drag.active ? Qt.lighter(Look.cardBackground, 1.3) : "transparent"
-                radius: 6
+                radius: Look.smallRadius
 
                 Rectangle {
-                    x: 12
-                    width: parent.width - 12
+                    x: Look.gutter
+                    width: parent.width - Look.gutter
                     height: 1
                     color: Look.separator
                     visible: row.index > 0 && !handle.drag.active
@@ -54,12 +54,12 @@ Column {
 
                 Text {
                     id: grip
-                    x: 10
-                    y: 10
+                    x: Look.largeSpacing
+                    y: Look.largeSpacing
                     textFormat: Text.PlainText
                     text: Look.glyph("line.3.horizontal")
                     font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(13)
+                    font.pixelSize: Look.symbolPixelSize(Look.bodySize)
                     color: Look.tertiaryText
                 }
 

@@ -9,7 +9,7 @@ EditorMenuItem {
     property string symbol: ""
 
     contentItem: Row {
-        spacing: 8
+        spacing: Look.spacing
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -18,16 +18,16 @@ EditorMenuItem {
             textFormat: Text.PlainText
             text: Look.glyph(item.symbol)
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(13)
-            color: item.highlighted ? "white" : Look.secondaryText
+            font.pixelSize: Look.symbolPixelSize(Look.bodySize)
+            color: item.highlighted ? Look.white : Look.secondaryText
         }
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: item.text
-            font.pixelSize: 13
-            color: item.highlighted ? "white" : Look.primaryText
+            font.pixelSize: Look.bodySize
+            color: item.highlighted ? Look.white : Look.primaryText
         }
     }
 }

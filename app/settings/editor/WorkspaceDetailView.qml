@@ -113,7 +113,7 @@ Item {
                         textFormat: Text.PlainText
                         text: view.texts.noSteps
                         color: Look.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                     }
                 }
 
@@ -135,20 +135,20 @@ Item {
 
                     Text {
                         objectName: "layoutText"
-                        x: 12
+                        x: Look.gutter
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: view.detail.layoutText
                         color: view.detail.hasLayout ? Look.primaryText : Look.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                     }
 
                     Row {
                         id: layoutRow
                         anchors.right: parent.right
-                        anchors.rightMargin: 12
+                        anchors.rightMargin: Look.gutter
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: Look.spacing
 
                         FormButton {
                             objectName: "clearLayout"
@@ -170,7 +170,7 @@ Item {
                             }
 
                             ToolTip.visible: saveHover.hovered
-                            ToolTip.delay: 500
+                            ToolTip.delay: Look.toolTipDelay
                             ToolTip.text: view.detail.saveLayoutHelp
                         }
                     }
@@ -188,12 +188,12 @@ Item {
 
                     Text {
                         id: teardownLabel
-                        x: 12
+                        x: Look.gutter
                         y: 8 + 6
                         textFormat: Text.PlainText
                         text: view.texts.teardownTitle
                         color: Look.primaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                     }
 
                     TextArea {
@@ -207,7 +207,7 @@ Item {
                         text: view.detail.closeCommand
                         placeholderText: view.texts.teardownPrompt
                         font.family: "monospace"
-                        font.pixelSize: 13
+                        font.pixelSize: Look.bodySize
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
                         onTextChanged: if (text !== view.detail.closeCommand) view.detail.closeCommand = text
@@ -242,7 +242,7 @@ Item {
             id: runNow
             objectName: "runNow"
             anchors.right: parent.right
-            anchors.rightMargin: 10
+            anchors.rightMargin: Look.largeSpacing
             anchors.verticalCenter: parent.verticalCenter
             text: view.texts.runNow
             enabled: view.detail.hasSteps

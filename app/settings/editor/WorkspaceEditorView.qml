@@ -39,18 +39,18 @@ Item {
         Row {
             id: bar
             y: parent.height - height
-            padding: 6
-            spacing: 2
+            padding: Look.mediumSpacing
+            spacing: Look.tinySpacing
 
             ToolButton {
                 id: addButton
                 objectName: "addButton"
                 text: Look.glyph("plus")
                 font.family: Look.symbolFont
-                font.pixelSize: Look.symbolPixelSize(14)
+                font.pixelSize: Look.symbolPixelSize(Look.prominentSize)
                 onClicked: addMenu.popup(addButton, 0, -addMenu.implicitHeight)
                 ToolTip.visible: hovered
-                ToolTip.delay: 500
+                ToolTip.delay: Look.toolTipDelay
                 ToolTip.text: "Add a workspace"
             }
 
@@ -58,11 +58,11 @@ Item {
                 objectName: "deleteButton"
                 text: Look.glyph("minus")
                 font.family: Look.symbolFont
-                font.pixelSize: Look.symbolPixelSize(14)
+                font.pixelSize: Look.symbolPixelSize(Look.prominentSize)
                 enabled: view.editor.canDelete
                 onClicked: view.editor.askDeletionOfSelected()
                 ToolTip.visible: hovered
-                ToolTip.delay: 500
+                ToolTip.delay: Look.toolTipDelay
                 ToolTip.text: "Delete the selected workspace"
             }
         }
@@ -97,7 +97,7 @@ Item {
             textFormat: Text.PlainText
             text: view.editor.emptyDetailText
             color: Look.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
         }
     }
 
@@ -117,7 +117,7 @@ Item {
             text: addMenu.entries[0].title
             onTriggered: view.editor.newFromFolder()
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: addMenu.entries[0].help
         }
 
@@ -190,17 +190,17 @@ Item {
         title: view.editor.deletionTitle
         onClosed: if (view.editor.asksDeletion) view.editor.cancelDeletion()
         padding: 16
-        topPadding: 6
+        topPadding: Look.mediumSpacing
         bottomPadding: 0
 
         background: Rectangle {
             color: Look.cardBackground
             border.color: Look.separator
-            radius: 10
+            radius: Look.sheetRadius
         }
 
         T.Overlay.modal: Rectangle {
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Look.scrim
         }
 
         header: Text {
@@ -212,7 +212,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Look.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Look.headlineSize
             font.weight: Font.DemiBold
         }
 
@@ -221,7 +221,7 @@ Item {
             textFormat: Text.PlainText
             text: Look.shownLine(view.editor.deletionMessage)
             color: Look.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Look.subheadlineSize
             wrapMode: Text.Wrap
         }
 
@@ -232,7 +232,7 @@ Item {
                 id: buttons
                 anchors.right: parent.right
                 padding: 16
-                spacing: 8
+                spacing: Look.spacing
 
                 Button {
                     objectName: "cancelDelete"

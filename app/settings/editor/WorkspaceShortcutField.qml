@@ -9,7 +9,7 @@ Column {
 
     required property var field
 
-    spacing: 2
+    spacing: Look.tinySpacing
 
     // Leaving the screen ends a recording, so the global shortcuts come back.
     onVisibleChanged: if (!visible) view.field.stopRecording()
@@ -17,18 +17,18 @@ Column {
 
     Row {
         anchors.right: parent.right
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         Button {
             id: record
             objectName: "recordButton"
             text: view.field.buttonLabel
             font.family: view.field.usesMonospace ? "monospace" : Qt.application.font.family
-            font.pixelSize: 13
+            font.pixelSize: Look.bodySize
             implicitWidth: Math.max(100 + leftPadding + rightPadding, implicitContentWidth + leftPadding + rightPadding)
             onClicked: view.field.toggleRecording()
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: view.field.buttonHelp
         }
 
@@ -38,11 +38,11 @@ Column {
             anchors.verticalCenter: record.verticalCenter
             text: Look.glyph("xmark.circle.fill")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(13)
+            font.pixelSize: Look.symbolPixelSize(Look.bodySize)
             palette.buttonText: Look.secondaryText
             onClicked: view.field.remove()
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: view.field.removeHelp
         }
     }
@@ -54,7 +54,7 @@ Column {
         text: Look.shownLine(view.field.problem)
         textFormat: Text.PlainText
         color: Look.red
-        font.pixelSize: 10
+        font.pixelSize: Look.captionSize
         width: Math.min(implicitWidth, 240)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignRight

@@ -11,7 +11,7 @@ ListView {
     readonly property int rowHeight: 28
 
     clip: true
-    topMargin: 6
+    topMargin: Look.mediumSpacing
     boundsBehavior: Flickable.StopAtBounds
     model: list.editor.list
     ScrollBar.vertical: ScrollBar {}
@@ -38,20 +38,20 @@ ListView {
             x: 6
             width: row.width - 12
             height: row.height
-            radius: 6
-            color: row.selected ? Look.accent : (mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+            radius: Look.smallRadius
+            color: row.selected ? Look.accent : (mouse.containsMouse ? Look.hoverFill : "transparent")
 
             Row {
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: Look.smallSpacing
 
                 Row {
-                    spacing: 8
+                    spacing: Look.spacing
 
                     WorkspaceIconTile {
                         anchors.verticalCenter: parent.verticalCenter
-                        size: 18
+                        size: Look.smallTileSize
                         workspaceId: row.workspaceId
                         workspaceColor: row.color === "" ? null : row.color
                         symbol: row.symbol === "" ? null : row.symbol
@@ -64,8 +64,8 @@ ListView {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: row.selected ? "white" : Look.primaryText
-                        font.pixelSize: 13
+                        color: row.selected ? Look.white : Look.primaryText
+                        font.pixelSize: Look.bodySize
                     }
                 }
 
@@ -77,7 +77,7 @@ ListView {
                     textFormat: Text.PlainText
                     text: Look.glyph("exclamationmark.triangle.fill")
                     font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(10)
+                    font.pixelSize: Look.symbolPixelSize(Look.captionSize)
                     color: Look.yellow
 
                     HoverHandler {
@@ -85,7 +85,7 @@ ListView {
                     }
 
                     ToolTip.visible: warningHover.hovered
-                    ToolTip.delay: 500
+                    ToolTip.delay: Look.toolTipDelay
                     ToolTip.text: list.editor.missingPathsHelp
                 }
             }

@@ -14,8 +14,8 @@ StepFieldRow {
     Row {
         id: content
         width: appField.fieldWidth
-        height: 24
-        spacing: 6
+        height: Look.fieldHeight
+        spacing: Look.mediumSpacing
 
         AppIcon {
             id: icon
@@ -35,7 +35,7 @@ StepFieldRow {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: appField.field.isSet ? Look.secondaryText : Look.tertiaryText
-            font.pixelSize: 12
+            font.pixelSize: Look.calloutSize
         }
 
         SmallButton {

@@ -10,7 +10,7 @@ Column {
     required property var texts
 
     width: parent ? parent.width : 300
-    spacing: 6
+    spacing: Look.mediumSpacing
 
     StepPicker {
         objectName: "outputPicker"

@@ -9,7 +9,7 @@ Column {
     required property var field
 
     width: parent ? parent.width : 300
-    spacing: 6
+    spacing: Look.mediumSpacing
 
     StepPicker {
         objectName: "conditionPicker"

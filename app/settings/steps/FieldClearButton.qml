@@ -17,12 +17,12 @@ ToolButton {
         textFormat: Text.PlainText
         text: Look.glyph("xmark.circle.fill")
         font.family: Look.symbolFont
-        font.pixelSize: Look.symbolPixelSize(12)
+        font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
         color: Look.secondaryText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     ToolTip.visible: hovered
-    ToolTip.delay: 500
+    ToolTip.delay: Look.toolTipDelay
     ToolTip.text: button.help
 }

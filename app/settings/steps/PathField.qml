@@ -15,8 +15,8 @@ StepFieldRow {
     Row {
         id: content
         width: pathField.fieldWidth
-        height: 24
-        spacing: 6
+        height: Look.fieldHeight
+        spacing: Look.mediumSpacing
 
         Text {
             id: mark
@@ -26,7 +26,7 @@ StepFieldRow {
             textFormat: Text.PlainText
             text: Look.glyph("exclamationmark.triangle.fill")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(12)
+            font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
             color: Look.yellow
 
             HoverHandler {
@@ -34,7 +34,7 @@ StepFieldRow {
             }
 
             ToolTip.visible: markHover.hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: pathField.field.missingHelp
         }
 
@@ -47,14 +47,14 @@ StepFieldRow {
             textFormat: Text.PlainText
             elide: Text.ElideLeft
             color: pathField.field.isSet ? Look.secondaryText : Look.tertiaryText
-            font.pixelSize: 12
+            font.pixelSize: Look.calloutSize
 
             HoverHandler {
                 id: pathHover
             }
 
             ToolTip.visible: pathHover.hovered && pathField.field.fullPath !== ""
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: pathField.field.fullPath
         }
 

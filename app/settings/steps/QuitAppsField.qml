@@ -9,7 +9,7 @@ Column {
     required property var field
 
     width: parent ? parent.width : 300
-    spacing: 4
+    spacing: Look.smallSpacing
 
     Repeater {
         model: quitApps.field.apps
@@ -41,7 +41,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Look.primaryText
-                font.pixelSize: 12
+                font.pixelSize: Look.calloutSize
             }
 
             ToolButton {
@@ -57,14 +57,14 @@ Column {
                     textFormat: Text.PlainText
                     text: Look.glyph("minus.circle")
                     font.family: Look.symbolFont
-                    font.pixelSize: Look.symbolPixelSize(12)
+                    font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
                     color: Look.secondaryText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: quitApps.field.remove(app.index)
                 ToolTip.visible: hovered
-                ToolTip.delay: 500
+                ToolTip.delay: Look.toolTipDelay
                 ToolTip.text: quitApps.field.removeHelp
             }
         }

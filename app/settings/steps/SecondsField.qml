@@ -12,7 +12,7 @@ StepFieldRow {
     signal edited(string text)
 
     Row {
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         StepTextField {
             objectName: "secondsText"
@@ -28,7 +28,7 @@ StepFieldRow {
             textFormat: Text.PlainText
             text: secondsField.unit
             color: Look.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Look.calloutSize
         }
     }
 }

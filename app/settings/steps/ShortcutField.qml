@@ -13,7 +13,7 @@ StepFieldRow {
 
     Row {
         width: shortcutField.fieldWidth
-        spacing: 6
+        spacing: Look.mediumSpacing
 
         StepTextField {
             objectName: "shortcutName"
@@ -28,21 +28,21 @@ StepFieldRow {
             objectName: "shortcutMenu"
             visible: shortcutField.field.available.length > 0
             width: 24
-            height: 24
+            height: Look.fieldHeight
             padding: 0
             flat: true
             contentItem: Text {
                 textFormat: Text.PlainText
                 text: Look.glyph("list.bullet")
                 font.family: Look.symbolFont
-                font.pixelSize: Look.symbolPixelSize(13)
+                font.pixelSize: Look.symbolPixelSize(Look.bodySize)
                 color: Look.secondaryText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: menu.popup()
             ToolTip.visible: hovered
-            ToolTip.delay: 500
+            ToolTip.delay: Look.toolTipDelay
             ToolTip.text: shortcutField.field.menuHelp
 
             Menu {

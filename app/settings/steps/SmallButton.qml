@@ -4,9 +4,9 @@ import QtQuick.Controls.Fusion
 // A push button in the small control size, for the fields of a step row.
 Button {
     height: 22
-    leftPadding: 8
-    rightPadding: 8
-    topPadding: 2
-    bottomPadding: 2
-    font.pixelSize: 11
+    leftPadding: Look.spacing
+    rightPadding: Look.spacing
+    topPadding: Look.tinySpacing
+    bottomPadding: Look.tinySpacing
+    font.pixelSize: Look.subheadlineSize
 }

@@ -11,7 +11,7 @@ Item {
     required property var row
     readonly property var texts: row.texts
 
-    width: parent ? parent.width : 420
+    width: parent ? parent.width : Look.settingsPageWidth
     implicitHeight: Math.max(body.implicitHeight, enabledBox.height) + 4
 
     PaneCheckBox {
@@ -32,7 +32,7 @@ Item {
         x: 24
         y: 2
         width: trash.x - x - 10
-        spacing: 6
+        spacing: Look.mediumSpacing
         opacity: stepRow.row.enabled ? 1 : 0.5
 
         Text {
@@ -40,7 +40,7 @@ Item {
             text: Look.shownLine(stepRow.row.title)
             textFormat: Text.PlainText
             color: Look.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Look.headlineSize
             font.weight: Font.DemiBold
         }
 
@@ -87,22 +87,22 @@ Item {
         objectName: "deleteStep"
         anchors.right: parent.right
         y: 0
-        width: 24
-        height: 24
+        width: Look.fieldHeight
+        height: Look.fieldHeight
         padding: 0
         flat: true
         contentItem: Text {
             textFormat: Text.PlainText
             text: Look.glyph("trash")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(13)
+            font.pixelSize: Look.symbolPixelSize(Look.bodySize)
             color: Look.red
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
         onClicked: stepRow.row.remove()
         ToolTip.visible: hovered
-        ToolTip.delay: 500
+        ToolTip.delay: Look.toolTipDelay
         ToolTip.text: stepRow.texts.remove
     }
 
@@ -113,7 +113,7 @@ Item {
         id: openAppEditor
 
         Column {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             AppField {
                 field: stepRow.row.app
@@ -150,7 +150,7 @@ Item {
         id: openUrlEditor
 
         Column {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             StepFieldRow {
                 label: stepRow.texts.url
@@ -181,7 +181,7 @@ Item {
         id: commandEditor
 
         Column {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             StepFieldRow {
                 label: stepRow.texts.command
@@ -216,7 +216,7 @@ Item {
         id: waitForEditor
 
         Column {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             ConditionField {
                 field: stepRow.row.condition
@@ -250,7 +250,7 @@ Item {
         id: openLatestEditor
 
         Column {
-            spacing: 6
+            spacing: Look.mediumSpacing
 
             PathField {
                 field: stepRow.row.path
@@ -279,13 +279,13 @@ Item {
                 Text {
                     objectName: "latestFile"
                     width: parent.width
-                    height: 24
+                    height: Look.fieldHeight
                     verticalAlignment: Text.AlignVCenter
                     text: Look.shownLine(stepRow.row.preview.text)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: Look.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Look.calloutSize
                 }
             }
         }

@@ -22,7 +22,7 @@ Item {
         textFormat: Text.PlainText
         text: line.label
         color: Look.secondaryText
-        font.pixelSize: 12
+        font.pixelSize: Look.calloutSize
         elide: Text.ElideRight
     }
 

@@ -17,8 +17,8 @@ StepFieldRow {
         id: box
         objectName: "picker"
         width: Math.min(picker.fieldWidth, Math.max(160, implicitWidth))
-        height: 24
-        font.pixelSize: 12
+        height: Look.fieldHeight
+        font.pixelSize: Look.calloutSize
         implicitContentWidthPolicy: ComboBox.WidestText
         model: picker.items
         currentIndex: picker.currentIndex
@@ -31,7 +31,7 @@ StepFieldRow {
             textFormat: Text.PlainText
             text: Look.glyph("chevron.down")
             font.family: Look.symbolFont
-            font.pixelSize: Look.symbolPixelSize(12)
+            font.pixelSize: Look.symbolPixelSize(Look.calloutSize)
             color: Look.secondaryText
         }
         // The items may be names other programs chose (sound devices): shown as plain text.
@@ -57,7 +57,7 @@ StepFieldRow {
         }
 
         ToolTip.visible: picker.help !== "" && hover.hovered
-        ToolTip.delay: 500
+        ToolTip.delay: Look.toolTipDelay
         ToolTip.text: picker.help
     }
 }

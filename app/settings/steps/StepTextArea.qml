@@ -17,9 +17,9 @@ TextArea {
     readonly property real lineHeight: fontMetrics.lineSpacing
 
     height: Math.min(Math.max(implicitHeight, 24), maximumLines * lineHeight + topPadding + bottomPadding)
-    topPadding: 4
-    bottomPadding: 4
-    font.pixelSize: 12
+    topPadding: Look.smallSpacing
+    bottomPadding: Look.smallSpacing
+    font.pixelSize: Look.calloutSize
     wrapMode: TextEdit.Wrap
     selectByMouse: true
     onShownChanged: if (!activeFocus) text = shown

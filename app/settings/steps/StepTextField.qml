@@ -13,10 +13,10 @@ TextField {
 
     signal edited(string text)
 
-    height: 24
+    height: Look.fieldHeight
     topPadding: 3
     bottomPadding: 3
-    font.pixelSize: 12
+    font.pixelSize: Look.calloutSize
     selectByMouse: true
     onShownChanged: if (!activeFocus) text = shown
     onActiveFocusChanged: if (!activeFocus) text = shown

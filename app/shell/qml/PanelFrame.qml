@@ -1,4 +1,5 @@
 import QtQuick
+import Tovik
 
 // The launcher panel's frame: the dark panel colour behind the launcher view, with rounded
 // corners and a faint border where a compositing manager can show the corners transparent. A
@@ -7,7 +8,7 @@ Item {
     id: frame
 
     property bool rounded: false
-    property color background: "black"
+    property color background: Look.panelBackground
     property url contentSource
 
     implicitWidth: loader.implicitWidth
@@ -22,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: frame.background
-        radius: frame.rounded ? 12 : 0
+        radius: frame.rounded ? Look.panelRadius : 0
         clip: true
 
         Loader {
@@ -36,8 +37,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "transparent"
-        radius: frame.rounded ? 12 : 0
+        radius: frame.rounded ? Look.panelRadius : 0
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Look.faded(Look.white, 0.12)
     }
 }
