@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,7 +192,9 @@ std::optional<QString> ShellEnvironment::readLoginPath() const {
     platform::process::Result result;
     try {
         result = platform::process::run(spawn, m_options.pathQueryTimeLimit);
-    } catch (const platform::process::StartFailure&) {
+    } catch (const platform::process::StartFailure& failure) {
+        qCDebug(environmentLog, "Couldn't start the login shell to read its PATH: %s",
+                std::strerror(failure.error));
         return std::nullopt;
     }
     if (result.timedOut || platform::process::exitCode(result.waitStatus) != 0 ||
