@@ -3,7 +3,6 @@
 #include "core/common/Text.h"
 #include "core/engine/CommandRunner.h"
 #include "core/engine/PortScanner.h"
-#include "core/engine/WindowCloser.h"
 
 #include <QStringList>
 
@@ -53,10 +52,8 @@ std::optional<GitStatus> GitStatus::read(const FileUrl& folder, const CommandRun
         if (!result.succeeded())
             return std::nullopt;
         return parse(result.standardOutput);
-    } catch (const CommandError& error) {
-        // Asked every few seconds for every folder: a missing git must not fill the log.
-        qCDebug(WindowCloser::statusLog, "git status in %s: %s", qUtf8Printable(folder.localPath()),
-                qUtf8Printable(error.errorDescription()));
+    } catch (const CommandError&) {
+        // No git, or a folder that is gone: like a folder outside a repository, it has no status.
         return std::nullopt;
     }
 }

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <cstring>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,9 +190,8 @@ std::optional<QString> ShellEnvironment::readLoginPath() const {
     platform::process::Result result;
     try {
         result = platform::process::run(spawn, m_options.pathQueryTimeLimit);
-    } catch (const platform::process::StartFailure& failure) {
-        qCDebug(environmentLog, "Couldn't start the login shell to read its PATH: %s",
-                std::strerror(failure.error));
+    } catch (const platform::process::StartFailure&) {
+        // Like a shell that fails: the usual PATH serves, and the tool's terminal stays quiet.
         return std::nullopt;
     }
     if (result.timedOut || platform::process::exitCode(result.waitStatus) != 0 ||
