@@ -1,5 +1,6 @@
 #include "app/cli/AppBridge.h"
 
+#include "app/cli/ToolLogging.h"
 #include "core/common/Uuid.h"
 #include "platform/applications/Applications.h"
 #include "platform/bus/ApplicationBus.h"
@@ -28,7 +29,8 @@ Handover handToApplication(const QString& uri) {
     try {
         applications->open(entry->filePath, {QUrl(uri, QUrl::StrictMode)}, {});
         return Handover::Started;
-    } catch (const platform::OpenError&) {
+    } catch (const platform::OpenError& error) {
+        qCInfo(toolLog, "Couldn't start the application: %s", error.what());
         return Handover::Unreachable;
     }
 }

@@ -14,11 +14,11 @@
 #include "core/model/WorkspaceQueries.h"
 #include "core/model/WorkspaceTemplate.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -179,16 +179,11 @@ int exportWorkspace(const QStringList& arguments) {
     const QString target = file ? absolutePath(*file)
                                 : QDir::current().absoluteFilePath(WorkspaceExport::suggestedFileName(name));
     const QByteArray bytes = WorkspaceExport(*workspace, platform::UserFolders::home()).encoded();
-    QSaveFile out(target);
-    QString failure;
-    if (!out.open(QIODevice::WriteOnly))
-        failure = out.errorString();
-    else if (out.write(bytes) != bytes.size())
-        failure = out.errorString();
-    else if (!out.commit())
-        failure = out.errorString();
-    if (!failure.isNull()) {
-        printError(QStringLiteral("Couldn't write ") + visible(target) + QStringLiteral(": ") + failure);
+    try {
+        writeFileAtomically(target, bytes, AtomicWrite{.createFolders = false});
+    } catch (const FileError& error) {
+        printError(QStringLiteral("Couldn't write ") + visible(target) + QStringLiteral(": ") +
+                   error.reason());
         return 1;
     }
     printLine(QStringLiteral("Exported ") + visible(name) + QStringLiteral(" to ") + visible(target));

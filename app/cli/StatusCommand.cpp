@@ -33,7 +33,8 @@ constexpr qint64 largestReport = 16 * 1024 * 1024;
 QByteArray readReport(const QString& path) {
     try {
         return dataFile::read(path, largestReport).value_or(QByteArray());
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCInfo(toolLog, "%s", qUtf8Printable(error.message()));
         return {};
     }
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,6 +21,10 @@
 namespace tovik::TovikCLI {
 
 namespace {
+
+// Settings and the tool report a failed install themselves; this says which file it was. Only
+// on request, since the tool's standard error is the person's terminal.
+Q_LOGGING_CATEGORY(installLog, "com.dorvane.dozadazazevav.install", QtWarningMsg)
 
 // pkexec's answer when the person dismissed the authentication dialog.
 constexpr int pkexecDismissed = 126;
@@ -34,7 +39,9 @@ bool somethingAt(const QString& path) {
 QString readText(const QString& path) {
     try {
         return QString::fromUtf8(dataFile::read(path).value_or(QByteArray()));
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        // Unreadable counts as different, so the file is written again.
+        qCInfo(installLog, "%s", qUtf8Printable(error.message()));
         return QString();
     }
 }
@@ -44,7 +51,8 @@ QString readText(const QString& path) {
 bool writeText(const QString& text, const QString& path) {
     try {
         writeFileAtomically(path, text.toUtf8());
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCInfo(installLog, "%s", qUtf8Printable(error.message()));
         return false;
     }
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

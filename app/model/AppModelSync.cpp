@@ -5,6 +5,7 @@
 #include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/Json.h"
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 #include "core/model/LegacyImporter.h"
 #include "core/model/WorkspaceJson.h"
@@ -107,7 +108,10 @@ AppModel::FileWrite AppModel::writeFile(const WorkspaceStore& store, const QList
             // taken as a mistake until it is fixed.
             try {
                 writeFileAtomically(store.fileURL().localPath(), lost.bytes, privateData);
-            } catch (const FileError&) {
+            } catch (const FileError& error) {
+                // The edit is still in the banner's reload and in memory; only the file lacks it.
+                qCWarning(storeLog, "Couldn't put back the hand-edited workspace file: %s",
+                          qUtf8Printable(error.message()));
             }
             write.written.clear();
             write.found = std::move(lost);
@@ -314,8 +318,9 @@ void AppModel::startWatching() {
     const QString folder = QFileInfo(m_store->fileURL().localPath()).absolutePath();
     try {
         makeFolders(folder, privateData.newFolderMode);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
         // The watches start as far as the paths can be opened; a save reports the folder.
+        qCInfo(storeLog, "%s", qUtf8Printable(error.message()));
     }
     if (!m_folderWatch) {
         m_folderWatch = new QFileSystemWatcher(this);

@@ -10,5 +10,9 @@ namespace tovik {
 Q_DECLARE_LOGGING_CATEGORY(environmentLog)
 // "com.dorvane.dozadazazevav.tracking": the time log and its session file.
 Q_DECLARE_LOGGING_CATEGORY(trackingLog)
+// "com.dorvane.dozadazazevav.sound": switching sound devices and their rate.
+Q_DECLARE_LOGGING_CATEGORY(soundLog)
+// "com.dorvane.dozadazazevav.store": the workspace file and its folder.
+Q_DECLARE_LOGGING_CATEGORY(storeLog)
 
 } // namespace tovik

@@ -1,5 +1,6 @@
 #include "core/engine/AudioDevices.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 
 #include <QHashFunctions>
@@ -14,16 +15,18 @@ size_t qHash(const Device& device, size_t seed) {
                       device.sampleRate.has_value(), device.sampleRate.value_or(0.0));
 }
 
-Failure::Failure(Kind kind, QString name, QString setting, qint32 status)
-    : m_kind(kind), m_name(std::move(name)), m_setting(std::move(setting)), m_status(status),
+Failure::Failure(Kind kind, QString name, QString setting, platform::SoundResult result)
+    : m_kind(kind), m_name(std::move(name)), m_setting(std::move(setting)), m_result(std::move(result)),
       m_what(message().toUtf8()) {}
 
 Failure Failure::notFound(const QString& name) {
-    return Failure(Kind::notFound, name, {}, 0);
+    return Failure(Kind::notFound, name, {}, platform::SoundResult::failed(platform::SoundFailure::noDevice));
 }
 
-Failure Failure::couldNotSet(const QString& setting, qint32 status) {
-    return Failure(Kind::couldNotSet, {}, setting, status);
+Failure Failure::couldNotSet(const QString& setting, const platform::SoundResult& result) {
+    // The message keeps to the number; the log says what it means.
+    qCInfo(soundLog, "Couldn't set %s: %s", qUtf8Printable(setting), qUtf8Printable(result.reason()));
+    return Failure(Kind::couldNotSet, {}, setting, result);
 }
 
 QString Failure::message() const {
@@ -31,7 +34,7 @@ QString Failure::message() const {
     case Kind::notFound:
         return QStringLiteral("No sound device called \u201C%1\u201D is connected").arg(m_name);
     case Kind::couldNotSet:
-        return QStringLiteral("Couldn't set %1 (error %2)").arg(m_setting).arg(m_status);
+        return QStringLiteral("Couldn't set %1 (error %2)").arg(m_setting).arg(m_result.code());
     }
     return {};
 }
@@ -99,21 +102,22 @@ void apply(const std::optional<QString>& output, const std::optional<QString>& i
     if (isGiven(output)) {
         const Device device = choose(*output, all, &Device::hasOutput);
         // There is no separate alert output to follow the default output here.
-        if (const qint32 status = sound.setDefaultOutput(device.id); status != 0)
-            throw Failure::couldNotSet(QStringLiteral("the output"), status);
+        if (const platform::SoundResult result = sound.setDefaultOutput(device.id); !result.succeeded())
+            throw Failure::couldNotSet(QStringLiteral("the output"), result);
         chosen.append(device.id);
     }
     if (isGiven(input)) {
         const Device device = choose(*input, all, &Device::hasInput);
-        if (const qint32 status = sound.setDefaultInput(device.id); status != 0)
-            throw Failure::couldNotSet(QStringLiteral("the input"), status);
+        if (const platform::SoundResult result = sound.setDefaultInput(device.id); !result.succeeded())
+            throw Failure::couldNotSet(QStringLiteral("the input"), result);
         if (!chosen.contains(device.id))
             chosen.append(device.id);
     }
     if (sampleRate) {
         for (const quint32 id : chosen) {
-            if (const qint32 status = sound.setSampleRate(id, *sampleRate); status != 0)
-                throw Failure::couldNotSet(rateText(*sampleRate) + QStringLiteral(" Hz"), status);
+            if (const platform::SoundResult result = sound.setSampleRate(id, *sampleRate);
+                !result.succeeded())
+                throw Failure::couldNotSet(rateText(*sampleRate) + QStringLiteral(" Hz"), result);
         }
     }
 }

@@ -32,25 +32,27 @@ public:
 
     // name: the device name exactly as the step gives it.
     static Failure notFound(const QString& name);
-    // setting: "the output", "the input" or a rate such as "48000 Hz"; status: the sound
-    // layer's status.
-    static Failure couldNotSet(const QString& setting, qint32 status);
+    // setting: "the output", "the input" or a rate such as "48000 Hz"; result: the sound
+    // layer's failure.
+    static Failure couldNotSet(const QString& setting, const platform::SoundResult& result);
 
     Kind kind() const { return m_kind; }
     const QString& name() const { return m_name; }
     const QString& setting() const { return m_setting; }
-    qint32 status() const { return m_status; }
+    // The number the message shows: the sound server's error code or its helper's exit status.
+    qint32 status() const { return m_result.code(); }
+    const platform::SoundResult& result() const { return m_result; }
     // The sentence shown to the person.
     QString message() const;
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
-    Failure(Kind kind, QString name, QString setting, qint32 status);
+    Failure(Kind kind, QString name, QString setting, platform::SoundResult result);
 
     Kind m_kind;
     QString m_name;
     QString m_setting;
-    qint32 m_status = 0;
+    platform::SoundResult m_result;
     QByteArray m_what;
 };
 

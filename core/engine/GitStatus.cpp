@@ -53,6 +53,7 @@ std::optional<GitStatus> GitStatus::read(const FileUrl& folder, const CommandRun
             return std::nullopt;
         return parse(result.standardOutput);
     } catch (const CommandError&) {
+        // No git, or a folder that is gone: like a folder outside a repository, it has no status.
         return std::nullopt;
     }
 }

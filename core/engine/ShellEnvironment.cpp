@@ -191,6 +191,7 @@ std::optional<QString> ShellEnvironment::readLoginPath() const {
     try {
         result = platform::process::run(spawn, m_options.pathQueryTimeLimit);
     } catch (const platform::process::StartFailure&) {
+        // Like a shell that fails: the usual PATH serves, and the tool's terminal stays quiet.
         return std::nullopt;
     }
     if (result.timedOut || platform::process::exitCode(result.waitStatus) != 0 ||

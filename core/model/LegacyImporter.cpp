@@ -2,6 +2,7 @@
 
 #include "platform/paths/UserFolders.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/DataFile.h"
@@ -32,7 +33,8 @@ PlistPtr readDictionary(const FileUrl& url) {
     std::optional<QByteArray> read;
     try {
         read = dataFile::read(url.localPath());
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCInfo(storeLog, "Old settings are left out: %s", qUtf8Printable(error.message()));
         return nullptr;
     }
     if (!read || read->isEmpty())

@@ -1,5 +1,6 @@
 #include "core/model/WorkspaceStore.h"
 
+#include "core/common/Logging.h"
 #include "platform/paths/UserFolders.h"
 
 #include "core/model/WorkspaceJson.h"
@@ -104,7 +105,8 @@ WorkspaceStore::Replacement WorkspaceStore::replace(const QList<Workspace>& work
 std::optional<QByteArray> WorkspaceStore::rawData() const {
     try {
         return readData();
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCInfo(storeLog, "%s", qUtf8Printable(error.message()));
         return std::nullopt;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/model/WorkspaceTemplate.h"
 
+#include "core/common/Logging.h"
 #include "core/common/Text.h"
 #include "core/model/LatestFile.h"
 #include "core/model/WorkspaceQueries.h"
@@ -100,7 +101,9 @@ constexpr qint64 largestProjectFile = 1024 * 1024;
 std::optional<QByteArray> projectFile(const QString& path) {
     try {
         return dataFile::read(path, largestProjectFile);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        // The folder then suggests what its other files show.
+        qCInfo(storeLog, "%s", qUtf8Printable(error.message()));
         return std::nullopt;
     }
 }

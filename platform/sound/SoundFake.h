@@ -8,7 +8,7 @@
 namespace tovik::platform {
 
 // An in-memory sound layer for unit tests. It records every change it is asked for, and a
-// change can be made to fail with a chosen status.
+// change can be made to fail with a chosen result.
 class FakeSound final : public Sound {
 public:
     explicit FakeSound(QList<SoundDevice> devices = {}) : m_devices(std::move(devices)) {}
@@ -17,36 +17,36 @@ public:
     std::optional<quint32> defaultOutput() override { return m_defaultOutput; }
     std::optional<quint32> defaultInput() override { return m_defaultInput; }
 
-    SoundStatus setDefaultOutput(quint32 id) override {
+    SoundResult setDefaultOutput(quint32 id) override {
         m_calls.append(QStringLiteral("output %1").arg(id));
-        if (m_outputStatus == soundstatus::ok)
+        if (m_outputResult.succeeded())
             m_defaultOutput = id;
-        return m_outputStatus;
+        return m_outputResult;
     }
-    SoundStatus setDefaultInput(quint32 id) override {
+    SoundResult setDefaultInput(quint32 id) override {
         m_calls.append(QStringLiteral("input %1").arg(id));
-        if (m_inputStatus == soundstatus::ok)
+        if (m_inputResult.succeeded())
             m_defaultInput = id;
-        return m_inputStatus;
+        return m_inputResult;
     }
-    SoundStatus setSampleRate(quint32 id, double rate) override {
+    SoundResult setSampleRate(quint32 id, double rate) override {
         m_calls.append(QStringLiteral("rate %1 %2").arg(id).arg(rate, 0, 'f', 1));
-        return m_rateStatus.value(id, soundstatus::ok);
+        return m_rateResult.value(id, SoundResult::success());
     }
 
     // Each change made so far, in order: "output <id>", "input <id>", "rate <id> <rate>".
     const QStringList& calls() const { return m_calls; }
-    void failOutput(SoundStatus status) { m_outputStatus = status; }
-    void failInput(SoundStatus status) { m_inputStatus = status; }
-    void failRate(quint32 id, SoundStatus status) { m_rateStatus.insert(id, status); }
+    void failOutput(SoundResult result) { m_outputResult = result; }
+    void failInput(SoundResult result) { m_inputResult = result; }
+    void failRate(quint32 id, SoundResult result) { m_rateResult.insert(id, result); }
 
 private:
     QList<SoundDevice> m_devices;
     std::optional<quint32> m_defaultOutput;
     std::optional<quint32> m_defaultInput;
-    SoundStatus m_outputStatus = soundstatus::ok;
-    SoundStatus m_inputStatus = soundstatus::ok;
-    QHash<quint32, SoundStatus> m_rateStatus;
+    SoundResult m_outputResult = SoundResult::success();
+    SoundResult m_inputResult = SoundResult::success();
+    QHash<quint32, SoundResult> m_rateResult;
     QStringList m_calls;
 };
 

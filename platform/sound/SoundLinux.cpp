@@ -27,6 +27,12 @@ quint32 serverIndex(quint32 id) {
     return id & ~sourceBit;
 }
 
+// A failure the client library reported, with its own text for the code.
+SoundResult serverFailure(int code) {
+    const char* text = pa_strerror(code);
+    return SoundResult::serverError(code, text ? QString::fromUtf8(text) : QString());
+}
+
 std::optional<double> rateOf(const pa_sample_spec& spec) {
     if (spec.rate == 0)
         return std::nullopt;
@@ -45,7 +51,7 @@ struct PulseSound::Connection {
     pa_context* context = nullptr;
     bool pipeWire = false;
     // Why the last connection attempt or request failed.
-    SoundStatus failure = soundstatus::connectionRefused;
+    SoundResult failure = SoundResult::failed(SoundFailure::noServer);
     // A request that timed out leaves the server in doubt: the next call connects afresh.
     bool broken = false;
 
@@ -117,12 +123,12 @@ struct PulseSound::Connection {
 
         loop = pa_threaded_mainloop_new();
         if (!loop) {
-            failure = soundstatus::connectionRefused;
+            failure = SoundResult::failed(SoundFailure::noServer);
             return false;
         }
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Tovik Launcher");
         if (!context || pa_threaded_mainloop_start(loop) < 0) {
-            failure = soundstatus::connectionRefused;
+            failure = SoundResult::failed(SoundFailure::noServer);
             close();
             return false;
         }
@@ -131,7 +137,7 @@ struct PulseSound::Connection {
         bool ready = false;
         if (pa_context_connect(context, server.isEmpty() ? nullptr : server.constData(),
                                PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            failure = pa_context_errno(context);
+            failure = serverFailure(pa_context_errno(context));
         } else {
             Deadline deadline(*this);
             for (;;) {
@@ -141,11 +147,11 @@ struct PulseSound::Connection {
                     break;
                 }
                 if (!PA_CONTEXT_IS_GOOD(state)) {
-                    failure = pa_context_errno(context);
+                    failure = serverFailure(pa_context_errno(context));
                     break;
                 }
                 if (deadline.passed()) {
-                    failure = soundstatus::timeout;
+                    failure = SoundResult::failed(SoundFailure::timedOut);
                     break;
                 }
                 pa_threaded_mainloop_wait(loop);
@@ -163,7 +169,7 @@ struct PulseSound::Connection {
     // out or the connection was lost.
     bool await(pa_operation* operation) {
         if (!operation) {
-            failure = pa_context_errno(context);
+            failure = serverFailure(pa_context_errno(context));
             return false;
         }
         pa_operation_set_state_callback(operation, &operationChanged, loop);
@@ -183,7 +189,8 @@ struct PulseSound::Connection {
         if (!done) {
             pa_operation_set_state_callback(operation, nullptr, nullptr);
             pa_operation_cancel(operation);
-            failure = timedOut ? soundstatus::timeout : pa_context_errno(context);
+            failure = timedOut ? SoundResult::failed(SoundFailure::timedOut)
+                               : serverFailure(pa_context_errno(context));
             broken = timedOut || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
         }
         pa_operation_unref(operation);
@@ -229,14 +236,14 @@ struct PulseSound::Connection {
         std::optional<double> rate;
         quint32 index = PA_INVALID_INDEX;
         bool isMonitor = false;
-        SoundStatus status = soundstatus::noEntity;
+        SoundResult status = SoundResult::failed(SoundFailure::noDevice);
     };
 
     template <typename Info>
     static void remember(pa_context* context, const Info* info, int eol, void* userdata) {
         auto* result = static_cast<Lookup*>(userdata);
         if (eol < 0) {
-            result->status = pa_context_errno(context);
+            result->status = serverFailure(pa_context_errno(context));
             return;
         }
         if (eol > 0 || !info)
@@ -246,7 +253,8 @@ struct PulseSound::Connection {
         result->index = info->index;
         if constexpr (std::is_same_v<Info, pa_source_info>)
             result->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
-        result->status = result->name.isEmpty() ? soundstatus::noEntity : soundstatus::ok;
+        result->status =
+            result->name.isEmpty() ? SoundResult::failed(SoundFailure::noDevice) : SoundResult::success();
     }
 
     Lookup sinkByIndex(quint32 index) {
@@ -260,8 +268,8 @@ struct PulseSound::Connection {
         Lookup result;
         if (!await(pa_context_get_source_info_by_index(context, index, &remember<pa_source_info>, &result)))
             result.status = failure;
-        else if (result.status == soundstatus::ok && result.isMonitor)
-            result.status = soundstatus::noEntity;
+        else if (result.status.succeeded() && result.isMonitor)
+            result.status = SoundResult::failed(SoundFailure::noDevice);
         return result;
     }
 
@@ -278,17 +286,18 @@ struct PulseSound::Connection {
         if (!await(pa_context_get_source_info_by_name(context, name.constData(), &remember<pa_source_info>,
                                                       &result)))
             result.status = failure;
-        else if (result.status == soundstatus::ok && result.isMonitor)
-            result.status = soundstatus::noEntity;
+        else if (result.status.succeeded() && result.isMonitor)
+            result.status = SoundResult::failed(SoundFailure::noDevice);
         return result;
     }
 
-    SoundStatus perform(pa_operation* (*call)(pa_context*, const char*, pa_context_success_cb_t, void*),
+    SoundResult perform(pa_operation* (*call)(pa_context*, const char*, pa_context_success_cb_t, void*),
                         const QByteArray& name) {
         auto finished = [](pa_context* c, int success, void* userdata) {
-            *static_cast<SoundStatus*>(userdata) = success ? soundstatus::ok : pa_context_errno(c);
+            *static_cast<SoundResult*>(userdata) =
+                success ? SoundResult::success() : serverFailure(pa_context_errno(c));
         };
-        SoundStatus status = soundstatus::ok;
+        SoundResult status = SoundResult::success();
         if (!await(call(context, name.constData(), finished, &status)))
             return failure;
         return status;
@@ -346,7 +355,7 @@ std::optional<quint32> PulseSound::defaultOutput() {
     std::optional<quint32> result;
     if (const auto defaults = c.defaults(); defaults && !defaults->sink.isEmpty()) {
         const Connection::Lookup sink = c.sinkByName(defaults->sink);
-        if (sink.status == soundstatus::ok && !isSourceId(sink.index))
+        if (sink.status.succeeded() && !isSourceId(sink.index))
             result = sink.index;
     }
     pa_threaded_mainloop_unlock(c.loop);
@@ -363,48 +372,47 @@ std::optional<quint32> PulseSound::defaultInput() {
     if (const auto defaults = c.defaults(); defaults && !defaults->source.isEmpty()) {
         // A monitor as default input is no device of ours: there is then no default input.
         const Connection::Lookup source = c.sourceByName(defaults->source);
-        if (source.status == soundstatus::ok && !isSourceId(source.index))
+        if (source.status.succeeded() && !isSourceId(source.index))
             result = source.index | sourceBit;
     }
     pa_threaded_mainloop_unlock(c.loop);
     return result;
 }
 
-SoundStatus PulseSound::setDefaultOutput(quint32 id) {
+SoundResult PulseSound::setDefaultOutput(quint32 id) {
     QMutexLocker locker(&m_lock);
     Connection& c = *m_connection;
     if (!c.open())
         return c.failure;
     if (isSourceId(id))
-        return soundstatus::noEntity;
+        return SoundResult::failed(SoundFailure::noDevice);
     pa_threaded_mainloop_lock(c.loop);
     const Connection::Lookup sink = c.sinkByIndex(serverIndex(id));
-    const SoundStatus status =
-        sink.status == soundstatus::ok ? c.perform(&pa_context_set_default_sink, sink.name) : sink.status;
+    const SoundResult status =
+        sink.status.succeeded() ? c.perform(&pa_context_set_default_sink, sink.name) : sink.status;
     pa_threaded_mainloop_unlock(c.loop);
     return status;
 }
 
-SoundStatus PulseSound::setDefaultInput(quint32 id) {
+SoundResult PulseSound::setDefaultInput(quint32 id) {
     QMutexLocker locker(&m_lock);
     Connection& c = *m_connection;
     if (!c.open())
         return c.failure;
     if (!isSourceId(id))
-        return soundstatus::noEntity;
+        return SoundResult::failed(SoundFailure::noDevice);
     pa_threaded_mainloop_lock(c.loop);
     const Connection::Lookup source = c.sourceByIndex(serverIndex(id));
-    const SoundStatus status = source.status == soundstatus::ok
-                                   ? c.perform(&pa_context_set_default_source, source.name)
-                                   : source.status;
+    const SoundResult status =
+        source.status.succeeded() ? c.perform(&pa_context_set_default_source, source.name) : source.status;
     pa_threaded_mainloop_unlock(c.loop);
     return status;
 }
 
-SoundStatus PulseSound::setSampleRate(quint32 id, double rate) {
+SoundResult PulseSound::setSampleRate(quint32 id, double rate) {
     // A rate of 0 would lift PipeWire's forced rate instead of setting one.
     if (!std::isfinite(rate) || rate < 1 || rate > double(std::numeric_limits<quint32>::max()))
-        return soundstatus::invalid;
+        return SoundResult::failed(SoundFailure::invalidRequest);
     const auto wholeRate = quint32(std::trunc(rate));
 
     QMutexLocker locker(&m_lock);
@@ -417,17 +425,19 @@ SoundStatus PulseSound::setSampleRate(quint32 id, double rate) {
     const bool pipeWire = c.pipeWire;
     pa_threaded_mainloop_unlock(c.loop);
 
-    if (device.status != soundstatus::ok)
+    if (!device.status.succeeded())
         return device.status;
     if (pipeWire)
         return forcePipeWireClockRate(wholeRate, std::chrono::milliseconds(c.deadline / PA_USEC_PER_MSEC));
-    return device.rate && quint32(*device.rate) == wholeRate ? soundstatus::ok : soundstatus::notSupported;
+    return device.rate && quint32(*device.rate) == wholeRate
+               ? SoundResult::success()
+               : SoundResult::failed(SoundFailure::notSupported);
 }
 
-SoundStatus forcePipeWireClockRate(quint32 rate, std::chrono::milliseconds deadline) {
+SoundResult forcePipeWireClockRate(quint32 rate, std::chrono::milliseconds deadline) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pw-metadata"));
     if (program.isEmpty())
-        return soundstatus::notSupported;
+        return SoundResult::failed(SoundFailure::notSupported);
     process::Spawn spawn;
     spawn.program = QFile::encodeName(program);
     spawn.arguments = {QByteArrayLiteral("-n"), QByteArrayLiteral("settings"), QByteArrayLiteral("0"),
@@ -439,11 +449,12 @@ SoundStatus forcePipeWireClockRate(quint32 rate, std::chrono::milliseconds deadl
     try {
         result = process::run(spawn, deadline);
     } catch (const process::StartFailure&) {
-        return soundstatus::notSupported;
+        return SoundResult::failed(SoundFailure::notSupported);
     }
+    // A helper that hangs or is killed has said nothing about the rate.
     if (result.timedOut || !WIFEXITED(result.waitStatus))
-        return soundstatus::notSupported;
-    return WEXITSTATUS(result.waitStatus);
+        return SoundResult::failed(SoundFailure::notSupported);
+    return SoundResult::helperExited(QStringLiteral("pw-metadata"), WEXITSTATUS(result.waitStatus));
 }
 
 } // namespace tovik::platform

@@ -26,12 +26,12 @@ public:
     QList<SoundDevice> devices() override;
     std::optional<quint32> defaultOutput() override;
     std::optional<quint32> defaultInput() override;
-    SoundStatus setDefaultOutput(quint32 id) override;
-    SoundStatus setDefaultInput(quint32 id) override;
+    SoundResult setDefaultOutput(quint32 id) override;
+    SoundResult setDefaultInput(quint32 id) override;
     // On PipeWire this forces the graph's clock rate, which every device then runs at; a plain
     // PulseAudio server fixes a device's rate when the device is created, so only the current
     // rate can be "set" there.
-    SoundStatus setSampleRate(quint32 id, double rate) override;
+    SoundResult setSampleRate(quint32 id, double rate) override;
 
 private:
     struct Connection;
@@ -39,9 +39,10 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
-// Forces PipeWire's clock to rate through the pw-metadata program found on PATH. The result is
-// the program's exit status, or notSupported when it is missing or does not finish in time.
-SoundStatus forcePipeWireClockRate(quint32 rate,
+// Forces PipeWire's clock to rate through the pw-metadata program found on PATH. A status other
+// than 0 is the helper's failure; a missing program or one that does not finish in time means
+// the rate cannot be changed.
+SoundResult forcePipeWireClockRate(quint32 rate,
                                    std::chrono::milliseconds deadline = std::chrono::seconds(3));
 
 } // namespace tovik::platform

@@ -143,7 +143,8 @@ void makeFolders(const QString& path, mode_t mode) {
 std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteArray& bytes,
                                               const AtomicWrite& how) {
     const QString target = how.followLinks ? resolvedTarget(path) : path;
-    makeFolders(QFileInfo(target).absolutePath(), how.newFolderMode);
+    if (how.createFolders)
+        makeFolders(QFileInfo(target).absolutePath(), how.newFolderMode);
     const QByteArray native = QFile::encodeName(target);
 
     // What is there now decides the new file's permissions; a folder cannot be replaced.

@@ -41,6 +41,9 @@ struct AtomicWrite {
     // Hand back the bytes of the file the write replaced, taken in the same step as the
     // replacement, so a write by another process that landed just before is never lost unseen.
     bool keepReplaced = false;
+    // Create the file's missing folders; false makes a missing folder a failure, for a path the
+    // person typed, where a mistyped folder must not appear on disk.
+    bool createFolders = true;
 };
 
 // The program's own files in the data folder: scripts in workspaces hold tokens, so a new
@@ -48,9 +51,9 @@ struct AtomicWrite {
 inline constexpr AtomicWrite privateData{.newFileMode = 0600, .newFolderMode = 0700};
 
 // Writes the whole file beside the old one, syncs it and renames it over the old one, creating
-// missing folders first, so a reader in another process sees the old file or the new one whole
-// and a failed write leaves the old file as it was. With keepReplaced, returns the bytes of the
-// regular file that was replaced (none when there was none); otherwise none. Throws FileError.
+// missing folders first unless told not to, so a reader in another process sees the old file or the new one
+// whole and a failed write leaves the old file as it was. With keepReplaced, returns the bytes of the regular
+// file that was replaced (none when there was none); otherwise none. Throws FileError.
 std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteArray& bytes,
                                               const AtomicWrite& how = {});
 

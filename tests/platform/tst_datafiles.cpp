@@ -247,6 +247,19 @@ private Q_SLOTS:
                  QStringList{"replaced.json"});
     }
 
+    // A path someone typed: a mistyped folder is a failure with the system's reason, not a new
+    // folder on disk.
+    void missingFoldersAreMadeOnlyWhenAsked() {
+        const QString file = path("typed/by/hand.tovik");
+        try {
+            writeFileAtomically(file, "x", AtomicWrite{.createFolders = false});
+            QFAIL("a write into a missing folder succeeded");
+        } catch (const FileError& error) {
+            QCOMPARE(error.reason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        }
+        QVERIFY(!QFileInfo::exists(path("typed")));
+    }
+
     void folderInThePlaceIsNotReplaced() {
         const QString file = path("a-folder.json");
         QVERIFY(QDir().mkpath(file + "/inside"));

@@ -19,6 +19,17 @@
 using namespace tovik::platform;
 using tovik::test::ScopedEnv;
 
+namespace tovik::platform {
+
+// Says which failure a result is when a comparison fails.
+char* toString(const SoundResult& result) {
+    return QTest::toString(result.succeeded()
+                               ? QStringLiteral("success")
+                               : QStringLiteral("%1 (%2)").arg(int(*result.failure())).arg(result.code()));
+}
+
+} // namespace tovik::platform
+
 namespace {
 
 std::optional<SoundDevice> named(const QList<SoundDevice>& devices, const QString& name) {
@@ -127,8 +138,8 @@ void SoundTest::switchesDefaultsOnTheServer() {
     else
         QVERIFY(sound.defaultOutput() != target->id);
 
-    const SoundStatus status = input ? sound.setDefaultInput(target->id) : sound.setDefaultOutput(target->id);
-    QCOMPARE(status, soundstatus::ok);
+    const SoundResult status = input ? sound.setDefaultInput(target->id) : sound.setDefaultOutput(target->id);
+    QCOMPARE(status, SoundResult::success());
     QCOMPARE(tovik::test::pactl({QStringLiteral("get-default-") + which}), after);
     QCOMPARE(input ? sound.defaultInput() : sound.defaultOutput(), std::optional<quint32>(target->id));
 }
@@ -158,29 +169,34 @@ void SoundTest::refusesIdsOfTheWrongKind() {
     const QString which = input ? QStringLiteral("get-default-source") : QStringLiteral("get-default-sink");
     const QString before = tovik::test::pactl({which});
 
-    QCOMPARE(input ? sound.setDefaultInput(id) : sound.setDefaultOutput(id), soundstatus::noEntity);
+    QCOMPARE(input ? sound.setDefaultInput(id) : sound.setDefaultOutput(id),
+             SoundResult::failed(SoundFailure::noDevice));
     QCOMPARE(tovik::test::pactl({which}), before);
 }
 
 void SoundTest::sampleRateOnPulseAudio_data() {
     QTest::addColumn<QString>("device");
     QTest::addColumn<double>("rate");
-    QTest::addColumn<SoundStatus>("status");
-    QTest::newRow("the output's own rate") << "Speakers" << 48000.0 << soundstatus::ok;
-    QTest::newRow("the input's own rate") << "Microphone" << 16000.0 << soundstatus::ok;
-    QTest::newRow("another rate cannot be set") << "Headphones" << 48000.0 << soundstatus::notSupported;
-    QTest::newRow("zero") << "Speakers" << 0.0 << soundstatus::invalid;
-    QTest::newRow("negative") << "Speakers" << -48000.0 << soundstatus::invalid;
-    QTest::newRow("not a number") << "Speakers" << std::nan("") << soundstatus::invalid;
-    QTest::newRow("beyond 32 bits") << "Speakers" << 1e12 << soundstatus::invalid;
-    QTest::newRow("a device that does not exist") << QString() << 48000.0 << soundstatus::noEntity;
+    QTest::addColumn<SoundResult>("status");
+    QTest::newRow("the output's own rate") << "Speakers" << 48000.0 << SoundResult::success();
+    QTest::newRow("the input's own rate") << "Microphone" << 16000.0 << SoundResult::success();
+    QTest::newRow("another rate cannot be set")
+        << "Headphones" << 48000.0 << SoundResult::failed(SoundFailure::notSupported);
+    QTest::newRow("zero") << "Speakers" << 0.0 << SoundResult::failed(SoundFailure::invalidRequest);
+    QTest::newRow("negative") << "Speakers" << -48000.0 << SoundResult::failed(SoundFailure::invalidRequest);
+    QTest::newRow("not a number") << "Speakers" << std::nan("")
+                                  << SoundResult::failed(SoundFailure::invalidRequest);
+    QTest::newRow("beyond 32 bits") << "Speakers" << 1e12
+                                    << SoundResult::failed(SoundFailure::invalidRequest);
+    QTest::newRow("a device that does not exist")
+        << QString() << 48000.0 << SoundResult::failed(SoundFailure::noDevice);
 }
 
 void SoundTest::sampleRateOnPulseAudio() {
     requireServer();
     QFETCH(QString, device);
     QFETCH(double, rate);
-    QFETCH(SoundStatus, status);
+    QFETCH(SoundResult, status);
 
     PulseSound sound;
     quint32 id = 0x7000u;
@@ -198,9 +214,9 @@ void SoundTest::noServerMeansNoDevicesAndRefusedChanges() {
     QCOMPARE(sound.devices(), QList<SoundDevice>());
     QCOMPARE(sound.defaultOutput(), std::nullopt);
     QCOMPARE(sound.defaultInput(), std::nullopt);
-    QCOMPARE(sound.setDefaultOutput(0), soundstatus::connectionRefused);
-    QCOMPARE(sound.setDefaultInput(0x8000'0000u), soundstatus::connectionRefused);
-    QCOMPARE(sound.setSampleRate(0, 48000), soundstatus::connectionRefused);
+    QCOMPARE(sound.setDefaultOutput(0), SoundResult::failed(SoundFailure::noServer));
+    QCOMPARE(sound.setDefaultInput(0x8000'0000u), SoundResult::failed(SoundFailure::noServer));
+    QCOMPARE(sound.setSampleRate(0, 48000), SoundResult::failed(SoundFailure::noServer));
 }
 
 void SoundTest::silentServerCannotHoldUpACaller() {
@@ -210,7 +226,7 @@ void SoundTest::silentServerCannotHoldUpACaller() {
     PulseSound sound(QByteArrayLiteral("tcp:127.0.0.1:") + QByteArray::number(silent.serverPort()),
                      std::chrono::milliseconds(200));
     QCOMPARE(sound.devices(), QList<SoundDevice>());
-    QCOMPARE(sound.setDefaultOutput(0), soundstatus::timeout);
+    QCOMPARE(sound.setDefaultOutput(0), SoundResult::failed(SoundFailure::timedOut));
 }
 
 namespace {
@@ -289,30 +305,37 @@ void SoundTest::reconnectsAfterTheServerRestarts() {
 
     server.stop();
     QCOMPARE(sound.devices(), QList<SoundDevice>());
-    QVERIFY(sound.setDefaultOutput(0) != soundstatus::ok);
+    QVERIFY(!sound.setDefaultOutput(0).succeeded());
 
     QVERIFY2(server.start(), "the private sound server did not start again");
     const std::optional<SoundDevice> studio = named(sound.devices(), QStringLiteral("Studio"));
     QVERIFY(studio);
-    QCOMPARE(sound.setDefaultOutput(studio->id), soundstatus::ok);
+    QCOMPARE(sound.setDefaultOutput(studio->id), SoundResult::success());
 }
 
 void SoundTest::pipeWireClockRate_data() {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<SoundStatus>("status");
+    QTest::addColumn<SoundResult>("status");
     QTest::addColumn<QString>("arguments");
     QTest::newRow("the program sets the rate")
-        << "exit 0" << soundstatus::ok << "-n settings 0 clock.force-rate 96000";
+        << "exit 0" << SoundResult::success() << "-n settings 0 clock.force-rate 96000";
     QTest::newRow("the program fails")
-        << "exit 2" << SoundStatus(2) << "-n settings 0 clock.force-rate 96000";
+        << "exit 2" << SoundResult::helperExited("pw-metadata", 2) << "-n settings 0 clock.force-rate 96000";
+    // The server's code for "connection refused" is 6: an exit status of 6 must not read as it.
+    QTest::newRow("the program fails with a status that is also a server's code")
+        << "exit 6" << SoundResult::helperExited("pw-metadata", 6) << "-n settings 0 clock.force-rate 96000";
+    QTest::newRow("the program is killed")
+        << "kill -KILL $$" << SoundResult::failed(SoundFailure::notSupported)
+        << "-n settings 0 clock.force-rate 96000";
     QTest::newRow("the program hangs")
-        << "exec /bin/sleep 30" << soundstatus::notSupported << "-n settings 0 clock.force-rate 96000";
-    QTest::newRow("no program") << QString() << soundstatus::notSupported << QString();
+        << "exec /bin/sleep 30" << SoundResult::failed(SoundFailure::notSupported)
+        << "-n settings 0 clock.force-rate 96000";
+    QTest::newRow("no program") << QString() << SoundResult::failed(SoundFailure::notSupported) << QString();
 }
 
 void SoundTest::pipeWireClockRate() {
     QFETCH(QString, script);
-    QFETCH(SoundStatus, status);
+    QFETCH(SoundResult, status);
     QFETCH(QString, arguments);
 
     QTemporaryDir bin;

@@ -21,6 +21,13 @@ QString sourcePath(const QString& relative);
 // a home without a configuration. True when git exited with 0.
 bool git(const QString& folder, const QStringList& arguments);
 
+// Whether the process runs: not gone, and not a zombie waiting to be reaped (a killed process
+// whose parent is gone stays one where nothing reaps orphans, as in some containers).
+bool isRunning(qint64 pid);
+// Whether the process has a handler of its own for the signal, from the caught-signal mask that
+// /proc reports; false for a process that is gone.
+bool catchesSignal(qint64 pid, int signal);
+
 // Sets (or unsets, with nullopt) an environment variable for the life of the object.
 class ScopedEnv final {
 public:

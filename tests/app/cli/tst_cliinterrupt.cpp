@@ -10,17 +10,6 @@ bool isAlive(qint64 pid) {
     return pid > 1 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
-// Running and not merely waiting to be reaped: a killed process whose parent is gone stays a
-// zombie where nothing reaps orphans (a container's first process may not).
-bool isRunning(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
-}
-
 // A shell script that writes its pids to pidFile once it runs, and then runs long. The stubborn
 // one, and the child it starts, ignore SIGTERM (an ignored signal is inherited).
 QString longScript(const QString& pidFile, bool ignoresTerm) {
@@ -124,7 +113,7 @@ private Q_SLOTS:
         // leave them behind.
         const auto cleanup = qScopeGuard([pids] {
             for (qint64 pid : pids) {
-                if (isRunning(pid))
+                if (tovik::test::isRunning(pid))
                     ::kill(static_cast<pid_t>(pid), SIGKILL);
             }
         });
@@ -139,7 +128,7 @@ private Q_SLOTS:
         // ran.
         QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
         for (qint64 pid : pids)
-            QVERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
+            QVERIFY2(!tovik::test::isRunning(pid), qPrintable(QString::number(pid)));
         QVERIFY(!QFileInfo::exists(laterStep));
     }
 

@@ -84,8 +84,7 @@ class JourneyBannersTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!m_desktop.isConnected() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+        TOVIK_REQUIRE_TEST_DESKTOP(m_desktop);
         QVERIFY(m_app.isValid());
         using namespace workspaceFile;
         m_app.writeWorkspaces(

@@ -78,10 +78,7 @@ class JourneyKeysTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        if (!m_desktop.isConnected() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
-    }
+    void initTestCase() { TOVIK_REQUIRE_TEST_DESKTOP(m_desktop); }
 
     void cleanupTestCase() {
         if (m_app && m_app->isRunning())

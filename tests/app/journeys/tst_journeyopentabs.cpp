@@ -57,8 +57,7 @@ class JourneyOpenTabsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!m_desktop.isConnected() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+        TOVIK_REQUIRE_TEST_DESKTOP(m_desktop);
         QVERIFY(m_app.isValid());
         // Alpha and Beta look open: a server listens on the port each waits for.
         QVERIFY(m_alphaServer.start());

@@ -60,8 +60,7 @@ class JourneyReopenTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!m_desktop.isConnected() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs the test desktop (scripts/with-desktop.sh)");
+        TOVIK_REQUIRE_TEST_DESKTOP(m_desktop);
         QVERIFY(m_app.isValid());
         m_app.writeSettings({QStringLiteral("hasSeenWelcome=true"), QStringLiteral("launcherLayout=slim")});
         m_app.writeWorkspaces(R"([{"id":"0B7C2E4A-1D3F-4A5B-8C6D-7E8F9A0B1C2D","name":"Notes","steps":[]}])");

@@ -34,19 +34,6 @@ Result run(const QString& program, const QStringList& arguments, const QProcessE
             QString::fromLocal8Bit(process.readAll())};
 }
 
-// Whether the process has a handler of its own for the signal, from the caught-signal mask that
-// /proc reports.
-bool catchesSignal(qint64 pid, int signal) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
 } // namespace
 
 class ApplicationEntryTest : public QObject {
@@ -115,8 +102,8 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
         // It goes on to catch SIGTERM for its quit path, and is still running: nobody to hand
         // over to, so it is the application. (A slow start under load takes a while to get there.)
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(app.processId(), SIGTERM) || app.state() != QProcess::Running,
-                                 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            test::catchesSignal(app.processId(), SIGTERM) || app.state() != QProcess::Running, 30'000);
         QCOMPARE(app.state(), QProcess::Running);
         app.terminate();
         QVERIFY(app.waitForFinished(10'000));

@@ -80,27 +80,6 @@ private:
     QString m_display;
 };
 
-// A process that is gone or only a zombie left for its new parent to reap.
-bool processGone(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end < 0 || line.mid(end + 2, 1) == "Z";
-}
-
-bool catchesSignal(qint64 pid, int signal) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
 Step commandStep(const QString& script, const QString& folder) {
     Step step;
     step.id = QUuid::createUuid();
@@ -228,7 +207,7 @@ private Q_SLOTS:
         app.start(process);
         QDBusConnection client = connectTo(bus.address(), QStringLiteral("stuck"));
         QVERIFY(QTest::qWaitFor([&] { return ownsName(client); }, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process.processId(), SIGTERM), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), SIGTERM), 10000);
 
         // Showing the panel asks the X server where the pointer is, and waits for its answer.
         display.stop();
@@ -295,14 +274,14 @@ private Q_SLOTS:
         QFile pidText(pidFile);
         QVERIFY(pidText.open(QIODevice::ReadOnly));
         const qint64 sleeper = pidText.readAll().trimmed().toLongLong();
-        QVERIFY(sleeper > 0 && !processGone(sleeper));
+        QVERIFY(sleeper > 0 && test::isRunning(sleeper));
 
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process.processId(), signal), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), signal), 10000);
         QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY2(processGone(sleeper), "the step's command outlived the application");
+        QVERIFY2(!test::isRunning(sleeper), "the step's command outlived the application");
         // The session was ended on the way out (and, shorter than a minute, dropped).
         const QJsonArray sessions = sessionsIn(app.dataFolder(), &whole);
         QVERIFY(whole);
@@ -328,7 +307,7 @@ private Q_SLOTS:
             app.start(process);
             QDBusConnection client = connectTo(bus.address(), QStringLiteral("lost"));
             QVERIFY(QTest::qWaitFor([&] { return ownsName(client); }, 30000));
-            QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process.processId(), SIGTERM), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), SIGTERM), 10000);
             QDBusConnection::disconnectFromBus(QStringLiteral("lost"));
         }
         QVERIFY(process.waitForFinished(20000));
@@ -475,12 +454,12 @@ private Q_SLOTS:
                                       home.filePath(QStringLiteral("other")));
         QProcess one;
         first.start(one);
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(one.processId(), SIGTERM), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(one.processId(), SIGTERM), 30000);
 
         QProcess two;
         second.start(two, arguments);
         if (exitCode < 0) {
-            QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(two.processId(), SIGTERM), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(two.processId(), SIGTERM), 30000);
             QCOMPARE(two.state(), QProcess::Running);
             two.terminate();
             QVERIFY(two.waitForFinished(20000));

@@ -17,7 +17,8 @@ using namespace tovik;
 using AudioDevices::Device;
 using AudioDevices::Failure;
 using platform::SoundDevice;
-using platform::SoundStatus;
+using platform::SoundFailure;
+using platform::SoundResult;
 
 namespace {
 
@@ -119,15 +120,15 @@ void AudioDevicesTest::appliesInOrderAndStopsAtTheFirstFailure_data() {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QVariant>("rate");
-    QTest::addColumn<SoundStatus>("outputStatus");
-    QTest::addColumn<SoundStatus>("inputStatus");
+    QTest::addColumn<SoundResult>("outputStatus");
+    QTest::addColumn<SoundResult>("inputStatus");
     QTest::addColumn<int>("refusedRateDevice");
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("message");
 
     const QString none;
     const QVariant noRate;
-    const SoundStatus ok = platform::soundstatus::ok;
+    const SoundResult ok = SoundResult::success();
     QTest::newRow("output only") << "Speakers" << none << noRate << ok << ok << 0 << QStringList{"output 1"}
                                  << QString();
     QTest::newRow("output and input by parts of their names")
@@ -161,12 +162,15 @@ void AudioDevicesTest::appliesInOrderAndStopsAtTheFirstFailure_data() {
         << "No sound device called “   ” is connected";
     QTest::newRow("a refused output stops before the input")
         << "Speakers"
-        << "Microphone" << noRate << SoundStatus(5) << ok << 0 << QStringList{"output 1"}
+        << "Microphone" << noRate << SoundResult::serverError(5) << ok << 0 << QStringList{"output 1"}
         << "Couldn't set the output (error 5)";
     QTest::newRow("a refused input keeps the output")
         << "Speakers"
-        << "Microphone" << noRate << ok << SoundStatus(-10851) << 0 << QStringList{"output 1", "input 5"}
-        << "Couldn't set the input (error -10851)";
+        << "Microphone" << noRate << ok << SoundResult::serverError(-10851) << 0
+        << QStringList{"output 1", "input 5"} << "Couldn't set the input (error -10851)";
+    QTest::newRow("a helper's failure shows its exit status")
+        << "Speakers" << none << noRate << SoundResult::helperExited("pw-metadata", 6) << ok << 0
+        << QStringList{"output 1"} << "Couldn't set the output (error 6)";
     QTest::newRow("a refused rate names the whole rate")
         << "Speakers" << none << QVariant(96000.7) << ok << ok << 1
         << QStringList{"output 1", "rate 1 96000.7"} << "Couldn't set 96000 Hz (error 19)";
@@ -180,8 +184,8 @@ void AudioDevicesTest::appliesInOrderAndStopsAtTheFirstFailure() {
     QFETCH(QString, output);
     QFETCH(QString, input);
     QFETCH(QVariant, rate);
-    QFETCH(SoundStatus, outputStatus);
-    QFETCH(SoundStatus, inputStatus);
+    QFETCH(SoundResult, outputStatus);
+    QFETCH(SoundResult, inputStatus);
     QFETCH(int, refusedRateDevice);
     QFETCH(QStringList, calls);
     QFETCH(QString, message);
@@ -197,7 +201,7 @@ void AudioDevicesTest::appliesInOrderAndStopsAtTheFirstFailure() {
     sound.failOutput(outputStatus);
     sound.failInput(inputStatus);
     if (refusedRateDevice)
-        sound.failRate(quint32(refusedRateDevice), platform::soundstatus::notSupported);
+        sound.failRate(quint32(refusedRateDevice), SoundResult::failed(SoundFailure::notSupported));
 
     QCOMPARE(applied(output, input, rate, sound), message);
     QCOMPARE(sound.calls(), calls);

@@ -177,6 +177,10 @@ bool XDesktop::isConnected() const {
     return m_x->c && !xcb_connection_has_error(m_x->c) && m_x->root != XCB_WINDOW_NONE;
 }
 
+bool isTestDesktop(const XDesktop& desktop) {
+    return desktop.isConnected() && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+
 QRect XDesktop::screen() const {
     return m_x->screen;
 }

@@ -98,6 +98,17 @@ QRect largestPatch(const QImage& image, const QRect& area, const std::function<b
 QRect regionOfColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 6,
                      int minimumPixels = 20);
 
+// Whether the test desktop a journey needs is up: an X server with its window manager and a
+// session bus (scripts/with-desktop.sh gives both).
+bool isTestDesktop(const XDesktop& desktop);
+
+// Skips the calling test where the test desktop is not up, in words ctest counts as a skip.
+#define TOVIK_REQUIRE_TEST_DESKTOP(desktop)                                                                  \
+    do {                                                                                                     \
+        if (!tovik::test::isTestDesktop(desktop))                                                            \
+            QSKIP("needs the test desktop (scripts/with-desktop.sh)");                                       \
+    } while (false)
+
 // Waits up to `timeoutMs` for `condition`, looking every 20 ms.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
