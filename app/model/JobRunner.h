@@ -36,6 +36,7 @@ class JobRunner final : public QObject {
 
 public:
     enum class Lane { shortWork, run };
+    Q_ENUM(Lane)
 
     // Hands a call to the context's thread; callable from the work any number of times.
     using Post = std::function<void(std::function<void()>)>;
