@@ -77,18 +77,15 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                            : LauncherLayout::full;
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 
-    m_autosave.setSingleShot(true);
-    m_autosave.setInterval(400);
-    connect(&m_autosave, &QTimer::timeout, this, &AppModel::deliverAutosave);
-    m_lastLaunchedWrite.setSingleShot(true);
-    m_lastLaunchedWrite.setInterval(lastLaunchedWriteMilliseconds);
-    connect(&m_lastLaunchedWrite, &QTimer::timeout, this, [this] {
-        if (m_lastLaunchedUnsaved)
-            saveLastLaunched();
-    });
-    m_pendingReload.setSingleShot(true);
-    m_pendingReload.setInterval(300);
-    connect(&m_pendingReload, &QTimer::timeout, this, [this] {
+    if (!m_services.timers)
+        m_services.timers = TimerSource::qtTimers();
+    m_autosave = timers().singleShot(std::chrono::milliseconds(400), [this] { deliverAutosave(); });
+    m_lastLaunchedWrite =
+        timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {
+            if (m_lastLaunchedUnsaved)
+                saveLastLaunched();
+        });
+    m_pendingReload = timers().singleShot(std::chrono::milliseconds(300), [this] {
         if (!m_fileWatch || m_fileWatch->files().isEmpty())
             watchFile();
         reloadFromDisk();
@@ -151,7 +148,7 @@ void AppModel::setWorkspaces(const QList<Workspace>& workspaces) {
     if (!assign(m_workspaces, workspaces))
         return;
     if (m_autosaveArmed)
-        m_autosave.start();
+        m_autosave->start();
     refreshLists();
     checkMissingPaths();
     Q_EMIT workspacesChanged();

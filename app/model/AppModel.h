@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppModelTypes.h"
+#include "app/model/ModelTimers.h"
 #include "app/model/RunNotifier.h"
 #include "app/model/ShortcutManager.h"
 #include "app/model/TimeTracker.h"
@@ -73,6 +74,8 @@ struct AppModelServices {
     std::function<void(AppModel&, std::function<void()> done)> refreshStatus;
     // The scan that fills listeningProcesses.
     std::function<void(AppModel&, std::function<void()> done)> scanListeners;
+    // The model's timers; unset, Qt timers.
+    std::shared_ptr<TimerSource> timers;
 };
 
 // The application's one model: every piece of state the views show, and the operations that
@@ -282,6 +285,7 @@ public:
     const WorkspaceStatusDetector& statusDetector() const { return m_statusDetector; }
     const WindowLayout& layout() const { return m_layout; }
     AppModelServices& services() { return m_services; }
+    TimerSource& timers() const { return *m_services.timers; }
 
     // Starts the panel refresh loop again, ending the one that runs.
     void startStatusRefresh();
@@ -700,10 +704,10 @@ private:
     bool m_savingInline = false;
     // Armed by start-up so the list it loads is not saved back.
     bool m_autosaveArmed = false;
-    QTimer m_autosave;
+    std::unique_ptr<ModelTimer> m_autosave;
     // The list a reload just put in place: a delivery of exactly that list has nothing to save.
     std::optional<QList<Workspace>> m_skipsAutosaveOf;
-    QTimer m_pendingReload;
+    std::unique_ptr<ModelTimer> m_pendingReload;
     QFileSystemWatcher* m_folderWatch = nullptr;
     QFileSystemWatcher* m_fileWatch = nullptr;
 
@@ -753,11 +757,11 @@ private:
 
     Clock m_clock;
     quint64 m_probesStarted = 0;
-    QTimer m_lastLaunchedWrite;
+    std::unique_ptr<ModelTimer> m_lastLaunchedWrite;
     bool m_lastLaunchedUnsaved = false;
     bool m_statusWriting = false;
     bool m_statusRequestedAgain = false;
-    QTimer* m_backgroundTracking = nullptr;
+    std::unique_ptr<ModelTimer> m_backgroundTracking;
     // The launcher shortcut went down: shows or hides the panel; none when it is left alone.
     std::optional<bool> launcherPressed();
 };

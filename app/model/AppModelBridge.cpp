@@ -61,13 +61,13 @@ void AppModel::handleStatusRequest() {
 void AppModel::saveLastLaunched() {
     // The first change is written at once, the ones after it together at the end of the
     // interval: a burst of launches rewrites the settings file once, not once each.
-    if (m_lastLaunchedWrite.isActive()) {
+    if (m_lastLaunchedWrite->isActive()) {
         m_lastLaunchedUnsaved = true;
         return;
     }
     m_lastLaunchedUnsaved = false;
     UserDefaults::setValue(UserDefaults::lastLaunchedKey, UserDefaults::lastLaunchedValue(m_lastLaunched));
-    m_lastLaunchedWrite.start();
+    m_lastLaunchedWrite->start();
 }
 
 void AppModel::forgetLaunchesOfMissingWorkspaces() {

@@ -36,7 +36,8 @@ void AppModel::close(const Workspace& workspace) {
                 notifier().notifyClose(workspace, outcomes);
                 reportFailures(outcomes);
             });
-        });
+        },
+        {}, BackgroundJob::Lane::run);
 }
 
 void AppModel::switchTo(const Workspace& workspace) {
@@ -75,7 +76,8 @@ void AppModel::closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcom
             const StepOutcome failed{QUuid::createUuid(), QStringLiteral("Close ") + workspace.name,
                                      StepStatus::failed(reason), std::nullopt};
             closeInTurn(std::move(remaining), outcomes + QList<StepOutcome>{failed}, std::move(then));
-        });
+        },
+        BackgroundJob::Lane::run);
 }
 
 void AppModel::reportFailures(const QList<StepOutcome>& outcomes) {

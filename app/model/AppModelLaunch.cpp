@@ -163,7 +163,9 @@ void AppModel::stopProcesses(const QList<ListeningProcess>& processes, std::func
         BackgroundJob::compute<PortScanner::StopResult>(
             this,
             [scanner = m_portScanner, pid = process.pid] { return scanner.terminate(pid, stopTimeLimit); },
-            [stopped](PortScanner::StopResult) { stopped(); }, [stopped](const QString&) { stopped(); });
+            [stopped](PortScanner::StopResult) { stopped(); }, [stopped](const QString&) { stopped(); },
+            // A stop may wait out its time limit; the stops of one conflict run side by side.
+            BackgroundJob::Lane::run);
     }
 }
 
@@ -231,7 +233,7 @@ void AppModel::launch(const Workspace& workspace) {
             }
             finishRun(run, workspace, outcomes);
         },
-        cancellation);
+        cancellation, BackgroundJob::Lane::run);
 }
 
 void AppModel::recordLaunch(const QUuid& id) {

@@ -21,10 +21,10 @@ bool isMoreThan(const QDateTime& since, const QDateTime& now, double seconds) {
 // rest of the pass it is in, while the refresh already under way still finishes for the model.
 class PanelRefreshLoop final : public QObject {
 public:
-    explicit PanelRefreshLoop(AppModel& model) : m_model(&model) {
-        m_rest.setSingleShot(true);
-        m_rest.setInterval(AppModel::panelRefreshMilliseconds);
-        connect(&m_rest, &QTimer::timeout, this, &PanelRefreshLoop::pass);
+    explicit PanelRefreshLoop(AppModel& model)
+        : m_model(&model),
+          m_rest(model.timers().singleShot(std::chrono::milliseconds(AppModel::panelRefreshMilliseconds),
+                                           [this] { pass(); })) {
         pass();
     }
 
@@ -38,13 +38,13 @@ private:
                 return;
             self->m_model->refreshGitStatusesIfDue([self] {
                 if (self)
-                    self->m_rest.start();
+                    self->m_rest->start();
             });
         });
     }
 
     QPointer<AppModel> m_model;
-    QTimer m_rest;
+    std::unique_ptr<ModelTimer> m_rest;
 };
 
 } // namespace

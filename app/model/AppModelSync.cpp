@@ -333,8 +333,8 @@ void AppModel::startWatching() {
         // A change made in the last moments before quitting is written before the process ends.
         if (QCoreApplication* application = QCoreApplication::instance())
             connect(application, &QCoreApplication::aboutToQuit, this, [this] {
-                if (m_autosave.isActive() || m_saveWaiting) {
-                    m_autosave.stop();
+                if (m_autosave->isActive() || m_saveWaiting) {
+                    m_autosave->stop();
                     saveNow();
                 }
             });
@@ -357,7 +357,7 @@ void AppModel::watchFile() {
 }
 
 void AppModel::scheduleReload() {
-    m_pendingReload.start();
+    m_pendingReload->start();
 }
 
 void AppModel::reloadFromDisk() {

@@ -18,10 +18,8 @@ void AppModel::resumeTracking() {
 void AppModel::startBackgroundTracking(platform::SessionEvents* events) {
     if (m_backgroundTracking)
         return;
-    m_backgroundTracking = new QTimer(this);
-    m_backgroundTracking->setSingleShot(true);
-    m_backgroundTracking->setInterval(backgroundRefreshMilliseconds);
-    connect(m_backgroundTracking, &QTimer::timeout, this, &AppModel::runBackgroundPass);
+    m_backgroundTracking = timers().singleShot(std::chrono::milliseconds(backgroundRefreshMilliseconds),
+                                               [this] { runBackgroundPass(); });
 
     if (events) {
         for (const auto pause : {&platform::SessionEvents::willSleep, &platform::SessionEvents::screenLocked,

@@ -191,8 +191,17 @@ AppModel::LayoutRestore AppModel::restoreWindowLayout(const Workspace& workspace
         return LayoutRestore::noLayout;
     if (!WindowCloser::isTrusted())
         return LayoutRestore::needsAccessibility;
-    // Windows open while the restore polls for them for up to a minute; nobody waits for it.
-    m_layout.applyInBackground(workspace, m_workspaces, launchedSet(), 60);
+    // Windows open while the restore polls for them for up to a minute; nobody waits for it, and
+    // quitting ends it at its next check.
+    const Cancellation cancellation;
+    BackgroundJob::spawn(
+        this,
+        [layout = m_layout, workspace, workspaces = m_workspaces, launched = launchedSet(),
+         cancellation](const BackgroundJob::Post&) {
+            layout.apply(workspace, workspaces, launched, 60,
+                         [cancellation] { return cancellation.isCancelled(); });
+        },
+        {}, cancellation, BackgroundJob::Lane::run);
     return LayoutRestore::restoring;
 }
 

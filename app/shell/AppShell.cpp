@@ -1,5 +1,6 @@
 #include "app/shell/AppShell.h"
 
+#include "app/model/BackgroundJob.h"
 #include "app/shell/ApplicationsFolder.h"
 #include "app/shell/PanelPlacement.h"
 #include "app/shell/PanelWindow.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -62,7 +62,7 @@ void AppShell::start() {
 
     // The login shell's PATH takes a shell start to learn; learn it now, off the main thread, so
     // the first launch does not wait for it.
-    QThreadPool::globalInstance()->start([] { ShellEnvironment::shared()->path(); });
+    BackgroundJob::spawn(this, [](const BackgroundJob::Post&) { ShellEnvironment::shared()->path(); });
 
     m_tray = std::make_unique<TrayIcon>();
     connect(m_tray.get(), &TrayIcon::activated, this, &AppShell::onTrayActivated);

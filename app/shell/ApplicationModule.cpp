@@ -132,6 +132,8 @@ extern "C" Q_DECL_EXPORT int tovik_application_main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Numbers in files never follow the person's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // The application's background work; it outlives everything that hands work to it.
+    JobRunner jobs;
 
     QStringList items;
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -1,9 +1,7 @@
 #include "app/settings/steps/LatestFilePreview.h"
 
+#include "app/model/BackgroundJob.h"
 #include "core/model/LatestFile.h"
-
-#include <QMutex>
-#include <QThreadPool>
 
 namespace tovik {
 
@@ -11,13 +9,6 @@ namespace {
 // The depth the step itself searches when it runs.
 constexpr int previewDepth = 2;
 } // namespace
-
-// What a worker holds of the preview: the preview's address while it lives. The destructor takes
-// the lock to clear it, so a worker never posts to a preview that is being destroyed.
-struct LatestFilePreview::Owner {
-    QMutex mutex;
-    LatestFilePreview* preview = nullptr;
-};
 
 LatestFilePreview::LatestFilePreview(QObject* parent)
     : LatestFilePreview(
@@ -27,15 +18,7 @@ LatestFilePreview::LatestFilePreview(QObject* parent)
           parent) {}
 
 LatestFilePreview::LatestFilePreview(Finder finder, QObject* parent)
-    : QObject(parent), m_finder(std::move(finder)), m_text(noMatchText()),
-      m_owner(std::make_shared<Owner>()) {
-    m_owner->preview = this;
-}
-
-LatestFilePreview::~LatestFilePreview() {
-    const QMutexLocker lock(&m_owner->mutex);
-    m_owner->preview = nullptr;
-}
+    : QObject(parent), m_finder(std::move(finder)), m_text(noMatchText()) {}
 
 QString LatestFilePreview::noMatchText() {
     return QStringLiteral("No matching file");
@@ -67,24 +50,18 @@ void LatestFilePreview::refresh() {
         }
         return;
     }
-    QThreadPool::globalInstance()->start(
-        [owner = m_owner, finder = m_finder, folder = *folder, pattern = m_pattern, generation] {
+    // A preview that is gone gets nothing: the job hands its result to the preview itself.
+    BackgroundJob::compute<QString>(
+        this,
+        [finder = m_finder, folder = *folder, pattern = m_pattern] {
             const std::optional<FileUrl> found = finder(folder, pattern);
-            const QString text = found ? found->lastPathComponent() : noMatchText();
-            const QMutexLocker lock(&owner->mutex);
-            LatestFilePreview* preview = owner->preview;
-            if (!preview)
+            return found ? found->lastPathComponent() : noMatchText();
+        },
+        [this, generation](const QString& text) {
+            if (m_generation != generation || m_text == text)
                 return;
-            // Posted to the preview itself: Qt drops the call when the preview is destroyed first.
-            QMetaObject::invokeMethod(
-                preview,
-                [preview, generation, text] {
-                    if (preview->m_generation != generation || preview->m_text == text)
-                        return;
-                    preview->m_text = text;
-                    Q_EMIT preview->textChanged();
-                },
-                Qt::QueuedConnection);
+            m_text = text;
+            Q_EMIT textChanged();
         });
 }
 

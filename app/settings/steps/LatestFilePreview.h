@@ -27,7 +27,6 @@ public:
     explicit LatestFilePreview(QObject* parent = nullptr);
     // Tests hand in a finder of their own to hold the search or see where it runs.
     LatestFilePreview(Finder finder, QObject* parent = nullptr);
-    ~LatestFilePreview() override;
 
     QString folder() const { return m_folder; }
     void setFolder(const QString& folder);
@@ -43,7 +42,6 @@ Q_SIGNALS:
     void textChanged();
 
 private:
-    struct Owner;
     void refresh();
 
     Finder m_finder;
@@ -51,7 +49,6 @@ private:
     QString m_pattern;
     QString m_text;
     quint64 m_generation = 0;
-    std::shared_ptr<Owner> m_owner;
 };
 
 } // namespace tovik

@@ -38,17 +38,7 @@ inline QStringList names(const QList<Workspace>& workspaces) {
 // Lets every background job end and what it handed back run, also the jobs that those results
 // start in turn. False when some job did not end within seconds.
 inline bool settleBackgroundJobs() {
-    for (int round = 0; round < 100; ++round) {
-        if (!BackgroundJob::finishAll(std::chrono::seconds(10)))
-            return false;
-        QCoreApplication::processEvents();
-        if (BackgroundJob::runningCount() == 0) {
-            QCoreApplication::processEvents();
-            if (BackgroundJob::runningCount() == 0)
-                return true;
-        }
-    }
-    return false;
+    return JobRunner::current().waitForIdle(QDeadlineTimer(std::chrono::seconds(20)));
 }
 
 // A model on workspaces.json in the folder; start-up is the caller's to run.

@@ -18,6 +18,7 @@
 #include "platform/desktop/seams/FileDialogs.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ManualTimers.h"
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QDBusMessage>
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QVERIFY2(waitUntil([&] { return QFile::exists(file); }),
                  "the first tick after start-up always writes");
         // The write runs beside the GUI thread; the next one must not find this one under way.
-        QTest::qWait(100);
+        QVERIFY(settleBackgroundJobs());
         QVERIFY(QFile::remove(file));
 
         model->setTrackingPaused(paused);
@@ -211,10 +212,9 @@ private Q_SLOTS:
                                        : QHash<QUuid, QStringList>{});
         clock.offset = seconds;
         model->trackingTick();
-        if (written)
-            QVERIFY(waitUntil([&] { return QFile::exists(file); }));
-        else
-            QVERIFY(!waitUntil([&] { return QFile::exists(file); }, 300));
+        // A write the tick started has ended once no job runs.
+        QVERIFY(settleBackgroundJobs());
+        QCOMPARE(QFile::exists(file), written);
         if (openAfter && !paused) {
             QCOMPARE(model->sessionLog().openSessions().size(), 1);
             QCOMPARE(model->sessionLog().openSessions().first().workspaceName, QStringLiteral("Site"));
@@ -658,6 +658,31 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(AppModel::statusFilePath()));
     }
 
+    // Idle means idle: with the panel hidden the minute loop is the only timer armed; the
+    // panel's loop runs while it shows and goes with it, and each loop arms again after its pass.
+    void onlyTheMinuteLoopRunsWhileHidden() {
+        auto timers = std::make_shared<ManualTimers>();
+        AppModelServices services;
+        services.startPanelRefresh = &AppModel::startPanelRefreshLoop;
+        services.timers = timers;
+        auto model = modelIn(dataFolder(), services);
+        model->setWorkspaces({workspaceIn(QStringLiteral("Site"), folder(QStringLiteral("site")))});
+        model->startBackgroundTracking(nullptr);
+        QVERIFY(timers->advance(std::chrono::milliseconds(0)));
+        QCOMPARE(timers->armed(), 1);
+
+        model->setIsMenuPresented(true);
+        QVERIFY(timers->advance(std::chrono::milliseconds(0)));
+        QCOMPARE(timers->armed(), 2);
+        QVERIFY(timers->advance(std::chrono::milliseconds(AppModel::panelRefreshMilliseconds)));
+        QCOMPARE(timers->armed(), 2);
+
+        model->setIsMenuPresented(false);
+        QCOMPARE(timers->armed(), 1);
+        QVERIFY(timers->advance(std::chrono::milliseconds(AppModel::backgroundRefreshMilliseconds)));
+        QCOMPARE(timers->armed(), 1);
+    }
+
     // Results that come back after the model is gone are dropped.
     void resultsOutliveNoModel() {
         const auto listener = listenIn(folder(QStringLiteral("site")), {QStringLiteral("--v4")});
@@ -678,7 +703,8 @@ private Q_SLOTS:
             model->setIsMenuPresented(true);
             model->stopProcesses({toStop}, [calls] { ++*calls; });
         }
-        QTest::qWait(2500);
+        // Every job the model started has ended and handed back what it had, to nobody.
+        QVERIFY(settleBackgroundJobs());
         QCOMPARE(*calls, 0);
     }
 

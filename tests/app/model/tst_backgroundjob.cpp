@@ -1,6 +1,7 @@
 // Work off the GUI thread: a job that throws is a message on its context's thread, never the end
 // of the process; a job whose context is gone is told to stop; quitting waits for the jobs with a
-// bound. And the model's background paths go on when their work fails.
+// bound; launches never wait behind short work, nor short work behind launches. And the model's
+// background paths go on when their work fails.
 
 #include "app/model/AppModel.h"
 #include "app/model/BackgroundJob.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -144,6 +146,77 @@ private Q_SLOTS:
         QCOMPARE(BackgroundJob::runningCount(), allEnded ? 0 : 1);
         release = true;
         QVERIFY(BackgroundJob::finishAll(10s));
+    }
+
+    // Work on one lane never waits for the other: a launch gets a thread however busy the short
+    // pool is, and probes still run while launches and closes hold threads of their own. The
+    // launches themselves are not capped by the pool's bound.
+    void lanesDoNotStarveEachOther_data() {
+        QTest::addColumn<JobRunner::Lane>("busyLane");
+        QTest::addColumn<int>("busyJobs");
+        QTest::addColumn<int>("startedAtOnce");
+        QTest::newRow("the short pool full, a launch comes") << JobRunner::Lane::shortWork << 3 << 2;
+        QTest::newRow("launches under way, a probe comes") << JobRunner::Lane::run << 3 << 3;
+    }
+    void lanesDoNotStarveEachOther() {
+        QFETCH(JobRunner::Lane, busyLane);
+        QFETCH(int, busyJobs);
+        QFETCH(int, startedAtOnce);
+        JobRunner runner(2);
+        QCOMPARE(runner.shortThreadLimit(), 2);
+        QObject context;
+        QSemaphore started;
+        QSemaphore release;
+        for (int i = 0; i < busyJobs; ++i) {
+            runner.spawn(
+                &context,
+                [&](const auto&) {
+                    started.release();
+                    release.acquire();
+                },
+                {}, {}, busyLane);
+        }
+        QVERIFY(started.tryAcquire(startedAtOnce, 5000));
+        QCOMPARE(runner.runningCount(), busyJobs);
+
+        const JobRunner::Lane other =
+            busyLane == JobRunner::Lane::run ? JobRunner::Lane::shortWork : JobRunner::Lane::run;
+        std::atomic<bool> ran{false};
+        runner.spawn(
+            &context, [&](const auto&) { ran = true; }, {}, {}, other);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+
+        release.release(busyJobs);
+        QVERIFY(runner.waitForIdle());
+        QCOMPARE(runner.runningCount(), 0);
+    }
+
+    // Waiting for the runner covers what jobs hand back and the jobs those results start in turn,
+    // and the runner says when it has nothing left; with work still running the wait gives up at
+    // its deadline.
+    void waitingUntilNothingRuns() {
+        JobRunner runner;
+        QObject context;
+        QStringList seen;
+        QSignalSpy idle(&runner, &JobRunner::idle);
+        runner.spawn(&context, [&](const JobRunner::Post& post) {
+            post([&] {
+                seen << QStringLiteral("first");
+                runner.spawn(&context, [&](const JobRunner::Post& next) {
+                    next([&] { seen << QStringLiteral("second"); });
+                });
+            });
+        });
+        QVERIFY(runner.waitForIdle());
+        QCOMPARE(seen, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QVERIFY(!idle.isEmpty());
+
+        QSemaphore release;
+        runner.spawn(&context, [&](const auto&) { release.acquire(); });
+        QVERIFY(!runner.waitForIdle(QDeadlineTimer(200)));
+        QCOMPARE(runner.runningCount(), 1);
+        release.release();
+        QVERIFY(runner.waitForIdle());
     }
 
     // The model's refresh waits for a scan; a scan that fails must not leave it (and the

@@ -5,6 +5,7 @@
 #include "core/model/WorkspaceJson.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "tests/app/model/ManualTimers.h"
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QJsonArray>
@@ -26,9 +27,10 @@ using test::ScopedEnv;
 
 namespace {
 
-// Longer than the 300 ms reload and the 400 ms autosave together, with room for a busy machine.
+// Longer than the 300 ms reload and the 400 ms autosave together.
 constexpr int settleMs = 1200;
 constexpr int waitMs = 5000;
+constexpr int stepMs = 50;
 
 Workspace workspaceNamed(const QString& name) {
     return test::workspaceNamed(name, 1);
@@ -66,10 +68,20 @@ int modeOf(const QString& path) {
     return int(info.st_mode & 07777);
 }
 
-// Lets the event loop run for a while, so watches, reloads and autosaves that are due happen.
-void settle(int ms = settleMs) {
-    QTest::qWait(ms);
-}
+// Moves the model's clock on in small steps until the condition holds, for up to waitMs of the
+// model's time; the watches, reloads, autosaves and file work that come due meanwhile happen.
+#define SYNCED_VERIFY(condition)                                                                             \
+    do {                                                                                                     \
+        for (int elapsed = 0; elapsed < waitMs && !(condition); elapsed += stepMs)                           \
+            QVERIFY(m_timers->advance(std::chrono::milliseconds(stepMs)));                                   \
+        QVERIFY(condition);                                                                                  \
+    } while (false)
+#define SYNCED_COMPARE(actual, expected)                                                                     \
+    do {                                                                                                     \
+        for (int elapsed = 0; elapsed < waitMs && !((actual) == (expected)); elapsed += stepMs)              \
+            QVERIFY(m_timers->advance(std::chrono::milliseconds(stepMs)));                                   \
+        QCOMPARE(actual, expected);                                                                          \
+    } while (false)
 
 } // namespace
 
@@ -79,7 +91,12 @@ class TestWorkspaceFileSync : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnv> m_dataDir;
     std::unique_ptr<AppModel> m_model;
+    std::shared_ptr<test::ManualTimers> m_timers;
     int m_autosaves = 0;
+
+    // Lets the model's clock run on, so the reloads and autosaves that come due happen, and with
+    // them the file work they start. False when that work did not end.
+    bool settle(int ms = settleMs) { return m_timers->advance(std::chrono::milliseconds(ms)); }
 
     QString filePath() const { return m_dir->filePath("workspaces.json"); }
 
@@ -136,6 +153,7 @@ class TestWorkspaceFileSync : public QObject {
     void start() {
         AppModelServices services;
         services.afterAutosave = [this](AppModel&) { ++m_autosaves; };
+        services.timers = m_timers;
         m_model = test::modelIn(m_dir->path(), std::move(services));
         m_model->startUp();
     }
@@ -152,6 +170,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_dataDir = std::make_unique<ScopedEnv>("TOVIK_DATA_DIR", m_dir->path().toUtf8());
         m_autosaves = 0;
+        m_timers = std::make_shared<test::ManualTimers>();
     }
 
     void cleanup() {
@@ -166,13 +185,13 @@ private Q_SLOTS:
         QCOMPARE(names(m_model->workspaces()), (QStringList{"Site", "Notes"}));
         QCOMPARE(m_model->syncedData(), std::optional<QByteArray>(read()));
         // The loaded list itself is not saved back.
-        settle();
+        QVERIFY(settle());
         QCOMPARE(m_autosaves, 0);
 
         editFirstName("Site 2");
         editFirstName("Site 3");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Site 3", "Notes"}), waitMs);
-        settle();
+        SYNCED_COMPARE(names(decodedFile()), (QStringList{"Site 3", "Notes"}));
+        QVERIFY(settle());
         QCOMPARE(m_autosaves, 1);
     }
 
@@ -218,18 +237,17 @@ private Q_SLOTS:
         if (!canSave) {
             // Nothing is written over a file that did not read.
             m_model->addWorkspace();
-            settle();
+            QVERIFY(settle());
             QCOMPARE(read(), bytes);
             // Fixing the file loads it; the start-up failure stays, only the mistake text clears
             // itself.
             // The workspace added meanwhile is kept beside the file's, and written.
             const QString startFailure = m_model->lastFailure();
             replace(WorkspaceStore::encoded({workspaceNamed("Fixed")}));
-            QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), (QStringList{"Fixed", "New Workspace"}),
-                                      waitMs);
+            SYNCED_COMPARE(names(m_model->workspaces()), (QStringList{"Fixed", "New Workspace"}));
             QVERIFY(m_model->canSave());
             QCOMPARE(m_model->lastFailure(), startFailure);
-            QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed", "New Workspace"}), waitMs);
+            SYNCED_COMPARE(names(decodedFile()), (QStringList{"Fixed", "New Workspace"}));
         }
     }
 
@@ -241,8 +259,8 @@ private Q_SLOTS:
         QCOMPARE(decodedFile(), QList<Workspace>{loaded});
 
         replace(R"([{"name":"Notes"}])");
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Notes"}, waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!WorkspaceStore::needsIDs(read()), waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Notes"});
+        SYNCED_VERIFY(!WorkspaceStore::needsIDs(read()));
         QCOMPARE(decodedFile(), m_model->workspaces());
     }
 
@@ -250,10 +268,10 @@ private Q_SLOTS:
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
         editFirstName("Renamed");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Renamed"}, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Renamed"});
 
         QSignalSpy changes(m_model.get(), &AppModel::workspacesChanged);
-        settle();
+        QVERIFY(settle());
         QCOMPARE(changes.count(), 0);
         QVERIFY(!m_model->hasLastFailure());
         QCOMPARE(m_autosaves, 1);
@@ -268,8 +286,8 @@ private Q_SLOTS:
         // Compact, as a person's tool might write it: the same list in other bytes.
         const QByteArray compact = QJsonDocument(coding::encode(list)).toJson(QJsonDocument::Compact);
         write(compact);
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->syncedData(), std::optional<QByteArray>(compact), waitMs);
-        settle();
+        SYNCED_COMPARE(m_model->syncedData(), std::optional<QByteArray>(compact));
+        QVERIFY(settle());
         QCOMPARE(changes.count(), 0);
         QCOMPARE(m_autosaves, 0);
         QCOMPARE(read(), compact);
@@ -288,7 +306,7 @@ private Q_SLOTS:
         } catch (const json::DecodingError& error) {
             expected += WorkspaceStore::describe(error);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->lastFailure(), expected, waitMs);
+        SYNCED_COMPARE(m_model->lastFailure(), expected);
         QVERIFY(
             expected.startsWith("workspaces.json has a mistake, so Tovik kept your projects as they were and "
                                 "won't save until it's fixed. Not valid JSON: "));
@@ -297,31 +315,28 @@ private Q_SLOTS:
 
         // Edits in the application go on, but nothing is written over the person's half-done file.
         m_model->addWorkspace();
-        settle();
+        QVERIFY(settle());
         QCOMPARE(read(), broken);
 
         // The fixed file's workspaces come in; the one added here meanwhile stays and is written.
         const QList<Workspace> fixed{workspaceNamed("Fixed"), workspaceNamed("Other")};
         write(WorkspaceStore::encoded(fixed));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()),
-                                  (QStringList{"Fixed", "Other", "New Workspace"}), waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), (QStringList{"Fixed", "Other", "New Workspace"}));
         QCOMPARE(m_model->workspaces().mid(0, 2), fixed);
         QVERIFY(!m_model->hasLastFailure());
         QVERIFY(m_model->canSave());
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed", "Other", "New Workspace"}),
-                                  waitMs);
+        SYNCED_COMPARE(names(decodedFile()), (QStringList{"Fixed", "Other", "New Workspace"}));
 
         // Saving works again.
         editFirstName("Fixed 2");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Fixed 2", "Other", "New Workspace"}),
-                                  waitMs);
+        SYNCED_COMPARE(names(decodedFile()), (QStringList{"Fixed 2", "Other", "New Workspace"}));
     }
 
     void emptyingTheFileWhileRunningIsAMistake() {
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
         write("");
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->lastFailure().startsWith(AppModel::mistakePrefix), waitMs);
+        SYNCED_VERIFY(m_model->lastFailure().startsWith(AppModel::mistakePrefix));
         QCOMPARE(names(m_model->workspaces()), QStringList{"Site"});
     }
 
@@ -330,7 +345,7 @@ private Q_SLOTS:
         start();
         m_model->setLastFailure("Couldn't save: disk full");
         replace(WorkspaceStore::encoded({workspaceNamed("Notes")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Notes"}, waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Notes"});
         QCOMPARE(m_model->lastFailure(), QString("Couldn't save: disk full"));
     }
 
@@ -339,23 +354,23 @@ private Q_SLOTS:
         start();
 
         replace(WorkspaceStore::encoded({workspaceNamed("First")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"First"}, waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"First"});
         replace(WorkspaceStore::encoded({workspaceNamed("Second")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Second"}, waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Second"});
         // An edit in place changes nothing in the folder: only a watch on the new file sees it.
-        settle();
+        QVERIFY(settle());
         write(WorkspaceStore::encoded({workspaceNamed("In place")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"In place"}, waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"In place"});
     }
 
     void fileCreatedAfterStartIsLoaded() {
         start();
         QVERIFY(m_model->workspaces().isEmpty());
         replace(WorkspaceStore::encoded({workspaceNamed("New")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"New"}, waitMs);
-        settle();
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"New"});
+        QVERIFY(settle());
         write(WorkspaceStore::encoded({workspaceNamed("Edited")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Edited"}, waitMs);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Edited"});
     }
 
     // An outside write that lands while the model's own change waits for its autosave: the
@@ -374,14 +389,14 @@ private Q_SLOTS:
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
         editFirstName("Mine");
-        QTest::qWait(delayMs);
+        QVERIFY(m_timers->advance(std::chrono::milliseconds(delayMs)));
         const QByteArray theirs = WorkspaceStore::encoded({workspaceNamed("Theirs"), workspaceNamed("Also")});
         write(theirs);
 
         const QStringList both{"Theirs", "Also", "Mine"};
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), both, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), both, waitMs);
-        settle();
+        SYNCED_COMPARE(names(m_model->workspaces()), both);
+        SYNCED_COMPARE(names(decodedFile()), both);
+        QVERIFY(settle());
         QCOMPARE(names(decodedFile()), both);
         QCOMPARE(names(m_model->workspaces()), both);
         QCOMPARE(m_model->lastFailure(),
@@ -408,7 +423,7 @@ private Q_SLOTS:
         start();
 
         m_model->setWorkspaces(m_model->workspaces() + QList<Workspace>{workspaceNamed("In app")});
-        QTest::qWait(delayMs);
+        QVERIFY(m_timers->advance(std::chrono::milliseconds(delayMs)));
         // As a person's editor or an agent does it: the file as it is now, one workspace changed.
         QList<Workspace> file = decodedFile();
         file[1].name = "Notes by hand";
@@ -419,9 +434,9 @@ private Q_SLOTS:
             replace(theirs);
 
         const QStringList both{"Site", "Notes by hand", "In app"};
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), both, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), both, waitMs);
-        settle();
+        SYNCED_COMPARE(names(decodedFile()), both);
+        SYNCED_COMPARE(names(m_model->workspaces()), both);
+        QVERIFY(settle());
         QCOMPARE(names(decodedFile()), both);
         QCOMPARE(decodedFile(), m_model->workspaces());
         QVERIFY2(!m_model->hasLastFailure(), qPrintable(m_model->lastFailure()));
@@ -434,19 +449,19 @@ private Q_SLOTS:
         write(WorkspaceStore::encoded({site}));
         start();
         editFirstName("Site mine");
-        QTest::qWait(100);
+        QVERIFY(m_timers->advance(std::chrono::milliseconds(100)));
         site.name = "Site theirs";
         replace(WorkspaceStore::encoded({site}));
 
         const QStringList kept{"Site theirs", "Site mine copy"};
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), kept, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), kept);
         QCOMPARE(m_model->workspaces().first(), site);
         QVERIFY(m_model->workspaces().at(1).id != site.id);
         QCOMPARE(
             m_model->lastFailure(),
             QString("Site theirs was changed in workspaces.json while you changed it here: Tovik kept the "
                     "file's version and saved yours as Site mine copy."));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(names(decodedFile()), kept);
     }
 
@@ -461,7 +476,7 @@ private Q_SLOTS:
                   .toUtf8());
         start();
         editFirstName("Site 2");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Site 2"}, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Site 2"});
         const QJsonObject workspace = QJsonDocument::fromJson(read()).array().first().toObject();
         QCOMPARE(workspace.value("notes"), QJsonValue("call Ann first"));
         QCOMPARE(workspace.value("future"), QJsonValue(QJsonObject{{"mode", QJsonArray{1, 2}}}));
@@ -492,17 +507,17 @@ private Q_SLOTS:
         plantInstead(kind);
 
         const QString expected = AppModel::mistakePrefix + "Couldn't read " + filePath() + ": " + reason;
-        QTRY_COMPARE_WITH_TIMEOUT(m_model->lastFailure(), expected, waitMs);
+        SYNCED_COMPARE(m_model->lastFailure(), expected);
         QVERIFY(!m_model->canSave());
         QCOMPARE(names(m_model->workspaces()), QStringList{"Site"});
         m_model->addWorkspace();
-        settle();
+        QVERIFY(settle());
         QVERIFY(!QFileInfo(filePath()).isFile());
         QCOMPARE(m_model->lastFailure(), expected);
 
         removeThePlanted(kind);
         replace(WorkspaceStore::encoded({workspaceNamed("Back")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Back", "New Workspace"}), waitMs);
+        SYNCED_COMPARE(names(decodedFile()), (QStringList{"Back", "New Workspace"}));
         QVERIFY(m_model->canSave());
         QVERIFY(!m_model->hasLastFailure());
     }
@@ -519,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(m_model->lastFailure(), AppModel::readFailurePrefix + reason);
         QVERIFY(!m_model->canSave());
         m_model->addWorkspace();
-        settle();
+        QVERIFY(settle());
         QVERIFY(!QFileInfo(filePath()).isFile());
     }
 
@@ -528,19 +543,21 @@ private Q_SLOTS:
     void newFilesArePrivateAndOldOnesKeepTheirMode() {
         const QString folder = m_dir->filePath("fresh");
         const ScopedEnv data("TOVIK_DATA_DIR", folder.toUtf8());
-        m_model = test::modelIn(folder);
+        AppModelServices services;
+        services.timers = m_timers;
+        m_model = test::modelIn(folder, std::move(services));
         m_model->startUp();
         QCOMPARE(modeOf(folder), 0700);
         m_model->addWorkspace();
         const QString file = folder + "/workspaces.json";
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), waitMs);
+        SYNCED_VERIFY(QFileInfo(file).isFile());
         QCOMPARE(modeOf(file), 0600);
 
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
-        settle();
+        QVERIFY(settle());
         editFirstName("Renamed");
-        QTRY_COMPARE_WITH_TIMEOUT(names(WorkspaceStore(FileUrl::fromLocalPath(file, false)).load()),
-                                  QStringList{"Renamed"}, waitMs);
+        SYNCED_COMPARE(names(WorkspaceStore(FileUrl::fromLocalPath(file, false)).load()),
+                       QStringList{"Renamed"});
         QCOMPARE(modeOf(file), 0644);
     }
 
@@ -604,7 +621,9 @@ private Q_SLOTS:
 
         // Settled: nothing under way, nothing due, the file as the application holds it.
         QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
-        settle(2000);
+        // The application runs on its own timers: it gets time for every reload and autosave
+        // that may still be due.
+        QTest::qWait(2000);
         QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
         QStringList inFile = names(decodedFile());
         QStringList inApplication;
@@ -625,12 +644,12 @@ private Q_SLOTS:
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
         replace(WorkspaceStore::encoded({workspaceNamed("Theirs")}));
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Theirs"}, waitMs);
-        QTest::qWait(100);
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Theirs"});
+        QVERIFY(m_timers->advance(std::chrono::milliseconds(100)));
         editFirstName("Mine after");
 
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Mine after"}, waitMs);
-        settle();
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Mine after"});
+        QVERIFY(settle());
         QCOMPARE(names(decodedFile()), QStringList{"Mine after"});
     }
 
@@ -641,8 +660,8 @@ private Q_SLOTS:
         const QByteArray theirs =
             R"([ { "name" : "Theirs", "id" : "E621E1F8-C36C-495A-93FC-0C247A3E6E5F" } ])";
         replace(theirs);
-        QTRY_COMPARE_WITH_TIMEOUT(names(m_model->workspaces()), QStringList{"Theirs"}, waitMs);
-        settle();
+        SYNCED_COMPARE(names(m_model->workspaces()), QStringList{"Theirs"});
+        QVERIFY(settle());
         QCOMPARE(read(), theirs);
         QCOMPARE(m_autosaves, 1);
     }
@@ -651,10 +670,10 @@ private Q_SLOTS:
         write(WorkspaceStore::encoded({workspaceNamed("Site")}));
         start();
         QFile::remove(filePath());
-        settle();
+        QVERIFY(settle());
         QCOMPARE(names(m_model->workspaces()), QStringList{"Site"});
         editFirstName("Again");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Again"}, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Again"});
     }
 
     void failedSaveIsReported() {
@@ -663,13 +682,13 @@ private Q_SLOTS:
         {
             const FileSizeLimit full(0);
             m_model->addWorkspace();
-            QTRY_VERIFY_WITH_TIMEOUT(m_model->lastFailure().startsWith(AppModel::saveFailurePrefix), waitMs);
+            SYNCED_VERIFY(m_model->lastFailure().startsWith(AppModel::saveFailurePrefix));
         }
         QCOMPARE(m_model->workspaces().size(), 1);
         QVERIFY(!QFile::exists(filePath()));
         // The next change tries again.
         editFirstName("Saved");
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Saved"}, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Saved"});
     }
 
     void duplicateIdsStayInTheListAndTheFile() {
@@ -692,11 +711,10 @@ private Q_SLOTS:
         m_model->setOpenStatus({{QUuid(id), {"Terminal"}}});
         QCOMPARE(m_model->openWorkspaces().size(), 2);
 
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), (QStringList{"Original 2", "Copy by an agent"}),
-                                  waitMs);
+        SYNCED_COMPARE(names(decodedFile()), (QStringList{"Original 2", "Copy by an agent"}));
         m_model->deleteWorkspace(QUuid(id));
         QCOMPARE(names(m_model->workspaces()), QStringList{"Copy by an agent"});
-        QTRY_COMPARE_WITH_TIMEOUT(names(decodedFile()), QStringList{"Copy by an agent"}, waitMs);
+        SYNCED_COMPARE(names(decodedFile()), QStringList{"Copy by an agent"});
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/model/JobRunner.h"
 #include "app/settings/steps/LatestFilePreview.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ void LatestFilePreviewTest::findsTheNewestFileOfARealFolder() {
     QSignalSpy changed(&preview, &LatestFilePreview::textChanged);
     preview.setPattern(QStringLiteral("*.blend"));
     preview.setFolder(FileUrl::fromLocalPath(dir.path(), true).text());
-    QTest::qWait(200);
+    QVERIFY(JobRunner::current().waitForIdle());
     QCOMPARE(preview.text(), QStringLiteral("No matching file"));
 
     QFile file(QDir(dir.path()).filePath(QStringLiteral("scene v3.blend")));
@@ -64,7 +65,7 @@ void LatestFilePreviewTest::aSlowSearchKeepsTheEventLoopRunning() {
     QCOMPARE(preview.text(), QStringLiteral("found.txt"));
     QVERIFY(!ranOnGuiThread);
     release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(JobRunner::current().waitForIdle());
 }
 
 void LatestFilePreviewTest::aResultForAGonePreviewIsDropped() {
@@ -79,8 +80,7 @@ void LatestFilePreviewTest::aResultForAGonePreviewIsDropped() {
     started.acquire();
     delete preview;
     release.release();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    QVERIFY(JobRunner::current().waitForIdle());
 }
 
 QTEST_GUILESS_MAIN(LatestFilePreviewTest)
