@@ -140,6 +140,11 @@ const QColor& tertiaryText() {
     return value;
 }
 
+const QColor& panelOutline() {
+    static const QColor value = QColor::fromRgbF(1, 1, 1, 0.12f);
+    return value;
+}
+
 const QColor& hoverFill() {
     static const QColor value = QColor::fromRgbF(1, 1, 1, 0.06f);
     return value;

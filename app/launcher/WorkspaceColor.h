@@ -43,6 +43,8 @@ const QColor& separator();
 const QColor& primaryText();
 const QColor& secondaryText();
 const QColor& tertiaryText();
+// The faint border of the panel where its corners are rounded.
+const QColor& panelOutline();
 // A row or segment under the pointer.
 const QColor& hoverFill();
 // The faint fill of an unselected chip, a list toggle or an empty state's symbol.

@@ -1,5 +1,6 @@
 #include "app/shell/PanelWindow.h"
 
+#include "app/launcher/Metrics.h"
 #include "app/launcher/WorkspaceColor.h"
 #include "app/shell/PanelPlacement.h"
 #include "app/shell/ShellModel.h"
@@ -126,6 +127,8 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
     m_frame =
         component.createWithInitialProperties({{QStringLiteral("rounded"), rounded},
                                                {QStringLiteral("background"), Palette::panelBackground()},
+                                               {QStringLiteral("outline"), Palette::panelOutline()},
+                                               {QStringLiteral("cornerRadius"), metrics::panelRadius},
                                                {QStringLiteral("contentSource"), contentSource}});
     if (auto* item = qobject_cast<QQuickItem*>(m_frame)) {
         item->setParentItem(contentItem());

@@ -1,5 +1,4 @@
 import QtQuick
-import Tovik
 
 // The launcher panel's frame: the dark panel colour behind the launcher view, with rounded
 // corners and a faint border where a compositing manager can show the corners transparent. A
@@ -8,7 +7,10 @@ Item {
     id: frame
 
     property bool rounded: false
-    property color background: Look.panelBackground
+    // The look's colours and corners, from the window that makes the frame.
+    property color background
+    property color outline
+    property int cornerRadius
     property url contentSource
 
     implicitWidth: loader.implicitWidth
@@ -23,7 +25,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: frame.background
-        radius: frame.rounded ? Look.panelRadius : 0
+        radius: frame.rounded ? frame.cornerRadius : 0
         clip: true
 
         Loader {
@@ -37,8 +39,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "transparent"
-        radius: frame.rounded ? Look.panelRadius : 0
+        radius: frame.rounded ? frame.cornerRadius : 0
         border.width: 1
-        border.color: Look.faded(Look.white, 0.12)
+        border.color: frame.outline
     }
 }
