@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/launcher/PaneRows.h"
 #include "app/model/AppModel.h"
+#include "app/model/KeyedListModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -47,8 +49,11 @@ class DetailController : public tovik::PaneController {
 
     Q_PROPERTY(QString workspaceId READ workspaceId WRITE setWorkspaceId NOTIFY changed)
     Q_PROPERTY(bool showsSteps MEMBER m_showsSteps NOTIFY changed)
-    // Everything the pane draws; empty when the workspace is unknown.
+    // Everything the pane draws but its lists; empty when the workspace is unknown.
     Q_PROPERTY(QVariantMap pane READ pane NOTIFY changed)
+    // The workspace's dev servers (ServerRow) and, when it shows them, its steps (PaneStepRow).
+    Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
+    Q_PROPERTY(QObject* steps READ stepsObject CONSTANT)
 
 public:
     explicit DetailController(QObject* parent = nullptr);
@@ -56,6 +61,10 @@ public:
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& id);
     QVariantMap pane() const;
+    const RowListModel<ServerRow>& servers() const { return m_servers; }
+    const RowListModel<PaneStepRow>& steps() const { return m_steps; }
+    QObject* serversObject() { return &m_servers; }
+    QObject* stepsObject() { return &m_steps; }
     const QSet<qint32>& stopping() const { return m_stopping; }
 
     Q_INVOKABLE void primary();
@@ -69,10 +78,13 @@ public:
 
 private:
     std::optional<Workspace> workspace() const;
+    void updateLists();
 
     QString m_workspaceId;
     bool m_showsSteps = false;
     QSet<qint32> m_stopping;
+    RowListModel<ServerRow> m_servers;
+    RowListModel<PaneStepRow> m_steps;
     // The open time is the one text that changes without the model.
     QTimer m_redraw;
 };
@@ -117,17 +129,27 @@ class HistoryController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
-    // [{label, total, rows: [{name, symbol, duration, share}]}], newest day first.
-    Q_PROPERTY(QVariantList days READ days NOTIFY changed)
+    // HistoryDayRow, newest day first.
+    Q_PROPERTY(QObject* days READ daysObject CONSTANT)
     Q_PROPERTY(QString weekText READ weekText NOTIFY changed)
 
 public:
-    using PaneController::PaneController;
-    QVariantList days() const;
+    explicit HistoryController(QObject* parent = nullptr);
+    const RowListModel<HistoryDayRow>& days() const { return m_days; }
+    QObject* daysObject() { return &m_days; }
+    // The totals of a day's row.
+    const RowListModel<DayTotalRow>* totals(const HistoryDayRow& day) const;
     QString weekText() const;
     Q_INVOKABLE double barWidth(double seconds, double longest, double available) const;
     Q_INVOKABLE void back();
     Q_INVOKABLE void exportCsv();
+
+private:
+    void updateDays();
+
+    RowListModel<HistoryDayRow> m_days;
+    // Each day's totals by the day's key, for as long as the day is listed.
+    QHash<QString, RowListModel<DayTotalRow>*> m_totals;
 };
 
 // The first-run card.
@@ -162,8 +184,8 @@ class OpenTabsController : public tovik::PaneController {
 
     // Which tab the person chose; the most recently launched open workspace until then.
     Q_PROPERTY(QString activeTab MEMBER m_activeTab NOTIFY changed)
-    // [{workspaceId, name, symbol, color, active, showsName, help}]
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    // TabRow, in the open workspaces' order.
+    Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT)
     Q_PROPERTY(QString activeId READ activeId NOTIFY changed)
     Q_PROPERTY(bool listShown READ listShown NOTIFY changed)
     Q_PROPERTY(QString projectsHelp READ projectsHelp NOTIFY changed)
@@ -172,7 +194,8 @@ class OpenTabsController : public tovik::PaneController {
 
 public:
     explicit OpenTabsController(QObject* parent = nullptr);
-    QVariantList tabs() const;
+    const RowListModel<TabRow>& tabs() const { return m_tabs; }
+    QObject* tabsObject() { return &m_tabs; }
     QString activeId() const;
     bool listShown() const;
     QString projectsHelp() const;
@@ -185,7 +208,10 @@ public:
     Q_INVOKABLE void followSelection(int index);
 
 private:
+    QList<TabRow> tabRows() const;
+
     QString m_activeTab;
+    RowListModel<TabRow> m_tabs;
 };
 
 } // namespace tovik

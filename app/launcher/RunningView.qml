@@ -66,7 +66,7 @@ Item {
 
     EmptyStateView {
         objectName: "runningEmpty"
-        visible: runningController.groups.length === 0
+        visible: groupList.count === 0
         y: 49
         width: parent.width
         height: parent.height - 49
@@ -85,7 +85,7 @@ Item {
     }
 
     ScrollView {
-        visible: runningController.groups.length > 0
+        visible: groupList.count > 0
         y: 49
         width: parent.width
         height: parent.height - 49
@@ -99,12 +99,18 @@ Item {
             spacing: 10
 
             Repeater {
+                id: groupList
+
+                objectName: "groupList"
                 model: runningController.groups
 
                 Column {
                     id: group
 
-                    required property var modelData
+                    required property string title
+                    required property string symbol
+                    required property bool canStopAll
+                    required property QtObject processes
                     required property int index
 
                     objectName: "group"
@@ -119,14 +125,14 @@ Item {
                             spacing: 5
 
                             PaneSymbol {
-                                name: group.modelData.symbol
+                                name: group.symbol
                                 size: 10
                             }
 
                             Text {
                                 objectName: "groupTitle"
                                 textFormat: Text.PlainText
-                                text: Look.shownLine(group.modelData.title)
+                                text: Look.shownLine(group.title)
                                 font.pixelSize: 10
                                 font.weight: Font.DemiBold
                                 color: Look.secondaryText
@@ -135,7 +141,7 @@ Item {
 
                         Text {
                             objectName: "stopAll"
-                            visible: group.modelData.canStopAll
+                            visible: group.canStopAll
                             anchors.right: parent.right
                             textFormat: Text.PlainText
                             text: "Stop all"
@@ -154,12 +160,22 @@ Item {
                     }
 
                     Repeater {
-                        model: group.modelData.rows
+                        objectName: "processList"
+                        model: group.processes
 
                         Rectangle {
                             id: process
 
-                            required property var modelData
+                            required property int pid
+                            required property string ports
+                            required property string command
+                            required property string folder
+                            required property string help
+                            required property string uptime
+                            required property int webPort
+                            required property string webHelp
+                            required property bool stopping
+                            required property string stopHelp
 
                             objectName: "process"
                             width: group.width
@@ -173,7 +189,7 @@ Item {
                                 x: 6
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                text: process.modelData.ports
+                                text: process.ports
                                 font.pixelSize: 13
                                 font.family: "monospace"
                                 font.weight: Font.Medium
@@ -189,23 +205,23 @@ Item {
 
                                 PanelToolTip {
                                     visible: infoArea.hovered
-                                    text: process.modelData.help
+                                    text: process.help
                                 }
 
                                 Text {
                                     width: parent.width
                                     textFormat: Text.PlainText
-                                    text: Look.shownLine(process.modelData.command)
+                                    text: Look.shownLine(process.command)
                                     font.pixelSize: 13
                                     color: Look.primaryText
                                     elide: Text.ElideRight
                                 }
 
                                 Text {
-                                    visible: process.modelData.folder !== ""
+                                    visible: process.folder !== ""
                                     width: parent.width
                                     textFormat: Text.PlainText
-                                    text: Look.shownLine(process.modelData.folder)
+                                    text: Look.shownLine(process.folder)
                                     font.pixelSize: 10
                                     color: Look.tertiaryText
                                     elide: Text.ElideLeft
@@ -229,7 +245,7 @@ Item {
                                     visible: text !== ""
                                     anchors.verticalCenter: parent.verticalCenter
                                     textFormat: Text.PlainText
-                                    text: process.modelData.uptime
+                                    text: process.uptime
                                     font.pixelSize: 10
                                     color: Look.secondaryText
                                 }
@@ -238,15 +254,15 @@ Item {
                                     id: browserButton
 
                                     objectName: "openInBrowser"
-                                    visible: process.modelData.webPort !== null && process.modelData.webPort !== undefined
+                                    visible: process.webPort > 0
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
-                                    onClicked: runningController.openServer(process.modelData.webPort)
+                                    onClicked: runningController.openServer(process.webPort)
 
                                     PanelToolTip {
                                         visible: browserButton.hovered
-                                        text: process.modelData.webHelp
+                                        text: process.webHelp
                                     }
 
                                     contentItem: PaneSymbol {
@@ -257,7 +273,7 @@ Item {
                                 }
 
                                 Spinner {
-                                    visible: process.modelData.stopping
+                                    visible: process.stopping
                                     anchors.verticalCenter: parent.verticalCenter
                                     size: 13
                                 }
@@ -266,15 +282,15 @@ Item {
                                     id: stopButton
 
                                     objectName: "stopProcess"
-                                    visible: !process.modelData.stopping
+                                    visible: !process.stopping
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
-                                    onClicked: runningController.stop(process.modelData.pid)
+                                    onClicked: runningController.stop(process.pid)
 
                                     PanelToolTip {
                                         visible: stopButton.hovered
-                                        text: process.modelData.stopHelp
+                                        text: process.stopHelp
                                     }
 
                                     contentItem: PaneSymbol {

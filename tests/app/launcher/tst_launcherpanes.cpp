@@ -626,37 +626,37 @@ void LauncherPanesTest::serversAgainstRealListeners() {
     auto* running = page->property("controller").value<RunningController*>();
     QVERIFY(running);
     const auto groupOf = [&](qint32 pid) -> QString {
-        for (const QVariant& g : running->groups()) {
-            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
-                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
-                    return g.toMap().value(QStringLiteral("title")).toString();
+        for (const ProcessGroupRow& g : running->groups().rows()) {
+            for (const ProcessRow& row : running->processes(g)->rows()) {
+                if (row.pid == pid)
+                    return g.title;
             }
         }
         return {};
     };
-    const auto rowOf = [&](qint32 pid) -> QVariantMap {
-        for (const QVariant& g : running->groups()) {
-            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
-                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
-                    return row.toMap();
+    const auto rowOf = [&](qint32 pid) -> std::optional<ProcessRow> {
+        for (const ProcessGroupRow& g : running->groups().rows()) {
+            for (const ProcessRow& row : running->processes(g)->rows()) {
+                if (row.pid == pid)
+                    return row;
             }
         }
-        return {};
+        return std::nullopt;
     };
     // The probe answers over HTTP only for the first listener.
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(web.pid).value(QStringLiteral("webPort")).isValid(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(web.pid) && rowOf(web.pid)->webPort > 0, 15000);
     QCOMPARE(groupOf(web.pid), shop.name);
     QCOMPARE(groupOf(assets.pid), shop.name);
     QCOMPARE(groupOf(worker.pid), api.name);
-    QCOMPARE(rowOf(web.pid).value(QStringLiteral("webPort")).toLongLong(), web.ports.first());
-    QVERIFY(!rowOf(assets.pid).value(QStringLiteral("webPort")).isValid());
-    QCOMPARE(rowOf(assets.pid).value(QStringLiteral("ports")).toString().count(QLatin1Char(':')), 2);
-    for (const QVariant& g : running->groups()) {
-        const QVariantMap group = g.toMap();
-        if (group.value(QStringLiteral("title")) == shop.name)
-            QVERIFY(group.value(QStringLiteral("canStopAll")).toBool());
-        if (group.value(QStringLiteral("title")) == api.name)
-            QVERIFY(!group.value(QStringLiteral("canStopAll")).toBool());
+    QCOMPARE(qint64(rowOf(web.pid)->webPort), web.ports.first());
+    QVERIFY(rowOf(assets.pid));
+    QCOMPARE(rowOf(assets.pid)->webPort, 0);
+    QCOMPARE(rowOf(assets.pid)->ports.count(QLatin1Char(':')), 2);
+    for (const ProcessGroupRow& group : running->groups().rows()) {
+        if (group.title == shop.name)
+            QVERIFY(group.canStopAll);
+        if (group.title == api.name)
+            QVERIFY(!group.canStopAll);
     }
     const QImage image = f.grab();
     QVERIFY(!isBlank(image));
@@ -671,9 +671,9 @@ void LauncherPanesTest::serversAgainstRealListeners() {
 
     // "Stop all" of the shop's group ends both of its listeners.
     int shopIndex = -1;
-    const QVariantList groups = running->groups();
+    const QList<ProcessGroupRow> groups = running->groups().rows();
     for (qsizetype i = 0; i < groups.size(); ++i) {
-        if (groups.at(i).toMap().value(QStringLiteral("title")) == shop.name)
+        if (groups.at(i).title == shop.name)
             shopIndex = int(i);
     }
     QVERIFY(shopIndex >= 0);
