@@ -162,6 +162,7 @@ Item {
                             required property real seconds
                             required property real longest
 
+                            objectName: "dayTotal"
                             width: day.width
                             height: 18
 

@@ -363,6 +363,7 @@ Item {
                             required property string pidHelp
                             required property string stopHelp
 
+                            objectName: "server"
                             width: parent.width
                             height: 22
 

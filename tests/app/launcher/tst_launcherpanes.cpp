@@ -7,7 +7,9 @@
 #include "app/launcher/WorkspaceColor.h"
 #include "helpers/ports_listener_client.h"
 #include "launcher_fixture.h"
+#include "platform/processes/ProcessesFake.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +71,27 @@ void collectNamed(QQuickItem* within, const QString& name, QList<QQuickItem*>& f
         collectNamed(child, name, found);
 }
 
+// Every item with the name under `within`, shown or not.
+void collectAllNamed(QQuickItem* within, const QString& name, QList<QPointer<QQuickItem>>& found) {
+    if (within->objectName() == name)
+        found.append(within);
+    for (QQuickItem* child : within->childItems())
+        collectAllNamed(child, name, found);
+}
+
+// How many of the delegates now under `within` were made since `before` was taken, or -1 when
+// one of those went (a row whose delegate was re-created).
+int delegatesMadeSince(const QList<QPointer<QQuickItem>>& before, QQuickItem* within, const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QPointer<QQuickItem>> now;
+    collectAllNamed(within, name, now);
+    for (const QPointer<QQuickItem>& item : before) {
+        if (!item || !now.contains(item))
+            return -1;
+    }
+    return int(now.size() - before.size());
+}
+
 // Pixels of the band that are darker than the colour by at least `by` in every channel: where a
 // shadow falls on a plain background.
 int darkerThan(const QImage& image, const QRect& band, const QColor& color, int by) {
@@ -108,6 +131,8 @@ private Q_SLOTS:
     void openWorkspaces_data();
     void openWorkspaces();
     void serversAgainstRealListeners();
+    void listsKeepTheirDelegatesAcrossRefreshes_data();
+    void listsKeepTheirDelegatesAcrossRefreshes();
     void hiddenServersPageScansNoMore();
     void welcomeLoginCheckboxFollowsTheLoginItem_data();
     void welcomeLoginCheckboxFollowsTheLoginItem();
@@ -680,6 +705,111 @@ void LauncherPanesTest::serversAgainstRealListeners() {
     running->stopGroup(shopIndex);
     QVERIFY(running->isStopping(web.pid) && running->isStopping(assets.pid));
     QTRY_VERIFY_WITH_TIMEOUT(!web.isRunning() && !assets.isRunning(), 10000);
+}
+
+void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("delegate");
+    QTest::newRow("servers page") << "running"
+                                  << "process";
+    QTest::newRow("detail pane's servers") << "servers"
+                                           << "server";
+    QTest::newRow("detail pane's steps") << "steps"
+                                         << "stepRow";
+    QTest::newRow("open tabs") << "tabs"
+                               << "tab";
+    QTest::newRow("history") << "history"
+                             << "dayTotal";
+}
+
+// The session log changes at every tick and the servers page scans every few seconds: neither
+// may re-create a row (its hover, or a press on Stop under way, would be lost), and a row that
+// comes makes one delegate.
+void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
+    QFETCH(QString, list);
+    QFETCH(QString, delegate);
+    auto processes = std::make_shared<platform::FakeProcesses>();
+    platform::Processes::setShared(processes);
+    const auto restore = qScopeGuard([] { platform::Processes::setShared(nullptr); });
+    LauncherFixture f;
+    f.model->setLauncherLayout(list == QLatin1String("tabs") ? AppModel::LauncherLayout::slim
+                                                             : AppModel::LauncherLayout::full);
+    Workspace web = f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web"));
+    Step second;
+    second.id = QUuid::createUuid();
+    second.kind = kind::RunCommand{QStringLiteral("npm run dev"), std::nullopt};
+    web.steps.append(second);
+    const Workspace docs = f.workspace(QStringLiteral("Docs"));
+    const Workspace backend = f.workspace(QStringLiteral("Backend"));
+    f.model->setWorkspaces({web, docs, backend});
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(20, 0));
+    f.model->setClock([now] { return now; });
+    SessionLog log = weekOfSessions({web, docs}, now);
+    log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-3600));
+    f.model->setSessionLog(log);
+    const QString folder = f.path(QStringLiteral("web"));
+    const QList<ListeningProcess> servers{process(4101, QStringLiteral("node"), {3000}, folder),
+                                          process(4102, QStringLiteral("vite"), {5173}, folder)};
+    for (const ListeningProcess& p : servers)
+        processes->add(p.pid, {1, p.command, p.ports, folder, 12.0});
+    if (list == QLatin1String("running"))
+        f.model->setShowsRunning(true);
+    if (list == QLatin1String("history"))
+        f.model->setShowsHistory(true);
+    if (list == QLatin1String("servers"))
+        f.model->setListeningProcesses(servers);
+    f.markOpen({web, docs});
+    const auto& rows = f.model->visibleList()->entries();
+    const auto shop = std::find_if(rows.cbegin(), rows.cend(), [&](const WorkspaceListModel::Entry& e) {
+        return e.workspace.id == web.id;
+    });
+    QVERIFY(shop != rows.cend());
+    f.model->setSelectionIndex(int(shop - rows.cbegin()));
+    QVERIFY(f.load());
+    QQuickItem* root = f.shot.window()->contentItem();
+    RunningController* running = nullptr;
+    if (list == QLatin1String("running")) {
+        running = f.item(QStringLiteral("runningView"))->property("controller").value<RunningController*>();
+        QVERIFY(running);
+        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
+    }
+    QList<QPointer<QQuickItem>> before;
+    collectAllNamed(root, delegate, before);
+    QVERIFY(before.size() >= 2);
+
+    // Two refreshes with nothing new: the open time ticks on, and the servers page scans again.
+    for (int tick = 1; tick <= 2; ++tick) {
+        log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-100 + tick));
+        f.model->setSessionLog(log);
+        if (running) {
+            QSignalSpy scanned(running, &RunningController::scanFinished);
+            QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+        }
+        QCOMPARE(delegatesMadeSince(before, root, delegate), 0);
+    }
+
+    // One row more.
+    if (list == QLatin1String("running")) {
+        processes->add(4103, {1, QStringLiteral("rails"), {3001}, folder, 12.0});
+        QSignalSpy scanned(running, &RunningController::scanFinished);
+        QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+    } else if (list == QLatin1String("servers")) {
+        f.model->setListeningProcesses(QList<ListeningProcess>(servers)
+                                       << process(4103, QStringLiteral("rails"), {3001}, folder));
+    } else if (list == QLatin1String("steps")) {
+        Step third;
+        third.id = QUuid::createUuid();
+        third.kind = kind::RunCommand{QStringLiteral("npm test"), std::nullopt};
+        web.steps.insert(1, third);
+        f.model->setWorkspaces({web, docs, backend});
+    } else if (list == QLatin1String("tabs")) {
+        f.markOpen({web, docs, backend});
+    } else {
+        log.update({{web.id, web.name}, {docs.id, docs.name}, {backend.id, backend.name}}, now.addSecs(-90));
+        log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-30));
+        f.model->setSessionLog(log);
+    }
+    QCOMPARE(delegatesMadeSince(before, root, delegate), 1);
 }
 
 void LauncherPanesTest::hiddenServersPageScansNoMore() {
