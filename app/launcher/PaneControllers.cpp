@@ -504,10 +504,6 @@ HistoryController::HistoryController(QObject* parent) : PaneController(parent), 
     updateDays();
 }
 
-const RowListModel<DayTotalRow>* HistoryController::totals(const HistoryDayRow& day) const {
-    return m_totals.value(day.keyText);
-}
-
 void HistoryController::updateDays() {
     QList<HistoryDayRow> days;
     QHash<QString, RowListModel<DayTotalRow>*> kept;

@@ -61,8 +61,6 @@ public:
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& id);
     QVariantMap pane() const;
-    const RowListModel<ServerRow>& servers() const { return m_servers; }
-    const RowListModel<PaneStepRow>& steps() const { return m_steps; }
     QObject* serversObject() { return &m_servers; }
     QObject* stepsObject() { return &m_steps; }
     const QSet<qint32>& stopping() const { return m_stopping; }
@@ -135,10 +133,7 @@ class HistoryController : public tovik::PaneController {
 
 public:
     explicit HistoryController(QObject* parent = nullptr);
-    const RowListModel<HistoryDayRow>& days() const { return m_days; }
     QObject* daysObject() { return &m_days; }
-    // The totals of a day's row.
-    const RowListModel<DayTotalRow>* totals(const HistoryDayRow& day) const;
     QString weekText() const;
     Q_INVOKABLE double barWidth(double seconds, double longest, double available) const;
     Q_INVOKABLE void back();
@@ -194,7 +189,6 @@ class OpenTabsController : public tovik::PaneController {
 
 public:
     explicit OpenTabsController(QObject* parent = nullptr);
-    const RowListModel<TabRow>& tabs() const { return m_tabs; }
     QObject* tabsObject() { return &m_tabs; }
     QString activeId() const;
     bool listShown() const;
