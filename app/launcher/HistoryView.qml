@@ -85,7 +85,7 @@ Item {
 
     EmptyStateView {
         objectName: "historyEmpty"
-        visible: historyController.days.length === 0
+        visible: dayList.count === 0
         y: divider.y + 1
         width: parent.width
         height: parent.height - y
@@ -95,7 +95,7 @@ Item {
     }
 
     ScrollView {
-        visible: historyController.days.length > 0
+        visible: dayList.count > 0
         y: divider.y + 1
         width: parent.width
         height: parent.height - y
@@ -109,12 +109,17 @@ Item {
             spacing: Look.gutter
 
             Repeater {
+                id: dayList
+
+                objectName: "dayList"
                 model: historyController.days
 
                 Column {
                     id: day
 
-                    required property var modelData
+                    required property string label
+                    required property string total
+                    required property QtObject totals
 
                     width: parent.width
                     spacing: Look.smallSpacing
@@ -128,7 +133,7 @@ Item {
 
                             objectName: "dayLabel"
                             textFormat: Text.PlainText
-                            text: day.modelData.label
+                            text: day.label
                             font.pixelSize: Look.captionSize
                             font.weight: Font.DemiBold
                             color: Look.secondaryText
@@ -137,7 +142,7 @@ Item {
                         Text {
                             anchors.right: parent.right
                             textFormat: Text.PlainText
-                            text: day.modelData.total
+                            text: day.total
                             font.pixelSize: Look.captionSize
                             font.weight: Font.DemiBold
                             color: Look.secondaryText
@@ -145,20 +150,26 @@ Item {
                     }
 
                     Repeater {
-                        model: day.modelData.rows
+                        objectName: "totalList"
+                        model: day.totals
 
                         Item {
                             id: total
 
-                            required property var modelData
+                            required property string name
+                            required property string symbol
+                            required property string duration
+                            required property real seconds
+                            required property real longest
 
+                            objectName: "dayTotal"
                             width: day.width
                             height: 18
 
                             PaneSymbol {
                                 width: 16
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: total.modelData.symbol
+                                name: total.symbol
                                 size: Look.calloutSize
                                 horizontalAlignment: Text.AlignHCenter
                             }
@@ -168,7 +179,7 @@ Item {
                                 width: 120
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                text: Look.shownName(total.modelData.name)
+                                text: Look.shownName(total.name)
                                 font.pixelSize: Look.bodySize
                                 color: Look.primaryText
                                 elide: Text.ElideRight
@@ -185,7 +196,7 @@ Item {
                                 Rectangle {
                                     objectName: "bar"
                                     height: parent.height
-                                    width: historyController.barWidth(total.modelData.seconds, total.modelData.longest,
+                                    width: historyController.barWidth(total.seconds, total.longest,
                                                                       barColumn.width)
                                     radius: 2
                                     color: Look.faded(Look.accent, 0.5)
@@ -198,7 +209,7 @@ Item {
                                 width: 52
                                 horizontalAlignment: Text.AlignRight
                                 textFormat: Text.PlainText
-                                text: total.modelData.duration
+                                text: total.duration
                                 font.pixelSize: Look.captionSize
                                 color: Look.secondaryText
                             }

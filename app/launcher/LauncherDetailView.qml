@@ -341,19 +341,29 @@ Item {
 
                 PaneCard {
                     objectName: "serversCard"
-                    visible: (detail.pane.servers ?? []).length > 0
+                    visible: serverList.count > 0
                     width: parent.width
                     title: detail.pane.serversTitle ?? ""
                     symbol: "server.rack"
 
                     Repeater {
-                        model: detail.pane.servers ?? []
+                        id: serverList
+
+                        objectName: "serverList"
+                        model: details.servers
 
                         Item {
                             id: server
 
-                            required property var modelData
+                            required property int pid
+                            required property string command
+                            required property int webPort
+                            required property string portText
+                            required property bool stopping
+                            required property string pidHelp
+                            required property string stopHelp
 
+                            objectName: "server"
                             width: parent.width
                             height: 22
 
@@ -363,16 +373,16 @@ Item {
 
                                 Text {
                                     objectName: "serverLink"
-                                    visible: server.modelData.webPort !== null && server.modelData.webPort !== undefined
+                                    visible: server.webPort > 0
                                     textFormat: Text.PlainText
-                                    text: "localhost:" + server.modelData.webPort
+                                    text: "localhost:" + server.webPort
                                     font.pixelSize: Look.bodySize
                                     font.underline: linkArea.containsMouse
                                     color: Look.accent
 
                                     PanelToolTip {
                                         visible: linkArea.containsMouse
-                                        text: "Open http://localhost:" + server.modelData.webPort
+                                        text: "Open http://localhost:" + server.webPort
                                     }
 
                                     MouseArea {
@@ -380,27 +390,27 @@ Item {
 
                                         anchors.fill: parent
                                         hoverEnabled: true
-                                        onClicked: details.openServer(server.modelData.webPort)
+                                        onClicked: details.openServer(server.webPort)
                                     }
                                 }
 
                                 Text {
-                                    visible: server.modelData.portText !== ""
+                                    visible: server.portText !== ""
                                     textFormat: Text.PlainText
-                                    text: server.modelData.portText
+                                    text: server.portText
                                     font.pixelSize: Look.bodySize
                                     color: Look.primaryText
                                 }
 
                                 Text {
                                     textFormat: Text.PlainText
-                                    text: Look.shownLine(server.modelData.command)
+                                    text: Look.shownLine(server.command)
                                     font.pixelSize: Look.bodySize
                                     color: Look.tertiaryText
 
                                     PanelToolTip {
                                         visible: commandArea.containsMouse
-                                        text: server.modelData.pidHelp
+                                        text: server.pidHelp
                                     }
 
                                     MouseArea {
@@ -413,20 +423,20 @@ Item {
                             }
 
                             Spinner {
-                                visible: server.modelData.stopping
+                                visible: server.stopping
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 size: 14
                             }
 
                             PillButtonStyle {
-                                visible: !server.modelData.stopping
+                                visible: !server.stopping
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 small: true
                                 text: "Stop"
-                                help: server.modelData.stopHelp
-                                onClicked: details.stop(server.modelData.pid)
+                                help: server.stopHelp
+                                onClicked: details.stop(server.pid)
                             }
                         }
                     }
@@ -526,25 +536,29 @@ Item {
 
                 PaneCard {
                     objectName: "stepsCard"
-                    visible: (detail.pane.steps ?? []).length > 0
+                    visible: paneStepList.count > 0
                     width: parent.width
                     title: "Steps"
                     symbol: "list.bullet"
 
                     Repeater {
-                        model: detail.pane.steps ?? []
+                        id: paneStepList
+
+                        objectName: "paneStepList"
+                        model: details.steps
 
                         Row {
                             id: stepRow
 
-                            required property var modelData
+                            required property string symbol
+                            required property string text
 
                             objectName: "stepRow"
                             spacing: Look.spacing
 
                             PaneSymbol {
                                 width: 16
-                                name: stepRow.modelData.symbol
+                                name: stepRow.symbol
                                 size: Look.subheadlineSize
                                 color: Look.tertiaryText
                                 horizontalAlignment: Text.AlignHCenter
@@ -554,7 +568,7 @@ Item {
                                 objectName: "stepText"
                                 width: cards.width - 24 - 24
                                 textFormat: Text.PlainText
-                                text: Look.shownLine(stepRow.modelData.text)
+                                text: Look.shownLine(stepRow.text)
                                 font.pixelSize: Look.calloutSize
                                 color: Look.secondaryText
                                 elide: Text.ElideRight
@@ -568,7 +582,7 @@ Item {
                             PanelToolTip {
                                 visible: stepHover.hovered
                                 delay: Look.toolTipDelay
-                                text: Look.shownLines(stepRow.modelData.text)
+                                text: Look.shownLines(stepRow.text)
                             }
                         }
                     }

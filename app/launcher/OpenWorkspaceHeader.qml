@@ -64,17 +64,26 @@ Row {
 
     Row {
         objectName: "tabStrip"
-        visible: header.tabs.tabs.length >= 2
+        visible: tabList.count >= 2
         anchors.verticalCenter: parent.verticalCenter
         spacing: Look.smallSpacing
 
         Repeater {
+            id: tabList
+
+            objectName: "tabList"
             model: header.tabs.tabs
 
             T.AbstractButton {
                 id: tab
 
-                required property var modelData
+                required property string workspaceId
+                required property string name
+                required property var symbol
+                required property var color
+                required property bool active
+                required property bool showsName
+                required property string help
                 required property int index
 
                 objectName: "tab"
@@ -82,17 +91,17 @@ Row {
                 implicitWidth: tabLabel.implicitWidth + 16
                 implicitHeight: Look.controlHeight
                 hoverEnabled: true
-                onClicked: header.tabs.selectTab(tab.modelData.workspaceId, tab.index) // qmllint disable unqualified
+                onClicked: header.tabs.selectTab(tab.workspaceId, tab.index) // qmllint disable unqualified
 
                 PanelToolTip {
-                    visible: tab.hovered && tab.modelData.help !== ""
+                    visible: tab.hovered && tab.help !== ""
                     delay: Look.toolTipDelay
-                    text: tab.modelData.help
+                    text: tab.help
                 }
 
                 background: Rectangle {
                     radius: Look.controlRadius
-                    color: tab.modelData.active ? Look.faded(Look.white, 0.14) : "transparent"
+                    color: tab.active ? Look.faded(Look.white, 0.14) : "transparent"
                 }
 
                 // Left clicks go on to the tab.
@@ -101,7 +110,7 @@ Row {
 
                     anchors.fill: parent
                     acceptedButtons: Qt.RightButton // qmllint disable type property
-                    onClicked: mouse => menu.openFor(tab.modelData.workspaceId, tabMenuArea, mouse.x, mouse.y) // qmllint disable unqualified
+                    onClicked: mouse => menu.openFor(tab.workspaceId, tabMenuArea, mouse.x, mouse.y) // qmllint disable unqualified
                 }
 
                 Row {
@@ -112,22 +121,22 @@ Row {
 
                     WorkspaceIconTile {
                         anchors.verticalCenter: parent.verticalCenter
-                        workspaceId: tab.modelData.workspaceId
-                        workspaceColor: tab.modelData.color
-                        symbol: tab.modelData.symbol
+                        workspaceId: tab.workspaceId
+                        workspaceColor: tab.color
+                        symbol: tab.symbol
                         size: 16
                     }
 
                     Text {
                         objectName: "tabName"
-                        visible: tab.modelData.showsName
+                        visible: tab.showsName
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 120)
                         textFormat: Text.PlainText
-                        text: Look.shownName(tab.modelData.name)
+                        text: Look.shownName(tab.name)
                         font.pixelSize: Look.calloutSize
                         font.weight: Font.Medium
-                        color: tab.modelData.active ? Look.primaryText : Look.secondaryText
+                        color: tab.active ? Look.primaryText : Look.secondaryText
                         elide: Text.ElideRight
                     }
                 }

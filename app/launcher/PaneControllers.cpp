@@ -6,6 +6,7 @@
 #include "app/model/QmlValues.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/Text.h"
+#include "core/common/Uuid.h"
 #include "core/model/WorkspaceQueries.h"
 #include "platform/applications/Applications.h"
 #include "platform/desktop/hotkeys/GlobalHotKey.h"
@@ -116,9 +117,54 @@ QDateTime PaneController::now() const {
 
 // ---- DetailController ----
 
-DetailController::DetailController(QObject* parent) : PaneController(parent) {
+DetailController::DetailController(QObject* parent) : PaneController(parent), m_servers(this), m_steps(this) {
     m_redraw.setInterval(30 * 1000);
     connect(&m_redraw, &QTimer::timeout, this, &PaneController::changed);
+    connect(this, &PaneController::changed, this, &DetailController::updateLists);
+    updateLists();
+}
+
+void DetailController::updateLists() {
+    const std::optional<Workspace> found = workspace();
+    QList<ServerRow> servers;
+    QList<PaneStepRow> steps;
+    if (found) {
+        const Workspace& w = *found;
+        const AppModel& m = *model();
+        for (const ListeningProcess& p : m.listeningProcesses()) {
+            if (!p.belongs(w))
+                continue;
+            const std::optional<qint64> web = panes::webPort(p, m.webPorts());
+            ServerRow row;
+            row.pid = p.pid;
+            row.command = p.command;
+            row.webPort = web ? int(*web) : 0;
+            row.portText =
+                !web && !p.ports.isEmpty() ? QLatin1Char(':') + QString::number(p.ports.first()) : QString();
+            row.stopping = m_stopping.contains(p.pid);
+            row.pidHelp = QStringLiteral("PID ") + QString::number(p.pid);
+            row.stopHelp = QStringLiteral("Stop ") + p.command + QStringLiteral(" (PID ") +
+                           QString::number(p.pid) + QLatin1Char(')');
+            QStringList ports;
+            for (qint64 port : p.ports)
+                ports.append(QString::number(port));
+            row.keyText = QString::number(p.pid) + QLatin1Char(' ') + ports.join(QLatin1Char(' '));
+            servers.append(row);
+        }
+        if (m_showsSteps) {
+            for (const Step& step : w.steps) {
+                if (!step.enabled || std::holds_alternative<kind::WaitFor>(step.kind) ||
+                    std::holds_alternative<kind::Delay>(step.kind))
+                    continue;
+                steps.append({uuidText(step.id), panes::stepSymbol(step.kind.index()), summary(step.kind)});
+            }
+            if (w.keepAwake.value_or(false))
+                steps.append({QStringLiteral("keepAwake"), QStringLiteral("cup.and.saucer"),
+                              QStringLiteral("Keep the computer awake while it's open")});
+        }
+    }
+    m_servers.setRows(servers);
+    m_steps.setRows(steps);
 }
 
 void DetailController::setWorkspaceId(const QString& id) {
@@ -229,25 +275,10 @@ QVariantMap DetailController::pane() const {
         if (run.failedCount() + run.didNotRunCount() > 0)
             pane.insert(QStringLiteral("lastRun"), lastRunValue(run));
     }
-    QVariantList servers;
-    for (const ListeningProcess& p : m.listeningProcesses()) {
-        if (!p.belongs(w))
-            continue;
-        const std::optional<qint64> web = panes::webPort(p, m.webPorts());
-        servers.append(QVariantMap{
-            {QStringLiteral("pid"), p.pid},
-            {QStringLiteral("command"), p.command},
-            {QStringLiteral("webPort"), web ? QVariant(qlonglong(*web)) : QVariant()},
-            {QStringLiteral("portText"),
-             !web && !p.ports.isEmpty() ? QLatin1Char(':') + QString::number(p.ports.first()) : QString()},
-            {QStringLiteral("stopping"), m_stopping.contains(p.pid)},
-            {QStringLiteral("pidHelp"), QStringLiteral("PID ") + QString::number(p.pid)},
-            {QStringLiteral("stopHelp"), QStringLiteral("Stop ") + p.command + QStringLiteral(" (PID ") +
-                                             QString::number(p.pid) + QLatin1Char(')')}});
-    }
-    pane.insert(QStringLiteral("servers"), servers);
+    const auto serverCount = std::count_if(m.listeningProcesses().cbegin(), m.listeningProcesses().cend(),
+                                           [&](const ListeningProcess& p) { return p.belongs(w); });
     pane.insert(QStringLiteral("serversTitle"),
-                servers.size() == 1 ? QStringLiteral("Dev server") : QStringLiteral("Dev servers"));
+                serverCount == 1 ? QStringLiteral("Dev server") : QStringLiteral("Dev servers"));
     if (m.gitStatuses().contains(w.id)) {
         const panes::GitLine git = panes::gitLine(m.gitStatuses()[w.id]);
         pane.insert(QStringLiteral("git"), QVariantMap{{QStringLiteral("branch"), git.branch},
@@ -264,21 +295,6 @@ QVariantMap DetailController::pane() const {
             windows.append(label);
     }
     pane.insert(QStringLiteral("windows"), windows.join(QStringLiteral(", ")));
-    QVariantList steps;
-    if (m_showsSteps) {
-        for (const Step& step : w.steps) {
-            if (!step.enabled || std::holds_alternative<kind::WaitFor>(step.kind) ||
-                std::holds_alternative<kind::Delay>(step.kind))
-                continue;
-            steps.append(QVariantMap{{QStringLiteral("symbol"), panes::stepSymbol(step.kind.index())},
-                                     {QStringLiteral("text"), summary(step.kind)}});
-        }
-        if (w.keepAwake.value_or(false))
-            steps.append(QVariantMap{
-                {QStringLiteral("symbol"), QStringLiteral("cup.and.saucer")},
-                {QStringLiteral("text"), QStringLiteral("Keep the computer awake while it's open")}});
-    }
-    pane.insert(QStringLiteral("steps"), steps);
 
     // Only the open time moves by itself; it redraws while it is shown, never while the panel is
     // hidden (the pane stays loaded then).
@@ -476,33 +492,45 @@ void BannerController::dismissFailure() {
 
 // ---- HistoryController ----
 
-QVariantList HistoryController::days() const {
-    QVariantList result;
-    if (!model())
-        return result;
-    const QDateTime current = now();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QHash<QUuid, std::optional<QString>> symbols;
-    for (const Workspace& w : model()->workspaces())
-        symbols.insert(w.id, w.symbol);
-    for (const SessionLog::Day& day : model()->sessionLog().dayTotals(7, current, zone)) {
-        const double longest = day.totals.isEmpty() ? 1 : day.totals.first().duration;
-        QVariantList rows;
-        for (const SessionLog::DayTotal& t : day.totals) {
-            const std::optional<QString> symbol = symbols.value(t.workspaceID);
-            rows.append(
-                QVariantMap{{QStringLiteral("name"), t.workspaceName},
-                            {QStringLiteral("symbol"), symbol ? *symbol : QStringLiteral("square.stack")},
-                            {QStringLiteral("duration"), SessionLog::format(t.duration)},
-                            {QStringLiteral("seconds"), t.duration},
-                            {QStringLiteral("longest"), longest}});
+HistoryController::HistoryController(QObject* parent) : PaneController(parent), m_days(this) {
+    connect(this, &PaneController::changed, this, &HistoryController::updateDays);
+    updateDays();
+}
+
+void HistoryController::updateDays() {
+    QList<HistoryDayRow> days;
+    QHash<QString, RowListModel<DayTotalRow>*> kept;
+    if (model()) {
+        const QDateTime current = now();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QHash<QUuid, std::optional<QString>> symbols;
+        for (const Workspace& w : model()->workspaces())
+            symbols.insert(w.id, w.symbol);
+        for (const SessionLog::Day& day : model()->sessionLog().dayTotals(7, current, zone)) {
+            const double longest = day.totals.isEmpty() ? 1 : day.totals.first().duration;
+            QList<DayTotalRow> rows;
+            for (const SessionLog::DayTotal& t : day.totals) {
+                const std::optional<QString> symbol = symbols.value(t.workspaceID);
+                rows.append({uuidText(t.workspaceID), t.workspaceName,
+                             symbol ? *symbol : QStringLiteral("square.stack"),
+                             SessionLog::format(t.duration), t.duration, longest});
+            }
+            const QString key = day.day.toString(Qt::ISODate);
+            RowListModel<DayTotalRow>* totals = m_totals.take(key);
+            if (!totals)
+                totals = new RowListModel<DayTotalRow>(this);
+            totals->setRows(rows);
+            kept.insert(key, totals);
+            days.append({key, panes::dayLabel(day.day, current, zone, QLocale()),
+                         SessionLog::format(panes::dayTotal(day)), totals});
         }
-        result.append(
-            QVariantMap{{QStringLiteral("label"), panes::dayLabel(day.day, current, zone, QLocale())},
-                        {QStringLiteral("total"), SessionLog::format(panes::dayTotal(day))},
-                        {QStringLiteral("rows"), rows}});
     }
-    return result;
+    const QList<RowListModel<DayTotalRow>*> gone = m_totals.values();
+    m_totals = kept;
+    m_days.setRows(days);
+    // A day's rows go once its delegate has let go of them.
+    for (RowListModel<DayTotalRow>* totals : gone)
+        totals->deleteLater();
 }
 
 QString HistoryController::weekText() const {
@@ -563,7 +591,10 @@ void WelcomeController::gotIt() {
 
 // ---- OpenTabsController ----
 
-OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent) {}
+OpenTabsController::OpenTabsController(QObject* parent) : PaneController(parent), m_tabs(this) {
+    connect(this, &PaneController::changed, this, [this] { m_tabs.setRows(tabRows()); });
+    m_tabs.setRows(tabRows());
+}
 
 void OpenTabsController::modelAttached() {
     disconnect(m_followsSelection);
@@ -587,8 +618,8 @@ QString OpenTabsController::activeId() const {
     return open.first().id.toString(QUuid::WithoutBraces);
 }
 
-QVariantList OpenTabsController::tabs() const {
-    QVariantList result;
+QList<TabRow> OpenTabsController::tabRows() const {
+    QList<TabRow> result;
     if (!model())
         return result;
     const QList<Workspace> open = model()->openWorkspaces();
@@ -597,13 +628,8 @@ QVariantList OpenTabsController::tabs() const {
         const QString id = w.id.toString(QUuid::WithoutBraces);
         const bool isActive = id == active;
         const bool showsName = panes::tabShowsName(isActive, int(open.size()));
-        result.append(QVariantMap{{QStringLiteral("workspaceId"), id},
-                                  {QStringLiteral("name"), w.name},
-                                  {QStringLiteral("symbol"), qml::textOrNull(w.symbol)},
-                                  {QStringLiteral("color"), qml::textOrNull(w.color)},
-                                  {QStringLiteral("active"), isActive},
-                                  {QStringLiteral("showsName"), showsName},
-                                  {QStringLiteral("help"), showsName ? QString() : w.name}});
+        result.append({id, w.name, qml::textOrNull(w.symbol), qml::textOrNull(w.color), isActive, showsName,
+                       showsName ? QString() : w.name});
     }
     return result;
 }

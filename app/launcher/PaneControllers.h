@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/launcher/PaneRows.h"
 #include "app/model/AppModel.h"
+#include "app/model/KeyedListModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -55,8 +57,11 @@ class DetailController : public tovik::PaneController {
 
     Q_PROPERTY(QString workspaceId READ workspaceId WRITE setWorkspaceId NOTIFY changed)
     Q_PROPERTY(bool showsSteps MEMBER m_showsSteps NOTIFY changed)
-    // Everything the pane draws; empty when the workspace is unknown.
+    // Everything the pane draws but its lists; empty when the workspace is unknown.
     Q_PROPERTY(QVariantMap pane READ pane NOTIFY changed)
+    // The workspace's dev servers (ServerRow) and, when it shows them, its steps (PaneStepRow).
+    Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
+    Q_PROPERTY(QObject* steps READ stepsObject CONSTANT)
 
 public:
     explicit DetailController(QObject* parent = nullptr);
@@ -64,6 +69,8 @@ public:
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& id);
     QVariantMap pane() const;
+    QObject* serversObject() { return &m_servers; }
+    QObject* stepsObject() { return &m_steps; }
     const QSet<qint32>& stopping() const { return m_stopping; }
 
     Q_INVOKABLE void primary();
@@ -77,10 +84,13 @@ public:
 
 private:
     std::optional<Workspace> workspace() const;
+    void updateLists();
 
     QString m_workspaceId;
     bool m_showsSteps = false;
     QSet<qint32> m_stopping;
+    RowListModel<ServerRow> m_servers;
+    RowListModel<PaneStepRow> m_steps;
     // The open time is the one text that changes without the model.
     QTimer m_redraw;
 };
@@ -125,17 +135,24 @@ class HistoryController : public tovik::PaneController {
     Q_OBJECT
     QML_ELEMENT
 
-    // [{label, total, rows: [{name, symbol, duration, share}]}], newest day first.
-    Q_PROPERTY(QVariantList days READ days NOTIFY changed)
+    // HistoryDayRow, newest day first.
+    Q_PROPERTY(QObject* days READ daysObject CONSTANT)
     Q_PROPERTY(QString weekText READ weekText NOTIFY changed)
 
 public:
-    using PaneController::PaneController;
-    QVariantList days() const;
+    explicit HistoryController(QObject* parent = nullptr);
+    QObject* daysObject() { return &m_days; }
     QString weekText() const;
     Q_INVOKABLE double barWidth(double seconds, double longest, double available) const;
     Q_INVOKABLE void back();
     Q_INVOKABLE void exportCsv();
+
+private:
+    void updateDays();
+
+    RowListModel<HistoryDayRow> m_days;
+    // Each day's totals by the day's key, for as long as the day is listed.
+    QHash<QString, RowListModel<DayTotalRow>*> m_totals;
 };
 
 // The first-run card.
@@ -173,8 +190,8 @@ class OpenTabsController : public tovik::PaneController {
 
     // Which tab the person chose; the most recently launched open workspace until then.
     Q_PROPERTY(QString activeTab MEMBER m_activeTab NOTIFY changed)
-    // [{workspaceId, name, symbol, color, active, showsName, help}]
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    // TabRow, in the open workspaces' order.
+    Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT)
     Q_PROPERTY(QString activeId READ activeId NOTIFY changed)
     Q_PROPERTY(bool listShown READ listShown NOTIFY changed)
     Q_PROPERTY(QString projectsHelp READ projectsHelp NOTIFY changed)
@@ -183,7 +200,7 @@ class OpenTabsController : public tovik::PaneController {
 
 public:
     explicit OpenTabsController(QObject* parent = nullptr);
-    QVariantList tabs() const;
+    QObject* tabsObject() { return &m_tabs; }
     QString activeId() const;
     bool listShown() const;
     QString projectsHelp() const;
@@ -199,8 +216,11 @@ protected:
     void modelAttached() override;
 
 private:
+    QList<TabRow> tabRows() const;
+
     QMetaObject::Connection m_followsSelection;
     QString m_activeTab;
+    RowListModel<TabRow> m_tabs;
 };
 
 } // namespace tovik

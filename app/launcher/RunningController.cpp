@@ -4,6 +4,7 @@
 #include "app/model/BackgroundJob.h"
 #include "app/model/DesktopRequest.h"
 #include "core/common/Text.h"
+#include "core/common/Uuid.h"
 #include "platform/applications/Applications.h"
 
 #include <QDir>
@@ -13,7 +14,9 @@ namespace tovik {
 
 const QString RunningController::scanFailurePrefix = QStringLiteral("Couldn't list the servers: ");
 
-RunningController::RunningController(QObject* parent) : PaneController(parent) {
+RunningController::RunningController(QObject* parent) : PaneController(parent), m_groups(this) {
+    connect(this, &PaneController::changed, this, &RunningController::updateGroups);
+    updateGroups();
     m_rest.setSingleShot(true);
     m_rest.setInterval(scanIntervalMilliseconds);
     connect(&m_rest, &QTimer::timeout, this, &RunningController::scan);
@@ -73,45 +76,56 @@ void RunningController::setShowsAll(bool shows) {
         model()->setShowsAllListeners(shows);
 }
 
-QVariantList RunningController::groups() const {
-    QVariantList result;
-    if (!model())
-        return result;
+const RowListModel<ProcessRow>* RunningController::processes(const ProcessGroupRow& group) const {
+    return m_processes.value(group.keyText);
+}
+
+void RunningController::updateGroups() {
+    QList<ProcessGroupRow> groups;
+    QHash<QString, RowListModel<ProcessRow>*> kept;
     const QString home = QDir::homePath();
-    for (const AppModel::ListenerGroup& group : model()->listenerGroups()) {
-        QVariantList rows;
+    for (const AppModel::ListenerGroup& group :
+         model() ? model()->listenerGroups() : QList<AppModel::ListenerGroup>()) {
+        QList<ProcessRow> rows;
         for (const ListeningProcess& p : group.processes) {
             QStringList ports;
             for (qint64 port : p.ports)
                 ports.append(QLatin1Char(':') + QString::number(port));
             const QString folder = p.workingDirectory ? p.workingDirectory->localPath() : QString();
             const std::optional<qint64> web = panes::webPort(p, model()->webPorts());
-            rows.append(QVariantMap{
-                {QStringLiteral("pid"), p.pid},
-                {QStringLiteral("ports"), ports.join(QLatin1Char(' '))},
-                {QStringLiteral("command"), p.command},
-                {QStringLiteral("folder"),
-                 p.workingDirectory && p.isDevServer() ? text::withTilde(folder, home) : QString()},
-                {QStringLiteral("help"),
-                 QStringLiteral("PID ") + QString::number(p.pid) + QLatin1Char('\n') + folder},
-                {QStringLiteral("uptime"), p.uptime ? panes::uptimeText(*p.uptime) : QString()},
-                {QStringLiteral("webPort"), web ? QVariant(qlonglong(*web)) : QVariant()},
-                {QStringLiteral("webHelp"),
-                 web ? QStringLiteral("Open http://localhost:") + QString::number(*web) : QString()},
-                {QStringLiteral("stopping"), m_stopping.contains(p.pid)},
-                {QStringLiteral("stopHelp"), QStringLiteral("Stop ") + p.command + QStringLiteral(" (PID ") +
-                                                 QString::number(p.pid) + QLatin1Char(')')}});
+            ProcessRow row;
+            row.pid = p.pid;
+            row.ports = ports.join(QLatin1Char(' '));
+            row.command = p.command;
+            row.folder = p.workingDirectory && p.isDevServer() ? text::withTilde(folder, home) : QString();
+            row.help = QStringLiteral("PID ") + QString::number(p.pid) + QLatin1Char('\n') + folder;
+            row.uptime = p.uptime ? panes::uptimeText(*p.uptime) : QString();
+            row.webPort = web ? int(*web) : 0;
+            row.webHelp = web ? QStringLiteral("Open http://localhost:") + QString::number(*web) : QString();
+            row.stopping = m_stopping.contains(p.pid);
+            row.stopHelp = QStringLiteral("Stop ") + p.command + QStringLiteral(" (PID ") +
+                           QString::number(p.pid) + QLatin1Char(')');
+            rows.append(row);
         }
         const bool hasWorkspace = group.workspace.has_value();
-        result.append(QVariantMap{
-            {QStringLiteral("title"), hasWorkspace ? group.workspace->name : QStringLiteral("Other")},
-            {QStringLiteral("symbol"), hasWorkspace && group.workspace->symbol ? *group.workspace->symbol
-                                       : hasWorkspace ? QStringLiteral("square.stack")
-                                                      : QStringLiteral("questionmark.folder")},
-            {QStringLiteral("canStopAll"), group.processes.size() >= 2},
-            {QStringLiteral("rows"), rows}});
+        const QString key = hasWorkspace ? uuidText(group.workspace->id) : QString();
+        RowListModel<ProcessRow>* processes = m_processes.take(key);
+        if (!processes)
+            processes = new RowListModel<ProcessRow>(this);
+        processes->setRows(rows);
+        kept.insert(key, processes);
+        groups.append({key, hasWorkspace ? group.workspace->name : QStringLiteral("Other"),
+                       hasWorkspace && group.workspace->symbol ? *group.workspace->symbol
+                       : hasWorkspace                          ? QStringLiteral("square.stack")
+                                                               : QStringLiteral("questionmark.folder"),
+                       group.processes.size() >= 2, processes});
     }
-    return result;
+    const QList<RowListModel<ProcessRow>*> gone = m_processes.values();
+    m_processes = kept;
+    m_groups.setRows(groups);
+    // A group's rows go once its delegate has let go of them.
+    for (RowListModel<ProcessRow>* processes : gone)
+        processes->deleteLater();
 }
 
 void RunningController::stop(int pid) {

@@ -15,9 +15,8 @@ class RunningController : public tovik::PaneController {
 
     // True while the page is on screen; the scanning runs only then.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    // [{title, symbol, canStopAll, rows: [{pid, ports, command, folder, help, uptime, webPort,
-    // webHelp, stopping, stopHelp}]}]
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    // ProcessGroupRow, each with its ProcessRows.
+    Q_PROPERTY(QObject* groups READ groupsObject CONSTANT)
     Q_PROPERTY(bool showsAll READ showsAll WRITE setShowsAll NOTIFY changed)
     Q_PROPERTY(int scansStarted READ scansStarted NOTIFY changed)
 
@@ -26,7 +25,10 @@ public:
 
     bool active() const { return m_active; }
     void setActive(bool active);
-    QVariantList groups() const;
+    const RowListModel<ProcessGroupRow>& groups() const { return m_groups; }
+    QObject* groupsObject() { return &m_groups; }
+    // The processes of a group's row.
+    const RowListModel<ProcessRow>* processes(const ProcessGroupRow& group) const;
     bool showsAll() const;
     void setShowsAll(bool shows);
     int scansStarted() const { return m_scansStarted; }
@@ -49,12 +51,16 @@ Q_SIGNALS:
 private:
     void scan();
     void stopList(const QList<ListeningProcess>& processes);
+    void updateGroups();
 
     bool m_active = false;
     bool m_scanning = false;
     int m_scansStarted = 0;
     QSet<qint32> m_stopping;
     QTimer m_rest;
+    RowListModel<ProcessGroupRow> m_groups;
+    // Each group's processes by the group's key, for as long as the group is listed.
+    QHash<QString, RowListModel<ProcessRow>*> m_processes;
 };
 
 } // namespace tovik

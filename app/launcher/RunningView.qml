@@ -68,7 +68,7 @@ Item {
 
     EmptyStateView {
         objectName: "runningEmpty"
-        visible: runningController.groups.length === 0
+        visible: groupList.count === 0
         y: divider.y + 1
         width: parent.width
         height: parent.height - y
@@ -87,7 +87,7 @@ Item {
     }
 
     ScrollView {
-        visible: runningController.groups.length > 0
+        visible: groupList.count > 0
         y: divider.y + 1
         width: parent.width
         height: parent.height - y
@@ -101,12 +101,18 @@ Item {
             spacing: Look.largeSpacing
 
             Repeater {
+                id: groupList
+
+                objectName: "groupList"
                 model: runningController.groups
 
                 Column {
                     id: group
 
-                    required property var modelData
+                    required property string title
+                    required property string symbol
+                    required property bool canStopAll
+                    required property QtObject processes
                     required property int index
 
                     objectName: "group"
@@ -121,14 +127,14 @@ Item {
                             spacing: 5
 
                             PaneSymbol {
-                                name: group.modelData.symbol
+                                name: group.symbol
                                 size: Look.captionSize
                             }
 
                             Text {
                                 objectName: "groupTitle"
                                 textFormat: Text.PlainText
-                                text: Look.shownLine(group.modelData.title)
+                                text: Look.shownLine(group.title)
                                 font.pixelSize: Look.captionSize
                                 font.weight: Font.DemiBold
                                 color: Look.secondaryText
@@ -137,7 +143,7 @@ Item {
 
                         Text {
                             objectName: "stopAll"
-                            visible: group.modelData.canStopAll
+                            visible: group.canStopAll
                             anchors.right: parent.right
                             textFormat: Text.PlainText
                             text: "Stop all"
@@ -156,12 +162,22 @@ Item {
                     }
 
                     Repeater {
-                        model: group.modelData.rows
+                        objectName: "processList"
+                        model: group.processes
 
                         Rectangle {
                             id: process
 
-                            required property var modelData
+                            required property int pid
+                            required property string ports
+                            required property string command
+                            required property string folder
+                            required property string help
+                            required property string uptime
+                            required property int webPort
+                            required property string webHelp
+                            required property bool stopping
+                            required property string stopHelp
 
                             objectName: "process"
                             width: group.width
@@ -175,7 +191,7 @@ Item {
                                 x: 6
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                text: process.modelData.ports
+                                text: process.ports
                                 font.pixelSize: Look.bodySize
                                 font.family: "monospace"
                                 font.weight: Font.Medium
@@ -191,23 +207,23 @@ Item {
 
                                 PanelToolTip {
                                     visible: infoArea.hovered
-                                    text: process.modelData.help
+                                    text: process.help
                                 }
 
                                 Text {
                                     width: parent.width
                                     textFormat: Text.PlainText
-                                    text: Look.shownLine(process.modelData.command)
+                                    text: Look.shownLine(process.command)
                                     font.pixelSize: Look.bodySize
                                     color: Look.primaryText
                                     elide: Text.ElideRight
                                 }
 
                                 Text {
-                                    visible: process.modelData.folder !== ""
+                                    visible: process.folder !== ""
                                     width: parent.width
                                     textFormat: Text.PlainText
-                                    text: Look.shownLine(process.modelData.folder)
+                                    text: Look.shownLine(process.folder)
                                     font.pixelSize: Look.captionSize
                                     color: Look.tertiaryText
                                     elide: Text.ElideLeft
@@ -231,7 +247,7 @@ Item {
                                     visible: text !== ""
                                     anchors.verticalCenter: parent.verticalCenter
                                     textFormat: Text.PlainText
-                                    text: process.modelData.uptime
+                                    text: process.uptime
                                     font.pixelSize: Look.captionSize
                                     color: Look.secondaryText
                                 }
@@ -240,15 +256,15 @@ Item {
                                     id: browserButton
 
                                     objectName: "openInBrowser"
-                                    visible: process.modelData.webPort !== null && process.modelData.webPort !== undefined
+                                    visible: process.webPort > 0
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
-                                    onClicked: runningController.openServer(process.modelData.webPort)
+                                    onClicked: runningController.openServer(process.webPort)
 
                                     PanelToolTip {
                                         visible: browserButton.hovered
-                                        text: process.modelData.webHelp
+                                        text: process.webHelp
                                     }
 
                                     contentItem: PaneSymbol {
@@ -259,7 +275,7 @@ Item {
                                 }
 
                                 Spinner {
-                                    visible: process.modelData.stopping
+                                    visible: process.stopping
                                     anchors.verticalCenter: parent.verticalCenter
                                     size: 13
                                 }
@@ -268,15 +284,15 @@ Item {
                                     id: stopButton
 
                                     objectName: "stopProcess"
-                                    visible: !process.modelData.stopping
+                                    visible: !process.stopping
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     hoverEnabled: true
-                                    onClicked: runningController.stop(process.modelData.pid)
+                                    onClicked: runningController.stop(process.pid)
 
                                     PanelToolTip {
                                         visible: stopButton.hovered
-                                        text: process.modelData.stopHelp
+                                        text: process.stopHelp
                                     }
 
                                     contentItem: PaneSymbol {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/model/KeyedListModel.h"
 #include "core/model/Workspace.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
 
@@ -14,7 +14,7 @@ namespace tovik {
 // with the shown ones and reports the removals, insertions, moves and changed rows (neighbours as
 // one range), never a reset, so a view keeps its scroll position, hover and selection across the
 // model's refreshes.
-class WorkspaceListModel final : public QAbstractListModel {
+class WorkspaceListModel final : public KeyedListModel {
     Q_OBJECT
 
 public:

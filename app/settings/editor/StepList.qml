@@ -23,6 +23,7 @@ Column {
 
     Repeater {
         id: rows
+        objectName: "stepRows"
         model: list.detail.stepRows
 
         // qmllint disable unqualified
@@ -30,7 +31,7 @@ Column {
             id: row
 
             required property int index
-            required property var modelData
+            required property QtObject stepRow
 
             objectName: "step" + row.index
             width: list.width
@@ -69,7 +70,7 @@ Column {
                     x: grip.x + grip.width + 8
                     y: 8
                     width: parent.width - x - 8
-                    row: row.modelData
+                    row: row.stepRow
                 }
 
                 MouseArea {

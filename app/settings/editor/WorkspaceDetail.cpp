@@ -62,7 +62,7 @@ WorkspaceDetail::WorkspaceDetail(AppModel& model, std::unique_ptr<WorkspaceEdito
                                  EditorDialogs& dialogs, HotKeySwitch& hotKeys, platform::Beep& beep,
                                  QObject* parent)
     : QObject(parent), m_model(model), m_editor(std::move(editor)), m_iconGrid(new IconGrid(this)),
-      m_dialogs(dialogs) {
+      m_dialogs(dialogs), m_stepRows(this) {
     m_addStepMenu = new AddStepMenu(
         dialogs, [this] { return workspace(); }, [this](const Workspace& w) { write(w); }, this);
     m_shortcut = new WorkspaceShortcutField(
@@ -160,10 +160,6 @@ QVariantList WorkspaceDetail::steps() const {
     return list;
 }
 
-QList<QObject*> WorkspaceDetail::stepRows() const {
-    return {m_rows.begin(), m_rows.end()};
-}
-
 void WorkspaceDetail::followSteps() {
     const QList<Step> steps = workspace().steps;
     QList<StepRowModel*> rows;
@@ -200,10 +196,12 @@ void WorkspaceDetail::followSteps() {
         };
         rows.append(new StepRowModel(step, std::move(binding), services, this));
     }
-    const bool reordered = rows != m_rows;
     m_rows = rows;
-    if (reordered)
-        Q_EMIT stepRowsChanged();
+    QList<StepRowItem> items;
+    items.reserve(m_rows.size());
+    for (StepRowModel* row : std::as_const(m_rows))
+        items.append({row->id(), row});
+    m_stepRows.setRows(items);
     for (StepRowModel* row : std::as_const(m_rows))
         row->refresh();
     // Removed rows go once their views have let go of them.

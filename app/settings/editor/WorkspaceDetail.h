@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/KeyedListModel.h"
 #include "core/model/Workspace.h"
 
 #include <QObject>
@@ -25,6 +26,19 @@ namespace platform {
 class Beep;
 }
 
+// A step's editing row in the editor's list.
+struct StepRowItem {
+    Q_GADGET
+    Q_PROPERTY(QObject* stepRow MEMBER stepRow)
+
+public:
+    QUuid key() const { return id; }
+
+    QUuid id;
+    QObject* stepRow = nullptr;
+    bool operator==(const StepRowItem&) const = default;
+};
+
 // The form of one workspace in the editor, written through to the model's list at once: every
 // setter replaces the workspace in AppModel.workspaces and the model's autosave stores it. Made
 // afresh for each selected workspace.
@@ -40,9 +54,10 @@ class WorkspaceDetail final : public QObject {
     Q_PROPERTY(QString closeCommand READ closeCommand WRITE setCloseCommand NOTIFY changed)
     // Each step as {stepId, summary, enabled, kind}.
     Q_PROPERTY(QVariantList steps READ steps NOTIFY changed)
-    // The editing row of each step, in step order. Rows live as long as their steps, so an edit
-    // in one never rebuilds the rows (and the field being typed in keeps its focus).
-    Q_PROPERTY(QList<QObject*> stepRows READ stepRows NOTIFY stepRowsChanged)
+    // The editing row of each step (StepRowItem), in step order. Rows live as long as their
+    // steps and the list follows adds, moves and deletes row by row, so no change rebuilds the
+    // other rows (and the field being typed in keeps its text and focus).
+    Q_PROPERTY(QObject* stepRows READ stepRowsObject CONSTANT)
     Q_PROPERTY(bool hasSteps READ hasSteps NOTIFY changed)
     Q_PROPERTY(QString layoutText READ layoutText NOTIFY changed)
     Q_PROPERTY(bool hasLayout READ hasLayout NOTIFY changed)
@@ -90,7 +105,8 @@ public:
     // An empty text stores nothing; any other text is stored as typed, spaces included.
     void setCloseCommand(const QString& command);
     QVariantList steps() const;
-    QList<QObject*> stepRows() const;
+    const RowListModel<StepRowItem>& stepRows() const { return m_stepRows; }
+    QObject* stepRowsObject() { return &m_stepRows; }
     bool hasSteps() const;
     QString layoutText() const;
     bool hasLayout() const;
@@ -114,7 +130,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void stepRowsChanged();
 
 private:
     void write(const Workspace& workspace);
@@ -129,6 +144,7 @@ private:
     IconGrid* m_iconGrid;
     EditorDialogs& m_dialogs;
     QList<StepRowModel*> m_rows;
+    RowListModel<StepRowItem> m_stepRows;
 };
 
 } // namespace tovik

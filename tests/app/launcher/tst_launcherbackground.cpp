@@ -129,21 +129,21 @@ private Q_SLOTS:
         auto* running =
             f.item(QStringLiteral("runningView"))->property("controller").value<RunningController*>();
         QVERIFY(running);
-        QTRY_COMPARE_WITH_TIMEOUT(running->groups().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
 
         processes->setListingFails(true);
         QTRY_VERIFY_WITH_TIMEOUT(f.model->hasLastFailure(), 10000);
         QCOMPARE(f.model->lastFailure(), RunningController::scanFailurePrefix +
                                              QStringLiteral("Could not start the command: the listening "
                                                             "sockets can't be read"));
-        QVERIFY(running->groups().isEmpty());
+        QVERIFY(running->groups().rows().isEmpty());
         f.fit();
         QQuickItem* text = f.anywhere(QStringLiteral("failureText"));
         QVERIFY(text && text->isVisible());
         QCOMPARE(text->property("text").toString(), f.model->lastFailure());
 
         processes->setListingFails(false);
-        QTRY_COMPARE_WITH_TIMEOUT(running->groups().size(), 1,
+        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1,
                                   RunningController::scanIntervalMilliseconds * 3);
     }
 };

@@ -9,7 +9,9 @@
 #include "core/common/Uuid.h"
 #include "helpers/ports_listener_client.h"
 #include "launcher_fixture.h"
+#include "platform/processes/ProcessesFake.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +73,27 @@ void collectNamed(QQuickItem* within, const QString& name, QList<QQuickItem*>& f
         collectNamed(child, name, found);
 }
 
+// Every item with the name under `within`, shown or not.
+void collectAllNamed(QQuickItem* within, const QString& name, QList<QPointer<QQuickItem>>& found) {
+    if (within->objectName() == name)
+        found.append(within);
+    for (QQuickItem* child : within->childItems())
+        collectAllNamed(child, name, found);
+}
+
+// How many of the delegates now under `within` were made since `before` was taken, or -1 when
+// one of those went (a row whose delegate was re-created).
+int delegatesMadeSince(const QList<QPointer<QQuickItem>>& before, QQuickItem* within, const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QPointer<QQuickItem>> now;
+    collectAllNamed(within, name, now);
+    for (const QPointer<QQuickItem>& item : before) {
+        if (!item || !now.contains(item))
+            return -1;
+    }
+    return int(now.size() - before.size());
+}
+
 // Pixels of the band that are darker than the colour by at least `by` in every channel: where a
 // shadow falls on a plain background.
 int darkerThan(const QImage& image, const QRect& band, const QColor& color, int by) {
@@ -112,6 +135,8 @@ private Q_SLOTS:
     void openWorkspaces_data();
     void openWorkspaces();
     void serversAgainstRealListeners();
+    void listsKeepTheirDelegatesAcrossRefreshes_data();
+    void listsKeepTheirDelegatesAcrossRefreshes();
     void hiddenServersPageScansNoMore();
     void welcomeLoginCheckboxFollowsTheLoginItem_data();
     void welcomeLoginCheckboxFollowsTheLoginItem();
@@ -685,37 +710,37 @@ void LauncherPanesTest::serversAgainstRealListeners() {
     auto* running = page->property("controller").value<RunningController*>();
     QVERIFY(running);
     const auto groupOf = [&](qint32 pid) -> QString {
-        for (const QVariant& g : running->groups()) {
-            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
-                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
-                    return g.toMap().value(QStringLiteral("title")).toString();
+        for (const ProcessGroupRow& g : running->groups().rows()) {
+            for (const ProcessRow& row : running->processes(g)->rows()) {
+                if (row.pid == pid)
+                    return g.title;
             }
         }
         return {};
     };
-    const auto rowOf = [&](qint32 pid) -> QVariantMap {
-        for (const QVariant& g : running->groups()) {
-            for (const QVariant& row : g.toMap().value(QStringLiteral("rows")).toList()) {
-                if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
-                    return row.toMap();
+    const auto rowOf = [&](qint32 pid) -> std::optional<ProcessRow> {
+        for (const ProcessGroupRow& g : running->groups().rows()) {
+            for (const ProcessRow& row : running->processes(g)->rows()) {
+                if (row.pid == pid)
+                    return row;
             }
         }
-        return {};
+        return std::nullopt;
     };
     // The probe answers over HTTP only for the first listener.
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(web.pid).value(QStringLiteral("webPort")).isValid(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(web.pid) && rowOf(web.pid)->webPort > 0, 15000);
     QCOMPARE(groupOf(web.pid), shop.name);
     QCOMPARE(groupOf(assets.pid), shop.name);
     QCOMPARE(groupOf(worker.pid), api.name);
-    QCOMPARE(rowOf(web.pid).value(QStringLiteral("webPort")).toLongLong(), web.ports.first());
-    QVERIFY(!rowOf(assets.pid).value(QStringLiteral("webPort")).isValid());
-    QCOMPARE(rowOf(assets.pid).value(QStringLiteral("ports")).toString().count(QLatin1Char(':')), 2);
-    for (const QVariant& g : running->groups()) {
-        const QVariantMap group = g.toMap();
-        if (group.value(QStringLiteral("title")) == shop.name)
-            QVERIFY(group.value(QStringLiteral("canStopAll")).toBool());
-        if (group.value(QStringLiteral("title")) == api.name)
-            QVERIFY(!group.value(QStringLiteral("canStopAll")).toBool());
+    QCOMPARE(qint64(rowOf(web.pid)->webPort), web.ports.first());
+    QVERIFY(rowOf(assets.pid));
+    QCOMPARE(rowOf(assets.pid)->webPort, 0);
+    QCOMPARE(rowOf(assets.pid)->ports.count(QLatin1Char(':')), 2);
+    for (const ProcessGroupRow& group : running->groups().rows()) {
+        if (group.title == shop.name)
+            QVERIFY(group.canStopAll);
+        if (group.title == api.name)
+            QVERIFY(!group.canStopAll);
     }
     const QImage image = f.grab();
     QVERIFY(!isBlank(image));
@@ -730,15 +755,120 @@ void LauncherPanesTest::serversAgainstRealListeners() {
 
     // "Stop all" of the shop's group ends both of its listeners.
     int shopIndex = -1;
-    const QVariantList groups = running->groups();
+    const QList<ProcessGroupRow> groups = running->groups().rows();
     for (qsizetype i = 0; i < groups.size(); ++i) {
-        if (groups.at(i).toMap().value(QStringLiteral("title")) == shop.name)
+        if (groups.at(i).title == shop.name)
             shopIndex = int(i);
     }
     QVERIFY(shopIndex >= 0);
     running->stopGroup(shopIndex);
     QVERIFY(running->isStopping(web.pid) && running->isStopping(assets.pid));
     QTRY_VERIFY_WITH_TIMEOUT(!web.isRunning() && !assets.isRunning(), 10000);
+}
+
+void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("delegate");
+    QTest::newRow("servers page") << "running"
+                                  << "process";
+    QTest::newRow("detail pane's servers") << "servers"
+                                           << "server";
+    QTest::newRow("detail pane's steps") << "steps"
+                                         << "stepRow";
+    QTest::newRow("open tabs") << "tabs"
+                               << "tab";
+    QTest::newRow("history") << "history"
+                             << "dayTotal";
+}
+
+// The session log changes at every tick and the servers page scans every few seconds: neither
+// may re-create a row (its hover, or a press on Stop under way, would be lost), and a row that
+// comes makes one delegate.
+void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
+    QFETCH(QString, list);
+    QFETCH(QString, delegate);
+    auto processes = std::make_shared<platform::FakeProcesses>();
+    platform::Processes::setShared(processes);
+    const auto restore = qScopeGuard([] { platform::Processes::setShared(nullptr); });
+    LauncherFixture f;
+    f.model->setLauncherLayout(list == QLatin1String("tabs") ? AppModel::LauncherLayout::slim
+                                                             : AppModel::LauncherLayout::full);
+    Workspace web = f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web"));
+    Step second;
+    second.id = QUuid::createUuid();
+    second.kind = kind::RunCommand{QStringLiteral("npm run dev"), std::nullopt};
+    web.steps.append(second);
+    const Workspace docs = f.workspace(QStringLiteral("Docs"));
+    const Workspace backend = f.workspace(QStringLiteral("Backend"));
+    f.model->setWorkspaces({web, docs, backend});
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(20, 0));
+    f.model->setClock([now] { return now; });
+    SessionLog log = weekOfSessions({web, docs}, now);
+    log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-3600));
+    f.model->setSessionLog(log);
+    const QString folder = f.path(QStringLiteral("web"));
+    const QList<ListeningProcess> servers{process(4101, QStringLiteral("node"), {3000}, folder),
+                                          process(4102, QStringLiteral("vite"), {5173}, folder)};
+    for (const ListeningProcess& p : servers)
+        processes->add(p.pid, {1, p.command, p.ports, folder, 12.0});
+    if (list == QLatin1String("running"))
+        f.model->setShowsRunning(true);
+    if (list == QLatin1String("history"))
+        f.model->setShowsHistory(true);
+    if (list == QLatin1String("servers"))
+        f.model->setListeningProcesses(servers);
+    f.markOpen({web, docs});
+    const auto& rows = f.model->visibleList()->entries();
+    const auto shop = std::find_if(rows.cbegin(), rows.cend(), [&](const WorkspaceListModel::Entry& e) {
+        return e.workspace.id == web.id;
+    });
+    QVERIFY(shop != rows.cend());
+    f.model->setSelectionIndex(int(shop - rows.cbegin()));
+    QVERIFY(f.load());
+    QQuickItem* root = f.shot.window()->contentItem();
+    RunningController* running = nullptr;
+    if (list == QLatin1String("running")) {
+        running = f.item(QStringLiteral("runningView"))->property("controller").value<RunningController*>();
+        QVERIFY(running);
+        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
+    }
+    QList<QPointer<QQuickItem>> before;
+    collectAllNamed(root, delegate, before);
+    QVERIFY(before.size() >= 2);
+
+    // Two refreshes with nothing new: the open time ticks on, and the servers page scans again.
+    for (int tick = 1; tick <= 2; ++tick) {
+        log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-100 + tick));
+        f.model->setSessionLog(log);
+        if (running) {
+            QSignalSpy scanned(running, &RunningController::scanFinished);
+            QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+        }
+        QCOMPARE(delegatesMadeSince(before, root, delegate), 0);
+    }
+
+    // One row more.
+    if (list == QLatin1String("running")) {
+        processes->add(4103, {1, QStringLiteral("rails"), {3001}, folder, 12.0});
+        QSignalSpy scanned(running, &RunningController::scanFinished);
+        QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+    } else if (list == QLatin1String("servers")) {
+        f.model->setListeningProcesses(QList<ListeningProcess>(servers)
+                                       << process(4103, QStringLiteral("rails"), {3001}, folder));
+    } else if (list == QLatin1String("steps")) {
+        Step third;
+        third.id = QUuid::createUuid();
+        third.kind = kind::RunCommand{QStringLiteral("npm test"), std::nullopt};
+        web.steps.insert(1, third);
+        f.model->setWorkspaces({web, docs, backend});
+    } else if (list == QLatin1String("tabs")) {
+        f.markOpen({web, docs, backend});
+    } else {
+        log.update({{web.id, web.name}, {docs.id, docs.name}, {backend.id, backend.name}}, now.addSecs(-90));
+        log.update({{web.id, web.name}, {docs.id, docs.name}}, now.addSecs(-30));
+        f.model->setSessionLog(log);
+    }
+    QCOMPARE(delegatesMadeSince(before, root, delegate), 1);
 }
 
 void LauncherPanesTest::hiddenServersPageScansNoMore() {

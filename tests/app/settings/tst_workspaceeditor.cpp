@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -647,6 +648,82 @@ private Q_SLOTS:
         QCOMPARE(steps.size(), 3);
         QCOMPARE(steps.first().kind, StepKind(kind::RunShortcut{QString()}));
         QCOMPARE(steps.last().kind, StepKind(kind::Delay{2}));
+    }
+
+    void stepRowsKeepTheirDelegates_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("made");
+        QTest::newRow("a step added") << "add" << 3 << 1;
+        QTest::newRow("the last moved to the top") << "move" << 3 << 0;
+        QTest::newRow("the middle one deleted") << "delete" << 2 << 0;
+    }
+
+    // Adding, moving or deleting a step touches only its own row: the others keep their
+    // delegates, so the field being typed in keeps its text and its focus.
+    void stepRowsKeepTheirDelegates() {
+        QFETCH(QString, change);
+        QFETCH(int, kept);
+        QFETCH(int, made);
+        Workspace site = test::workspaceNamed("Site");
+        for (int i = 0; i < 3; ++i) {
+            Step step;
+            step.id = QUuid::createUuid();
+            step.kind = kind::RunCommand{QStringLiteral("echo %1").arg(i), std::nullopt};
+            site.steps.append(step);
+        }
+        start({site});
+        m_model->setEditingWorkspaceID(site.id);
+        SettingsContext context(*m_model, settingsServices());
+        m_model->setSettingsTab(AppModel::SettingsTab::workspaces);
+        ViewShot shot;
+        QQuickItem* root = loadSettings(shot, context);
+        QVERIFY2(root, qPrintable(shot.errors()));
+        QTest::qWait(50);
+        WorkspaceDetail* form = context.workspaceEditor().detail();
+        QVERIFY(form && form->name() == site.name);
+        const auto editors = [&] {
+            QList<QPointer<QQuickItem>> found;
+            const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+                if (item->objectName() == QLatin1String("stepEditor"))
+                    found.append(item);
+                for (QQuickItem* child : item->childItems())
+                    visit(child);
+            };
+            visit(shot.window()->contentItem());
+            return found;
+        };
+        const QList<QPointer<QQuickItem>> before = editors();
+        QCOMPARE(before.size(), 3);
+
+        // The person is typing in the first step's command.
+        QQuickItem* field = shot.item(before.first(), "commandField");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        QTest::keyClick(shot.window(), Qt::Key_End);
+        typeText(shot.window(), " done");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("echo 0 done"));
+
+        if (change == QLatin1String("add"))
+            QVERIFY(form->addStepMenu().choose(AddStepMenu::Delay));
+        else if (change == QLatin1String("move"))
+            form->moveStep(2, 0);
+        else
+            form->deleteStep(uuidText(site.steps.at(1).id));
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QList<QPointer<QQuickItem>> after = editors();
+        const auto stays = [&](const QPointer<QQuickItem>& item) { return item && after.contains(item); };
+        QCOMPARE(int(std::count_if(before.cbegin(), before.cend(), stays)), kept);
+        QCOMPARE(int(std::count_if(after.cbegin(), after.cend(),
+                                   [&](const QPointer<QQuickItem>& item) { return !before.contains(item); })),
+                 made);
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("echo 0 done"));
+        QCOMPARE(form->workspace().steps.at(change == QLatin1String("move") ? 1 : 0).kind,
+                 StepKind(kind::RunCommand{QStringLiteral("echo 0 done"), std::nullopt}));
     }
 
     // The templates' submenu is a menu card like the menu it opens from, not the style's white
