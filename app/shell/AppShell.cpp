@@ -71,6 +71,10 @@ void AppShell::start() {
     m_panel = std::make_unique<PanelWindow>(m_model, m_engine, m_launcherView);
     connect(m_panel.get(), &QWindow::activeChanged, this, &AppShell::onPanelActiveChanged);
     connect(m_panel.get(), &PanelWindow::closeRequested, this, &AppShell::onPanelClosedByWindowManager);
+    connect(m_panel.get(), &PanelWindow::focusLeft, this, [this] {
+        if (!m_isSyncingPresentation && m_panel->isVisible() && m_panel->hasLostFocus())
+            dismissIfNeeded();
+    });
     connect(m_panel.get(), &PanelWindow::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // However the panel went, the model must not go on saying it shows: the next request to show
     // it would change nothing.

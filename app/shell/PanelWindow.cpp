@@ -200,9 +200,18 @@ bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
     // into the window is not the panel's own, as Qt treats it.
     if (eventType == "xcb_generic_event_t") {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_FOCUS_IN &&
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN &&
             reinterpret_cast<const xcb_focus_in_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_POINTER)
             m_hadFocusSinceShown = true;
+        // A grab (a menu, the window manager's keys) leaves the focus where it is, and a focus
+        // that only moves inside the panel or with the pointer is no loss.
+        if (type == XCB_FOCUS_OUT) {
+            const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if (out->mode != XCB_NOTIFY_MODE_GRAB && out->detail != XCB_NOTIFY_DETAIL_POINTER &&
+                out->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+                QMetaObject::invokeMethod(this, &PanelWindow::focusLeft, Qt::QueuedConnection);
+        }
     }
     return QQuickWindow::nativeEvent(eventType, message, result);
 }

@@ -72,6 +72,10 @@ Q_SIGNALS:
     // The window manager asked the panel to close (Alt+F4 or the like).
     void closeRequested();
     void quitRequested();
+    // The X server took the keyboard focus from the panel. Qt may not say so: it can count the
+    // panel as inactive already from a grab's focus change, and then reports no change when the
+    // focus really goes.
+    void focusLeft();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,19 @@ void takeTheFocus(QWindow& other) {
     other.resize(200, 100);
     other.show();
     other.requestActivate();
+}
+
+// Another window takes the focus from the shown panel. The window manager may still be busy
+// with the panel's own activation and leave the focus with it, as after a click that came a
+// moment too early; the click is repeated then, as a person would. True once the panel went.
+bool focusElsewhereDismisses(Fixture& fixture, QWindow& other) {
+    takeTheFocus(other);
+    QDeadlineTimer deadline(5000);
+    while (fixture.model->isMenuPresented() && !deadline.hasExpired()) {
+        QTest::qWait(250);
+        other.requestActivate();
+    }
+    return !fixture.model->isMenuPresented();
 }
 
 bool showAndActivate(Fixture& fixture) {
@@ -195,8 +209,7 @@ private Q_SLOTS:
         Fixture fixture;
         QVERIFY(showAndActivate(fixture));
         QWindow other;
-        takeTheFocus(other);
-        QTRY_VERIFY(!fixture.model->isMenuPresented());
+        QVERIFY(focusElsewhereDismisses(fixture, other));
         QTRY_VERIFY(!fixture.panel().isVisible());
     }
 
@@ -227,8 +240,7 @@ private Q_SLOTS:
 
         // The reopened panel still leaves when another window takes the focus.
         QWindow other;
-        takeTheFocus(other);
-        QTRY_VERIFY(!fixture.model->isMenuPresented());
+        QVERIFY(focusElsewhereDismisses(fixture, other));
         QTRY_VERIFY(!fixture.panel().isVisible());
     }
 
