@@ -356,6 +356,8 @@ public:
     static const QString windowAccessAdviceNote;
     static const QString saveLayoutNeedsAccess;
     static const QString restoreLayoutSummary;
+    // Saving a layout when the workspace's windows are open but none tells where it is.
+    static QString frameslessLayoutFailure(const QString& name);
 
     // Escape in the launcher panel: backs out of exactly one layer.
     Q_INVOKABLE void handleEscape();

@@ -26,6 +26,11 @@ namespace tovik {
 const QString AppModel::saveLayoutNeedsAccess =
     QStringLiteral("Saving a layout needs window access for Tovik Launcher 2.");
 
+QString AppModel::frameslessLayoutFailure(const QString& name) {
+    return QStringLiteral("Couldn't save the layout: this desktop doesn't tell other programs where ") +
+           name + QStringLiteral("'s Wayland windows are.");
+}
+
 RunNotifier& AppModel::notifier() {
     if (!m_notifier)
         setNotifications(std::make_shared<platform::NoNotifications>());
@@ -124,6 +129,7 @@ void AppModel::saveLayout(const QUuid& id, std::function<void()> done) {
     struct Capture {
         bool trusted = false;
         QHash<QUuid, WindowFrame> frames;
+        int withoutFrame = 0;
     };
     const auto finished = [done] {
         if (done)
@@ -135,9 +141,20 @@ void AppModel::saveLayout(const QUuid& id, std::function<void()> done) {
          launched = launchedSet()] {
             if (!WindowCloser::isTrusted())
                 return Capture{};
-            return Capture{true, layout.capture(workspace, workspaces, launched)};
+            Capture capture;
+            capture.trusted = true;
+            capture.frames = layout.capture(workspace, workspaces, launched, &capture.withoutFrame);
+            return capture;
         },
         [this, id, finished](const Capture& capture) {
+            // The windows are open, but none says where it is: "open it first" would be wrong.
+            if (capture.frames.isEmpty() && capture.withoutFrame > 0) {
+                const qsizetype index = indexOfWorkspace(id);
+                if (index >= 0)
+                    setLastFailure(frameslessLayoutFailure(m_workspaces.at(index).name));
+                finished();
+                return;
+            }
             applyLayout(id, capture.trusted, capture.frames);
             finished();
         },

@@ -92,9 +92,11 @@ bool WindowLayout::isOnScreen(const WindowFrame& frame) {
 
 QHash<QUuid, WindowFrame> WindowLayout::capture(const Workspace& workspace,
                                                 const QList<Workspace>& workspaces,
-                                                const QSet<QUuid>& launched) const {
+                                                const QSet<QUuid>& launched, int* withoutFrame) const {
     WindowOwnership::Context context(workspaces, launched, m_resolver);
     QHash<QUuid, WindowFrame> frames;
+    if (withoutFrame)
+        *withoutFrame = 0;
     for (const Step& step : workspace.steps) {
         if (!step.enabled)
             continue;
@@ -102,8 +104,11 @@ QHash<QUuid, WindowFrame> WindowLayout::capture(const Workspace& workspace,
         if (!window)
             continue;
         const std::optional<QRectF> frame = WindowCloser::frame(window->element);
-        if (!frame)
+        if (!frame) {
+            if (withoutFrame)
+                ++*withoutFrame;
             continue;
+        }
         frames.insert(step.id, WindowFrame{frame->x(), frame->y(), frame->width(), frame->height()});
     }
     return frames;

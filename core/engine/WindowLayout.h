@@ -32,9 +32,11 @@ public:
     const ApplicationResolver& resolver() const { return m_resolver; }
 
     // The frames of the windows that the workspace's enabled steps show now, by step id. Steps
-    // without a window are left out. Quick enough for the GUI thread.
+    // without a window are left out, and so are windows whose frame the desktop keeps to itself
+    // (a Wayland compositor tells nobody where its native windows are): `withoutFrame`, when
+    // given, counts those.
     QHash<QUuid, WindowFrame> capture(const Workspace& workspace, const QList<Workspace>& workspaces,
-                                      const QSet<QUuid>& launched) const;
+                                      const QSet<QUuid>& launched, int* withoutFrame = nullptr) const;
 
     // Puts each enabled step's window at its saved frame, in passes until every window has been
     // placed or the time limit (seconds) has passed. Frames no longer on any screen, and steps

@@ -5,6 +5,7 @@
 // another workspace's window of the same application stays.
 
 #include "core/engine/WindowCloser.h"
+#include "core/engine/WindowLayout.h"
 #include "core/engine/WindowOwnership.h"
 #include "core/engine/WorkspaceCloser.h"
 #include "core/engine/WorkspaceStatusDetector.h"
@@ -163,6 +164,13 @@ private Q_SLOTS:
         const WorkspaceStatusDetector detector;
         QCOMPARE(detector.detect(all, {}, {}),
                  (QList<OpenStatus>{{site.id, {name}, true}, {other.id, {name}, true}}));
+
+        // A saved layout: an XWayland window says where it is; a native one doesn't, and is
+        // counted so the person can be told why nothing was saved.
+        int withoutFrame = -1;
+        const QHash<QUuid, WindowFrame> frames = WindowLayout().capture(site, all, {}, &withoutFrame);
+        QCOMPARE(frames.size(), native ? 0 : 1);
+        QCOMPARE(withoutFrame, native ? 1 : 0);
 
         // Raised: bringing a workspace to the front activates a window of its own.
         for (const Workspace& front : {site, other, site}) {
