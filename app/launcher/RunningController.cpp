@@ -17,9 +17,16 @@ const QString RunningController::scanFailurePrefix = QStringLiteral("Couldn't li
 RunningController::RunningController(QObject* parent) : PaneController(parent), m_groups(this) {
     connect(this, &PaneController::changed, this, &RunningController::updateGroups);
     updateGroups();
-    m_rest.setSingleShot(true);
-    m_rest.setInterval(scanIntervalMilliseconds);
-    connect(&m_rest, &QTimer::timeout, this, &RunningController::scan);
+}
+
+void RunningController::modelAttached() {
+    // A page between two scans goes on scanning on the new model's clock.
+    const bool resting = m_rest && m_rest->isActive();
+    m_rest = model() ? model()->timers().singleShot(std::chrono::milliseconds(scanIntervalMilliseconds),
+                                                    [this] { scan(); })
+                     : nullptr;
+    if (resting && m_rest)
+        m_rest->start();
 }
 
 void RunningController::setActive(bool active) {
@@ -28,7 +35,8 @@ void RunningController::setActive(bool active) {
     m_active = active;
     Q_EMIT activeChanged();
     if (!active) {
-        m_rest.stop();
+        if (m_rest)
+            m_rest->stop();
         return;
     }
     if (!m_scanning)
@@ -52,8 +60,8 @@ void RunningController::scan() {
                 return;
             self->m_scanning = false;
             Q_EMIT self->scanFinished();
-            if (self->m_active)
-                self->m_rest.start();
+            if (self->m_active && self->m_rest)
+                self->m_rest->start();
         });
     };
     // Bound to this controller: a scan that ends after the page is gone is dropped. One that

@@ -2,8 +2,11 @@
 
 #include "app/launcher/PaneControllers.h"
 
+#include "app/model/ModelTimers.h"
+
 #include <QSet>
-#include <QTimer>
+
+#include <memory>
 
 namespace tovik {
 
@@ -49,6 +52,7 @@ Q_SIGNALS:
     void stopFinished();
 
 private:
+    void modelAttached() override;
     void scan();
     void stopList(const QList<ListeningProcess>& processes);
     void updateGroups();
@@ -57,7 +61,8 @@ private:
     bool m_scanning = false;
     int m_scansStarted = 0;
     QSet<qint32> m_stopping;
-    QTimer m_rest;
+    // The rest between scans runs on the model's timers, so a test can tell "not yet" from "never".
+    std::unique_ptr<ModelTimer> m_rest;
     RowListModel<ProcessGroupRow> m_groups;
     // Each group's processes by the group's key, for as long as the group is listed.
     QHash<QString, RowListModel<ProcessRow>*> m_processes;

@@ -23,9 +23,10 @@ namespace tovik::test {
 
 class LauncherFixture final {
 public:
-    LauncherFixture() {
+    // A test that drives the model's timers itself hands them in through the services.
+    explicit LauncherFixture(AppModelServices services = {}) {
         UserDefaults::open()->clear();
-        model = modelIn(m_folder.path());
+        model = modelIn(m_folder.path(), std::move(services));
         EngineModel::set(shot.engine(), model.get());
     }
     ~LauncherFixture() { LauncherController::setEnvironment({}); }

@@ -10,6 +10,7 @@
 #include "helpers/ports_listener_client.h"
 #include "launcher_fixture.h"
 #include "platform/processes/ProcessesFake.h"
+#include "tests/app/model/ManualTimers.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -691,7 +692,10 @@ void LauncherPanesTest::openWorkspaces() {
 }
 
 void LauncherPanesTest::serversAgainstRealListeners() {
-    LauncherFixture f;
+    auto timers = std::make_shared<ManualTimers>();
+    AppModelServices services;
+    services.timers = timers;
+    LauncherFixture f(services);
     QDir().mkpath(f.path(QStringLiteral("shop")));
     QDir().mkpath(f.path(QStringLiteral("api")));
     Workspace shop = withSymbol(f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("shop")),
@@ -751,6 +755,8 @@ void LauncherPanesTest::serversAgainstRealListeners() {
     QVERIFY(running->isStopping(worker.pid));
     QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!running->isStopping(worker.pid), 10000);
+    // The page's next scan finds it gone.
+    QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
     QTRY_VERIFY_WITH_TIMEOUT(groupOf(worker.pid).isEmpty(), 10000);
 
     // "Stop all" of the shop's group ends both of its listeners.
@@ -790,7 +796,12 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
     auto processes = std::make_shared<platform::FakeProcesses>();
     platform::Processes::setShared(processes);
     const auto restore = qScopeGuard([] { platform::Processes::setShared(nullptr); });
-    LauncherFixture f;
+    // The servers page's next scan comes when the test moves the clock on, not seconds later.
+    auto timers = std::make_shared<ManualTimers>();
+    AppModelServices services;
+    if (list == QLatin1String("running"))
+        services.timers = timers;
+    LauncherFixture f(services);
     f.model->setLauncherLayout(list == QLatin1String("tabs") ? AppModel::LauncherLayout::slim
                                                              : AppModel::LauncherLayout::full);
     Workspace web = f.workspaceIn(QStringLiteral("Web shop"), QStringLiteral("web"));
@@ -831,6 +842,8 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
         running = f.item(QStringLiteral("runningView"))->property("controller").value<RunningController*>();
         QVERIFY(running);
         QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
+        // The first scan has ended, so each move of the clock below starts exactly one more.
+        QVERIFY(settleBackgroundJobs());
     }
     QList<QPointer<QQuickItem>> before;
     collectAllNamed(root, delegate, before);
@@ -842,7 +855,8 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
         f.model->setSessionLog(log);
         if (running) {
             QSignalSpy scanned(running, &RunningController::scanFinished);
-            QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+            QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
+            QCOMPARE(scanned.size(), 1);
         }
         QCOMPARE(delegatesMadeSince(before, root, delegate), 0);
     }
@@ -851,7 +865,8 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
     if (list == QLatin1String("running")) {
         processes->add(4103, {1, QStringLiteral("rails"), {3001}, folder, 12.0});
         QSignalSpy scanned(running, &RunningController::scanFinished);
-        QVERIFY(scanned.wait(RunningController::scanIntervalMilliseconds + 5000));
+        QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
+        QCOMPARE(scanned.size(), 1);
     } else if (list == QLatin1String("servers")) {
         f.model->setListeningProcesses(QList<ListeningProcess>(servers)
                                        << process(4103, QStringLiteral("rails"), {3001}, folder));
@@ -872,15 +887,21 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
 }
 
 void LauncherPanesTest::hiddenServersPageScansNoMore() {
-    LauncherFixture f;
+    auto timers = std::make_shared<ManualTimers>();
+    AppModelServices services;
+    services.timers = timers;
+    LauncherFixture f(services);
     RunningController running;
     running.setModelObject(f.model.get());
     QSignalSpy scans(&running, &RunningController::scanFinished);
     running.setActive(true);
     QTRY_VERIFY_WITH_TIMEOUT(scans.count() >= 1, 10000);
+    // Shown, the page scans again after its rest.
+    QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
+    QCOMPARE(scans.count(), 2);
     running.setActive(false);
     const int started = running.scansStarted();
-    QTest::qWait(RunningController::scanIntervalMilliseconds + 1000);
+    QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds * 3)));
     QCOMPARE(running.scansStarted(), started);
     // A scan still under way when the page goes is dropped, never delivered to it.
     {
@@ -889,7 +910,7 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
         page->setActive(true);
         QCOMPARE(page->scansStarted(), 1);
     }
-    QTest::qWait(1500);
+    QVERIFY(settleBackgroundJobs());
     // So is a stop that returns after the page went: the listener still ends.
     PortsListener listener;
     QVERIFY(listener.start({QStringLiteral("--v4")}));
@@ -902,7 +923,7 @@ void LauncherPanesTest::hiddenServersPageScansNoMore() {
         QVERIFY(page.isStopping(listener.pid));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!listener.isRunning(), 10000);
-    QTest::qWait(200);
+    QVERIFY(settleBackgroundJobs());
 }
 
 void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem_data() {

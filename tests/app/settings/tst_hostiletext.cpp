@@ -213,7 +213,8 @@ private Q_SLOTS:
         QTest::newRow("right-to-left override") << QStringLiteral("\u202Egnp.exe Site");
         QTest::newRow("line breaks and escapes") << QStringLiteral("Site\nsecond line\r\x1B[31mred\t");
         QTest::newRow("a tower of combining marks") << QStringLiteral("Site") + QString(1600, QChar(0x0301));
-        QTest::newRow("a name as long as a book") << QString(200'000, QLatin1Char('w'));
+        // Longer than the longest text any view shows (16,384 code units), so every cut is taken.
+        QTest::newRow("a name as long as a book") << QString(20'000, QLatin1Char('w'));
     }
 
     // The hostile text as a workspace's name and step, a process's command and folder, a branch,
