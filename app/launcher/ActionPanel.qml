@@ -12,11 +12,6 @@ Column {
     property int selection: 0
 
     readonly property var workspace: controller.selected
-    readonly property var actions: controller.actions
-    readonly property var shown: {
-        panel.actions; // rebuilt with the list
-        return panel.controller.filteredActions(panel.query);
-    }
 
     function perform(index) {
         panel.selection = index;
@@ -25,6 +20,13 @@ Column {
 
     onQueryChanged: selection = 0
     Component.onCompleted: filter.forceActiveFocus()
+
+    ActionPanelRows {
+        id: shownActions
+
+        controller: panel.controller
+        filter: panel.query
+    }
 
     Item {
         width: panel.width
@@ -103,17 +105,22 @@ Column {
         // properties and reports "panel" as unqualified; it resolves at run time.
         // qmllint disable unqualified
         Repeater {
-            model: panel.shown
+            id: actionList
+
+            objectName: "actionList"
+            model: shownActions.rows
 
             delegate: Rectangle {
                 id: actionRow
 
                 required property int index
-                required property var modelData
-                readonly property var action: panel.actions[modelData]
+                required property string title
+                required property string symbol
+                required property string keys
+                required property bool destructive
                 readonly property bool isSelected: index === panel.selection
 
-                objectName: "action_" + action.title
+                objectName: "action_" + title
                 x: 6
                 width: panel.width - 12
                 height: 30
@@ -131,11 +138,11 @@ Column {
                         width: 18
                         horizontalAlignment: Text.AlignHCenter
                         textFormat: Text.PlainText
-                        text: Look.glyph(actionRow.action.symbol)
+                        text: Look.glyph(actionRow.symbol)
                         font.family: Look.symbolFont
                         font.pixelSize: Look.symbolPixelSize(Look.bodySize)
                         color: actionRow.isSelected ? Look.white
-                             : actionRow.action.destructive ? Look.red : Look.secondaryText
+                             : actionRow.destructive ? Look.red : Look.secondaryText
                     }
 
                     Text {
@@ -143,10 +150,10 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 18 - keyHint.width - 2 * parent.spacing
                         textFormat: Text.PlainText
-                        text: Look.shownLine(actionRow.action.title)
+                        text: Look.shownLine(actionRow.title)
                         font.pixelSize: Look.bodySize
                         color: actionRow.isSelected ? Look.white
-                             : actionRow.action.destructive ? Look.red : Look.primaryText
+                             : actionRow.destructive ? Look.red : Look.primaryText
                         elide: Text.ElideRight
                     }
 
@@ -154,8 +161,8 @@ Column {
                         id: keyHint
 
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: typeof actionRow.action.keys === "string"
-                        keys: visible ? actionRow.action.keys : ""
+                        visible: actionRow.keys !== ""
+                        keys: actionRow.keys
                     }
                 }
 
@@ -174,7 +181,7 @@ Column {
     // qmllint enable unqualified
     Text {
         objectName: "noMatchingAction"
-        visible: panel.shown.length === 0
+        visible: actionList.count === 0
         width: panel.width
         topPadding: Look.gutter
         bottomPadding: Look.gutter

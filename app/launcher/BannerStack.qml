@@ -248,15 +248,16 @@ Column {
             width: parent.width - 38
 
             Repeater {
-                model: requestCard.request ? requestCard.request.lines : []
+                model: bannerController.requestLines
 
                 Text {
                     id: requestLine
 
-                    required property string modelData
+                    required property string line
 
+                    objectName: "requestLine"
                     width: parent.width
-                    text: Look.shownLine(requestLine.modelData)
+                    text: Look.shownLine(requestLine.line)
                     textFormat: Text.PlainText
                     font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
@@ -441,16 +442,17 @@ Column {
             width: parent.width
 
             Repeater {
-                model: portCard.shown ? portCard.shown.lines : []
+                model: bannerController.portLines
 
                 Text {
                     id: portLine
 
-                    required property string modelData
+                    required property string line
 
+                    objectName: "portLine"
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: Look.shownLine(portLine.modelData)
+                    text: Look.shownLine(portLine.line)
                     font.pixelSize: Look.calloutSize
                     color: Look.secondaryText
                     elide: Text.ElideMiddle

@@ -10,8 +10,10 @@ import QtQuick.Templates as T
 Rectangle {
     id: card
 
-    // {header, failed, rows: [{summary, symbol, tone, second, dimmed}], needsHelp}
+    // {header, failed, needsHelp}
     required property var run
+    // The steps' results, LastRunRow.
+    required property QtObject rows
     property bool isExpanded: false
     readonly property color tone: run.failed ? Look.red : Look.yellow
 
@@ -99,20 +101,25 @@ Rectangle {
             spacing: Look.mediumSpacing
 
             Repeater {
-                model: card.isExpanded ? card.run.rows : []
+                model: card.isExpanded ? card.rows : null
 
                 Row {
                     id: line
 
-                    required property var modelData
+                    required property string summary
+                    required property string symbol
+                    required property string tone
+                    required property string second
+                    required property bool dimmed
 
+                    objectName: "lastLaunchRow"
                     spacing: Look.spacing
 
                     PaneSymbol {
                         width: 14
-                        name: line.modelData.symbol
+                        name: line.symbol
                         size: Look.subheadlineSize
-                        color: card.toneColor(line.modelData.tone)
+                        color: card.toneColor(line.tone)
                         horizontalAlignment: Text.AlignHCenter
                     }
 
@@ -121,16 +128,16 @@ Rectangle {
 
                         Text {
                             textFormat: Text.PlainText
-                            text: Look.shownLine(line.modelData.summary)
+                            text: Look.shownLine(line.summary)
                             font.pixelSize: Look.calloutSize
-                            color: line.modelData.dimmed ? Look.secondaryText : Look.primaryText
+                            color: line.dimmed ? Look.secondaryText : Look.primaryText
                         }
 
                         Text {
-                            visible: line.modelData.second !== ""
+                            visible: line.second !== ""
                             width: card.width - 60
                             textFormat: Text.PlainText
-                            text: Look.shownLine(line.modelData.second)
+                            text: Look.shownLine(line.second)
                             font.pixelSize: Look.subheadlineSize
                             color: Look.secondaryText
                             wrapMode: Text.Wrap

@@ -39,13 +39,6 @@ std::optional<QString> folderPath(const Workspace& workspace) {
     return url->localPath();
 }
 
-QVariantMap actionValue(const Action& action) {
-    return {{QStringLiteral("title"), action.title},
-            {QStringLiteral("symbol"), action.symbol},
-            {QStringLiteral("keys"), action.keys ? QVariant(*action.keys) : QVariant()},
-            {QStringLiteral("destructive"), action.isDestructive}};
-}
-
 } // namespace
 
 void LauncherController::setEnvironment(Environment value) {
@@ -266,18 +259,6 @@ QVariant LauncherController::selected() const {
         {QStringLiteral("stepCount"), int(workspace->steps.size())}};
 }
 
-QVariantList LauncherController::actions() const {
-    const std::optional<Workspace> workspace = selectedRow();
-    QVariantList values;
-    if (!workspace)
-        return values;
-    const QList<Action> list =
-        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace));
-    for (const Action& action : list)
-        values.append(actionValue(action));
-    return values;
-}
-
 QVariant LauncherController::texts() const {
     QVariantMap map;
     for (const auto& [name, text] : viewTexts())
@@ -295,16 +276,15 @@ QVariantList LauncherController::footerItems() const {
     return items;
 }
 
-QVariantList LauncherController::filteredActions(const QString& filter) const {
+QList<Action> LauncherController::shownActions(const QString& filter) const {
     const std::optional<Workspace> workspace = selectedRow();
-    QVariantList shown;
     if (!workspace)
-        return shown;
-    const QList<int> indices = filterActions(
-        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace)),
-        filter);
-    for (int index : indices)
-        shown.append(index);
+        return {};
+    const QList<Action> all =
+        workspaceMenu(isOpen(*workspace), folderPath(*workspace).has_value(), hasWindowLayout(*workspace));
+    QList<Action> shown;
+    for (int index : filterActions(all, filter))
+        shown.append(all.at(index));
     return shown;
 }
 
@@ -397,7 +377,7 @@ int LauncherController::actionKey(int key, int modifiers, const QString& filter,
         return -1;
     case ActionKey::up:
     case ActionKey::down:
-        return wrapSelection(selection, route == ActionKey::up ? -1 : 1, int(filteredActions(filter).size()));
+        return wrapSelection(selection, route == ActionKey::up ? -1 : 1, int(shownActions(filter).size()));
     case ActionKey::perform:
         performShown(filter, selection);
         break;
@@ -412,12 +392,11 @@ int LauncherController::actionKey(int key, int modifiers, const QString& filter,
 }
 
 void LauncherController::performShown(const QString& filter, int index) {
-    const QVariantList shown = filteredActions(filter);
+    const QList<Action> shown = shownActions(filter);
     // A selection left past the end by a shrunken list does nothing.
     if (index < 0 || index >= shown.size())
         return;
-    const QVariantList all = actions();
-    performAction(all.at(shown.at(index).toInt()).toMap().value(QStringLiteral("title")).toString());
+    performAction(shown.at(index).title);
 }
 
 void LauncherController::dismissActions() {

@@ -62,8 +62,6 @@ class LauncherController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString noMatchesMessage READ noMatchesMessage NOTIFY changed)
     // The selected workspace as {workspaceId, name, symbol, color, isOpen, stepCount}; null for none.
     Q_PROPERTY(QVariant selected READ selected NOTIFY changed)
-    // The actions of the selected workspace: [{title, symbol, keys, destructive}].
-    Q_PROPERTY(QVariantList actions READ actions NOTIFY changed)
     // The fixed texts of the screens by name, and the footer's items as {symbol, title, help}.
     Q_PROPERTY(QVariant texts READ texts CONSTANT)
     Q_PROPERTY(QVariantList footerItems READ footerItems CONSTANT)
@@ -130,7 +128,8 @@ public:
     QString listToggleHelp() const;
     QString noMatchesMessage() const;
     QVariant selected() const;
-    QVariantList actions() const;
+    // The actions of the selected workspace that the filter finds, in the panel's order.
+    QList<launcher::Action> shownActions(const QString& filter) const;
     QVariant texts() const;
     QVariantList footerItems() const;
     Q_INVOKABLE QString actionPrompt(const QString& workspaceName) const {
@@ -157,8 +156,6 @@ public:
     // A key in the action panel's filter with its text and selection: the selection afterwards,
     // or -1 when the key is not the panel's.
     Q_INVOKABLE int actionKey(int key, int modifiers, const QString& filter, int selection);
-    // Indices into `actions` shown for the filter.
-    Q_INVOKABLE QVariantList filteredActions(const QString& filter) const;
     // Closes the action panel, then performs the action with that title on the selected workspace.
     Q_INVOKABLE void performAction(const QString& title);
     Q_INVOKABLE void dismissActions();

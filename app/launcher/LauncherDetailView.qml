@@ -336,6 +336,7 @@ Item {
                     visible: active
                     sourceComponent: LastLaunchView {
                         run: detail.pane.lastRun
+                        rows: details.lastRunRows
                     }
                 }
 

@@ -62,20 +62,27 @@ QString rowSymbol(RunProgress::State::Kind kind) {
     return {};
 }
 
-QVariantMap lastRunValue(const RunProgress& run) {
-    QVariantList rows;
+QList<LastRunRow> lastRunRows(const RunProgress& run) {
+    QList<LastRunRow> rows;
     for (const RunProgress::Row& row : run.steps)
-        rows.append(
-            QVariantMap{{QStringLiteral("summary"), row.summary},
-                        {QStringLiteral("symbol"), rowSymbol(row.state.kind)},
-                        {QStringLiteral("tone"), colorName(row.state.kind)},
-                        {QStringLiteral("second"), panes::stepSecondLine(row)},
-                        {QStringLiteral("dimmed"), row.state.kind == RunProgress::State::Kind::skipped}});
+        rows.append({uuidText(row.id), row.summary, rowSymbol(row.state.kind), colorName(row.state.kind),
+                     panes::stepSecondLine(row), row.state.kind == RunProgress::State::Kind::skipped});
+    return rows;
+}
+
+QVariantMap lastRunValue(const RunProgress& run) {
     return {{QStringLiteral("header"), QStringLiteral("Last launch: ") +
                                            panes::lastLaunchSummary(run.failedCount(), run.didNotRunCount())},
             {QStringLiteral("failed"), run.failedCount() > 0},
-            {QStringLiteral("rows"), rows},
             {QStringLiteral("needsHelp"), panes::runNeedsWindowAccess(run)}};
+}
+
+// The card is shown for a run with problems only.
+const RunProgress* shownLastRun(const AppModel& model, const Workspace& workspace) {
+    const auto run = model.lastRuns().constFind(workspace.id);
+    if (run == model.lastRuns().cend() || run->failedCount() + run->didNotRunCount() == 0)
+        return nullptr;
+    return &*run;
 }
 
 } // namespace
@@ -117,7 +124,8 @@ QDateTime PaneController::now() const {
 
 // ---- DetailController ----
 
-DetailController::DetailController(QObject* parent) : PaneController(parent), m_servers(this), m_steps(this) {
+DetailController::DetailController(QObject* parent)
+    : PaneController(parent), m_servers(this), m_steps(this), m_lastRunRows(this) {
     m_redraw.setInterval(30 * 1000);
     connect(&m_redraw, &QTimer::timeout, this, &PaneController::changed);
     connect(this, &PaneController::changed, this, &DetailController::updateLists);
@@ -128,6 +136,7 @@ void DetailController::updateLists() {
     const std::optional<Workspace> found = workspace();
     QList<ServerRow> servers;
     QList<PaneStepRow> steps;
+    QList<LastRunRow> lastRun;
     if (found) {
         const Workspace& w = *found;
         const AppModel& m = *model();
@@ -162,9 +171,12 @@ void DetailController::updateLists() {
                 steps.append({QStringLiteral("keepAwake"), QStringLiteral("cup.and.saucer"),
                               QStringLiteral("Keep the computer awake while it's open")});
         }
+        if (const RunProgress* run = shownLastRun(m, w))
+            lastRun = lastRunRows(*run);
     }
     m_servers.setRows(servers);
     m_steps.setRows(steps);
+    m_lastRunRows.setRows(lastRun);
 }
 
 void DetailController::setWorkspaceId(const QString& id) {
@@ -270,11 +282,8 @@ QVariantMap DetailController::pane() const {
     pane.insert(QStringLiteral("tone"), tone);
 
     // Cards.
-    if (m.lastRuns().contains(w.id)) {
-        const RunProgress& run = m.lastRuns()[w.id];
-        if (run.failedCount() + run.didNotRunCount() > 0)
-            pane.insert(QStringLiteral("lastRun"), lastRunValue(run));
-    }
+    if (const RunProgress* run = shownLastRun(m, w))
+        pane.insert(QStringLiteral("lastRun"), lastRunValue(*run));
     const auto serverCount = std::count_if(m.listeningProcesses().cbegin(), m.listeningProcesses().cend(),
                                            [&](const ListeningProcess& p) { return p.belongs(w); });
     pane.insert(QStringLiteral("serversTitle"),
@@ -371,11 +380,35 @@ void DetailController::stop(int pid) {
 
 // ---- BannerController ----
 
-BannerController::BannerController(QObject* parent) : PaneController(parent) {
+BannerController::BannerController(QObject* parent)
+    : PaneController(parent), m_requestLines(this), m_portLines(this) {
     m_failureTimer.setSingleShot(true);
     connect(&m_failureTimer, &QTimer::timeout, this, &BannerController::checkFailure);
     connect(this, &PaneController::changed, this, &BannerController::failureChanged);
+    connect(this, &PaneController::changed, this, &BannerController::updateLines);
     failureChanged();
+}
+
+void BannerController::updateLines() {
+    if (!model())
+        return;
+    const AppModel& m = *model();
+    if (const std::optional<OutsideRequest>& request = m.pendingRequest()) {
+        QList<BannerLineRow> rows;
+        for (const QString& line : panes::requestQuestion(*request, home()).lines)
+            rows.append({line, line});
+        m_requestLines.setRows(rows);
+    }
+    if (const std::optional<PortConflict>& conflict = m.portConflict()) {
+        QList<BannerLineRow> rows;
+        for (const ListeningProcess& p : conflict->processes) {
+            QStringList key{QString::number(p.pid)};
+            for (qint64 port : p.ports)
+                key.append(QString::number(port));
+            rows.append({key.join(QLatin1Char(' ')), panes::portQuestionLine(p, home())});
+        }
+        m_portLines.setRows(rows);
+    }
 }
 
 void BannerController::failureChanged() {
@@ -420,7 +453,6 @@ QVariantMap BannerController::banners() const {
             QVariantMap{
                 {QStringLiteral("title"), question.title},
                 {QStringLiteral("explanation"), question.explanation},
-                {QStringLiteral("lines"), question.lines},
                 {QStringLiteral("confirm"), question.confirm},
                 {QStringLiteral("adds"), added},
                 {QStringLiteral("workspaceId"), request->workspace.id.toString(QUuid::WithoutBraces)},
@@ -434,14 +466,9 @@ QVariantMap BannerController::banners() const {
                              {QStringLiteral("symbol"), qml::textOrNull(w->symbol)},
                              {QStringLiteral("color"), qml::textOrNull(w->color)}});
     }
-    if (const std::optional<PortConflict>& conflict = m.portConflict()) {
-        QStringList lines;
-        for (const ListeningProcess& p : conflict->processes)
-            lines.append(panes::portQuestionLine(p, home()));
+    if (const std::optional<PortConflict>& conflict = m.portConflict())
         b.insert(QStringLiteral("ports"),
-                 QVariantMap{{QStringLiteral("title"), panes::portQuestionTitle(conflict->workspace.name)},
-                             {QStringLiteral("lines"), lines}});
-    }
+                 QVariantMap{{QStringLiteral("title"), panes::portQuestionTitle(conflict->workspace.name)}});
     if (m.hasLastFailure() && !m.lastFailure().isEmpty())
         b.insert(QStringLiteral("failure"),
                  QVariantMap{{QStringLiteral("text"), m.lastFailure()},

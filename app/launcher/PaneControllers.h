@@ -62,6 +62,8 @@ class DetailController : public tovik::PaneController {
     // The workspace's dev servers (ServerRow) and, when it shows them, its steps (PaneStepRow).
     Q_PROPERTY(QObject* servers READ serversObject CONSTANT)
     Q_PROPERTY(QObject* steps READ stepsObject CONSTANT)
+    // Every step's result of the last launch (LastRunRow) while its card is shown.
+    Q_PROPERTY(QObject* lastRunRows READ lastRunRowsObject CONSTANT)
 
 public:
     explicit DetailController(QObject* parent = nullptr);
@@ -71,6 +73,7 @@ public:
     QVariantMap pane() const;
     QObject* serversObject() { return &m_servers; }
     QObject* stepsObject() { return &m_steps; }
+    QObject* lastRunRowsObject() { return &m_lastRunRows; }
     const QSet<qint32>& stopping() const { return m_stopping; }
 
     Q_INVOKABLE void primary();
@@ -91,6 +94,7 @@ private:
     QSet<qint32> m_stopping;
     RowListModel<ServerRow> m_servers;
     RowListModel<PaneStepRow> m_steps;
+    RowListModel<LastRunRow> m_lastRunRows;
     // The open time is the one text that changes without the model.
     QTimer m_redraw;
 };
@@ -101,11 +105,17 @@ class BannerController : public tovik::PaneController {
     QML_ELEMENT
 
     Q_PROPERTY(QVariantMap banners READ banners NOTIFY changed)
+    // The lines (BannerLineRow) of the request's question and of the port question; each keeps
+    // its last lines once its question is gone, so a banner leaves as it was.
+    Q_PROPERTY(QObject* requestLines READ requestLinesObject CONSTANT)
+    Q_PROPERTY(QObject* portLines READ portLinesObject CONSTANT)
 
 public:
     explicit BannerController(QObject* parent = nullptr);
 
     QVariantMap banners() const;
+    QObject* requestLinesObject() { return &m_requestLines; }
+    QObject* portLinesObject() { return &m_portLines; }
     // The clock the failure's 8 s are counted on; tests put their own in.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Clears the failure when its time is up; the banner's timer calls it.
@@ -123,11 +133,14 @@ public:
 
 private:
     void failureChanged();
+    void updateLines();
 
     std::function<QDateTime()> m_clock;
     QString m_shownFailure;
     QDateTime m_shownAt;
     QTimer m_failureTimer;
+    RowListModel<BannerLineRow> m_requestLines;
+    RowListModel<BannerLineRow> m_portLines;
 };
 
 // The last seven days of tracked time.

@@ -167,4 +167,61 @@ public:
     bool operator==(const TabRow&) const = default;
 };
 
+// A step's result on the last-launch card.
+struct LastRunRow {
+    Q_GADGET
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(QString symbol MEMBER symbol)
+    // "red", "yellow", "green" or "tertiary".
+    Q_PROPERTY(QString tone MEMBER tone)
+    Q_PROPERTY(QString second MEMBER second)
+    Q_PROPERTY(bool dimmed MEMBER dimmed)
+
+public:
+    QString key() const { return keyText; }
+
+    // The step's id.
+    QString keyText;
+    QString summary;
+    QString symbol;
+    QString tone;
+    QString second;
+    bool dimmed = false;
+    bool operator==(const LastRunRow&) const = default;
+};
+
+// A line of a banner's question.
+struct BannerLineRow {
+    Q_GADGET
+    Q_PROPERTY(QString line MEMBER line)
+
+public:
+    QString key() const { return keyText; }
+
+    QString keyText;
+    QString line;
+    bool operator==(const BannerLineRow&) const = default;
+};
+
+// An action of the action panel.
+struct ActionRow {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString symbol MEMBER symbol)
+    // Empty when the action has no key of its own.
+    Q_PROPERTY(QString keys MEMBER keys)
+    Q_PROPERTY(bool destructive MEMBER destructive)
+
+public:
+    int key() const { return kind; }
+
+    // The action's kind: each is listed at most once.
+    int kind = 0;
+    QString title;
+    QString symbol;
+    QString keys;
+    bool destructive = false;
+    bool operator==(const ActionRow&) const = default;
+};
+
 } // namespace tovik

@@ -61,12 +61,15 @@ QString IconGrid::chosenTile(const std::optional<QString>& stored) {
     return stored.value_or(QString::fromLatin1(symbols::defaultWorkspaceSymbol));
 }
 
-IconGrid::IconGrid(QObject* parent) : QObject(parent) {}
+IconGrid::IconGrid(QObject* parent) : QObject(parent), m_tiles(this) {
+    updateTiles();
+}
 
 void IconGrid::setQuery(const QString& query) {
     if (m_query == query)
         return;
     m_query = query;
+    updateTiles();
     Q_EMIT queryChanged();
 }
 
@@ -79,16 +82,15 @@ QStringList IconGrid::tileNames() const {
     return names;
 }
 
-QVariantList IconGrid::tiles() const {
-    QVariantList result;
+void IconGrid::updateTiles() {
+    QList<IconTileRow> tiles;
     for (const QString& name : tileNames())
-        result.append(
-            QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("glyph"), symbols::glyph(name)}});
-    return result;
+        tiles.append({name, symbols::glyph(name)});
+    m_tiles.setRows(tiles);
 }
 
 bool IconGrid::showsNoMatch() const {
-    return tileNames().isEmpty();
+    return m_tiles.rows().isEmpty();
 }
 
 QString IconGrid::noMatchText() const {

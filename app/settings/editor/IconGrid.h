@@ -1,14 +1,29 @@
 #pragma once
 
+#include "app/model/KeyedListModel.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 
 #include <optional>
 
 namespace tovik {
+
+// A tile of the icon picker.
+struct IconTileRow {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString glyph MEMBER glyph)
+
+public:
+    QString key() const { return name; }
+
+    QString name;
+    QString glyph;
+    bool operator==(const IconTileRow&) const = default;
+};
 
 // The icon picker's searchable grid over the symbol catalogue. The query is what the person typed;
 // the tiles are the typed symbol (a name the icon table knows outside the catalogue) followed by
@@ -16,8 +31,9 @@ namespace tovik {
 class IconGrid final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    // Each tile as {name, glyph}.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY queryChanged)
+    // IconTileRow, keyed by the symbol's name: a tile that still matches keeps its delegate as
+    // the search is typed.
+    Q_PROPERTY(QObject* tiles READ tilesObject CONSTANT)
     Q_PROPERTY(bool showsNoMatch READ showsNoMatch NOTIFY queryChanged)
     Q_PROPERTY(QString noMatchText READ noMatchText CONSTANT)
     Q_PROPERTY(QString defaultHelp READ defaultHelp CONSTANT)
@@ -37,7 +53,8 @@ public:
     QString query() const { return m_query; }
     void setQuery(const QString& query);
     QStringList tileNames() const;
-    QVariantList tiles() const;
+    const QList<IconTileRow>& tiles() const { return m_tiles.rows(); }
+    QObject* tilesObject() { return &m_tiles; }
     bool showsNoMatch() const;
     QString noMatchText() const;
     QString defaultHelp() const;
@@ -51,7 +68,10 @@ Q_SIGNALS:
     void queryChanged();
 
 private:
+    void updateTiles();
+
     QString m_query;
+    RowListModel<IconTileRow> m_tiles;
 };
 
 } // namespace tovik

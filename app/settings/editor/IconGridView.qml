@@ -87,14 +87,15 @@ Column {
                     delegate: AbstractButton {
                         id: tile
 
-                        required property var modelData
-                        readonly property bool current: view.grid.isChosen(modelData.name, view.symbol)
+                        required property string name
+                        required property string glyph
+                        readonly property bool current: view.grid.isChosen(name, view.symbol)
 
-                        objectName: "tile_" + modelData.name
+                        objectName: "tile_" + name
                         width: 34
                         height: 30
                         hoverEnabled: true
-                        onClicked: view.chosen(view.grid.choiceFor(modelData.name))
+                        onClicked: view.chosen(view.grid.choiceFor(name))
 
                         background: Rectangle {
                             radius: Look.smallRadius
@@ -104,7 +105,7 @@ Column {
 
                         contentItem: Text {
                             textFormat: Text.PlainText
-                            text: tile.modelData.glyph
+                            text: tile.glyph
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: Look.symbolFont
@@ -114,7 +115,7 @@ Column {
 
                         ToolTip.visible: hovered
                         ToolTip.delay: Look.toolTipDelay
-                        ToolTip.text: modelData.name
+                        ToolTip.text: name
                     }
                     // qmllint enable unqualified
                 }

@@ -12,6 +12,7 @@ Column {
     spacing: Look.smallSpacing
 
     Repeater {
+        objectName: "quitAppList"
         model: quitApps.field.apps
 
         // qmllint disable unqualified
@@ -19,7 +20,9 @@ Column {
             id: app
 
             required property int index
-            required property var modelData
+            required property string name
+            required property string iconName
+            required property url iconSource
 
             objectName: "quitApp" + index
             width: quitApps.width
@@ -29,15 +32,15 @@ Column {
                 id: icon
                 visible: ready
                 anchors.verticalCenter: parent.verticalCenter
-                iconName: app.modelData.iconName
-                iconSource: app.modelData.iconSource
+                iconName: app.iconName
+                iconSource: app.iconSource
             }
 
             Text {
                 x: icon.visible ? icon.width + 6 : 0
                 width: remove.x - x - 6
                 anchors.verticalCenter: parent.verticalCenter
-                text: Look.shownLine(app.modelData.name)
+                text: Look.shownLine(app.name)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Look.primaryText

@@ -26,7 +26,7 @@ StepFieldRow {
         ToolButton {
             id: menuButton
             objectName: "shortcutMenu"
-            visible: shortcutField.field.available.length > 0
+            visible: shortcutItems.count > 0
             width: 24
             height: Look.fieldHeight
             padding: 0
@@ -48,14 +48,18 @@ StepFieldRow {
             Menu {
                 id: menu
 
+                objectName: "shortcutList"
+
                 Repeater {
+                    id: shortcutItems
+
                     model: shortcutField.field.available
 
                     // qmllint disable unqualified
                     delegate: EditorMenuItem {
-                        required property string modelData
-                        text: Look.shownLine(modelData)
-                        onTriggered: shortcutField.field.setName(modelData)
+                        required property string name
+                        text: Look.shownLine(name)
+                        onTriggered: shortcutField.field.setName(name)
                     }
                     // qmllint enable unqualified
                 }

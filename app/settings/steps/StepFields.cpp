@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -22,12 +21,11 @@ namespace tovik {
 
 namespace {
 
-QVariantMap appItem(const ApplicationRef& application) {
+QuitAppRow appRow(const ApplicationRef& application) {
     const std::optional<AppIcon> icon = applicationIcon(application);
-    return {{QStringLiteral("name"), application.displayName()},
-            {QStringLiteral("iconName"), icon ? icon->themeName : QString()},
-            {QStringLiteral("iconSource"),
-             icon && !icon->file.isEmpty() ? QUrl::fromLocalFile(icon->file) : QUrl()}};
+    return {QString::number(int(application.type)) + QLatin1Char(' ') + application.value,
+            application.displayName(), icon ? icon->themeName : QString(),
+            icon && !icon->file.isEmpty() ? QUrl::fromLocalFile(icon->file) : QUrl()};
 }
 
 } // namespace
@@ -396,17 +394,17 @@ QList<ApplicationRef> QuitAppsFieldModel::adding(QList<ApplicationRef> apps,
 }
 
 QuitAppsFieldModel::QuitAppsFieldModel(EditorDialogs& dialogs, Binding binding, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_binding(std::move(binding)) {
+    : QObject(parent), m_dialogs(dialogs), m_binding(std::move(binding)), m_apps(this) {
     refresh();
 }
 
 void QuitAppsFieldModel::refresh() {
-    QVariantList apps;
+    QList<QuitAppRow> apps;
     for (const ApplicationRef& application : m_binding.read())
-        apps.append(appItem(application));
-    if (apps == m_apps)
+        apps.append(appRow(application));
+    if (apps == m_apps.rows())
         return;
-    m_apps = apps;
+    m_apps.setRows(apps);
     Q_EMIT changed();
 }
 
@@ -571,7 +569,7 @@ QStringList ShortcutFieldModel::parseList(const QString& output) {
 }
 
 ShortcutFieldModel::ShortcutFieldModel(Binding binding, Lister lister, QObject* parent)
-    : QObject(parent), m_binding(std::move(binding)), m_lister(std::move(lister)) {}
+    : QObject(parent), m_binding(std::move(binding)), m_lister(std::move(lister)), m_availableRows(this) {}
 
 QString ShortcutFieldModel::label() {
     return QStringLiteral("Shortcut");
@@ -598,6 +596,10 @@ void ShortcutFieldModel::loadShortcuts() {
             if (available == m_available)
                 return;
             m_available = available;
+            QList<ShortcutNameRow> rows;
+            for (const QString& name : available)
+                rows.append({name});
+            m_availableRows.setRows(rows);
             Q_EMIT availableChanged();
         });
 }

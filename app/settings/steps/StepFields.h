@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/KeyedListModel.h"
 #include "core/model/ApplicationRef.h"
 #include "core/model/Condition.h"
 #include "platform/sound/Sound.h"
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -241,11 +241,29 @@ private:
     Binding m_binding;
 };
 
+// An application of a quitApps step.
+struct QuitAppRow {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString iconName MEMBER iconName)
+    Q_PROPERTY(QUrl iconSource MEMBER iconSource)
+
+public:
+    QString key() const { return keyText; }
+
+    // The application's reference.
+    QString keyText;
+    QString name;
+    QString iconName;
+    QUrl iconSource;
+    bool operator==(const QuitAppRow&) const = default;
+};
+
 // The applications a quitApps step quits.
 class QuitAppsFieldModel final : public QObject {
     Q_OBJECT
-    // Each as {name, iconName, iconSource}.
-    Q_PROPERTY(QVariantList apps READ apps NOTIFY changed)
+    // QuitAppRow, in the step's order.
+    Q_PROPERTY(QObject* apps READ appsObject CONSTANT)
     Q_PROPERTY(QString addTitle READ addTitle CONSTANT)
     Q_PROPERTY(QString removeHelp READ removeHelp CONSTANT)
 
@@ -260,7 +278,8 @@ public:
 
     QuitAppsFieldModel(EditorDialogs& dialogs, Binding binding, QObject* parent = nullptr);
 
-    QVariantList apps() const { return m_apps; }
+    const QList<QuitAppRow>& apps() const { return m_apps.rows(); }
+    QObject* appsObject() { return &m_apps; }
     static QString addTitle();
     static QString removeHelp();
 
@@ -275,7 +294,7 @@ Q_SIGNALS:
 private:
     EditorDialogs& m_dialogs;
     Binding m_binding;
-    QVariantList m_apps;
+    RowListModel<QuitAppRow> m_apps;
 };
 
 // The output, input and sample rate a setAudio step switches to.
@@ -340,12 +359,25 @@ private:
     QList<platform::SoundDevice> m_devices;
 };
 
+// A Shortcut of the menu.
+struct ShortcutNameRow {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+
+public:
+    QString key() const { return name; }
+
+    QString name;
+    bool operator==(const ShortcutNameRow&) const = default;
+};
+
 // The name of a runShortcut step, and the menu of the person's Shortcuts when a `shortcuts`
 // program lists them.
 class ShortcutFieldModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QStringList available READ available NOTIFY availableChanged)
+    // ShortcutNameRow, in the menu's order.
+    Q_PROPERTY(QObject* available READ availableObject CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
     Q_PROPERTY(QString menuHelp READ menuHelp CONSTANT)
@@ -368,6 +400,7 @@ public:
 
     QString name() const { return m_binding.read(); }
     QStringList available() const { return m_available; }
+    QObject* availableObject() { return &m_availableRows; }
     static QString label();
     static QString prompt();
     static QString menuHelp();
@@ -386,6 +419,7 @@ private:
     Binding m_binding;
     Lister m_lister;
     QStringList m_available;
+    RowListModel<ShortcutNameRow> m_availableRows;
 };
 
 } // namespace tovik

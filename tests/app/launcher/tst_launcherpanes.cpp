@@ -141,6 +141,8 @@ private Q_SLOTS:
     void hiddenServersPageScansNoMore();
     void welcomeLoginCheckboxFollowsTheLoginItem_data();
     void welcomeLoginCheckboxFollowsTheLoginItem();
+    void questionAndLastLaunchLinesKeepTheirDelegates_data();
+    void questionAndLastLaunchLinesKeepTheirDelegates();
 };
 
 void LauncherPanesTest::detailPane_data() {
@@ -973,6 +975,104 @@ void LauncherPanesTest::welcomeLoginCheckboxFollowsTheLoginItem() {
         QMetaObject::invokeMethod(strip->property("controller").value<QObject*>(), "gotIt");
         QCOMPARE(item, loginItem || !seenBefore);
         QCOMPARE(changes, loginItem == checked ? 0 : 1);
+    }
+}
+
+void LauncherPanesTest::questionAndLastLaunchLinesKeepTheirDelegates_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("delegate");
+    QTest::newRow("last launch's steps") << "lastLaunch"
+                                         << "lastLaunchRow";
+    QTest::newRow("another program's request") << "request"
+                                               << "requestLine";
+    QTest::newRow("port question") << "ports"
+                                   << "portLine";
+}
+
+// The last launch's outcomes come a step at a time, and the panes refresh on every change of the
+// model (the session log ticks on): the lines shown keep their delegates, a line that comes makes
+// one, and an answered question leaves with the lines it had.
+void LauncherPanesTest::questionAndLastLaunchLinesKeepTheirDelegates() {
+    QFETCH(QString, list);
+    QFETCH(QString, delegate);
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    const auto command = [](const QString& line) {
+        Step step;
+        step.id = QUuid::createUuid();
+        step.kind = kind::RunCommand{line, std::nullopt};
+        return step;
+    };
+    Workspace web = f.workspace(QStringLiteral("Web shop"));
+    web.steps = {command(QStringLiteral("npm install")), command(QStringLiteral("npm run dev"))};
+    Workspace docs = f.workspace(QStringLiteral("Docs"));
+    docs.steps = {command(QStringLiteral("npm install")), command(QStringLiteral("npm run dev")),
+                  command(QStringLiteral("npm test"))};
+    f.model->setWorkspaces({web, docs});
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(20, 0));
+    f.model->setClock([now] { return now; });
+    using S = RunProgress::State;
+    RunProgress run;
+    run.workspaceName = web.name;
+    run.isFinished = true;
+    run.steps = {{web.steps.at(0).id, QStringLiteral("Run npm install"), S::done(), std::nullopt},
+                 {web.steps.at(1).id, QStringLiteral("Run npm run dev"), S::failed(QStringLiteral("exit code 1")),
+                  std::nullopt}};
+    PortConflict conflict;
+    conflict.workspace = web;
+    conflict.processes = {process(41, QStringLiteral("node"), {3000}, {}),
+                          process(42, QStringLiteral("redis-server"), {6379}, {})};
+    if (list == QLatin1String("lastLaunch")) {
+        f.model->setLastRuns({{web.id, run}});
+    } else if (list == QLatin1String("request")) {
+        f.model->markUnconfirmed(web.id);
+        f.model->actForOthers(AppModel::OutsideAction::launch, web);
+    } else {
+        f.model->setPortConflict(conflict);
+    }
+    f.model->setSelectionIndex(0);
+    QVERIFY(f.load());
+    if (list == QLatin1String("lastLaunch"))
+        QTest::mouseClick(f.shot.window(), Qt::LeftButton, {},
+                          windowCentre(f.shot.item(QStringLiteral("lastLaunchHeader"))));
+    QQuickItem* root = f.shot.window()->contentItem();
+    QList<QPointer<QQuickItem>> before;
+    collectAllNamed(root, delegate, before);
+    QCOMPARE(before.size(), 2);
+
+    SessionLog log;
+    for (int tick = 1; tick <= 2; ++tick) {
+        log.update({{web.id, web.name}}, now.addSecs(-100 + tick));
+        f.model->setSessionLog(log);
+        if (list == QLatin1String("lastLaunch")) {
+            run.steps[1].state = S::failed(QStringLiteral("exit code %1").arg(tick + 1));
+            f.model->setLastRuns({{web.id, run}});
+        }
+        QCOMPARE(delegatesMadeSince(before, root, delegate), 0);
+    }
+
+    // One line more: the next outcome, the next request (the steps it shares keep their lines),
+    // another process on a port.
+    if (list == QLatin1String("lastLaunch")) {
+        run.steps.append({QUuid::createUuid(), AppModel::restoreLayoutSummary,
+                          S::didNotRun(AppModel::layoutNeedsAccessReason), std::nullopt});
+        f.model->setLastRuns({{web.id, run}});
+    } else if (list == QLatin1String("request")) {
+        f.model->answerRequest(false);
+        f.model->markUnconfirmed(docs.id);
+        QVERIFY(!f.model->actForOthers(AppModel::OutsideAction::launch, docs));
+    } else {
+        conflict.processes.append(process(43, QStringLiteral("rails"), {3001}, {}));
+        f.model->setPortConflict(conflict);
+    }
+    QCOMPARE(delegatesMadeSince(before, root, delegate), 1);
+
+    if (list == QLatin1String("ports")) {
+        f.model->setPortConflict(std::nullopt);
+        QList<QQuickItem*> leaving;
+        collectNamed(root, delegate, leaving);
+        QCOMPARE(leaving.size(), 3);
+        QVERIFY(leaving.last()->property("text").toString().contains(QStringLiteral("rails")));
     }
 }
 

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void ctrlKOpensTheActionPanelAndEscapeClosesIt();
     void ctrlDigitOpensThatRow();
     void actionPanelFiltersWrapsAndClosesBeforePerforming();
+    void actionRowsKeepTheirDelegates();
     void copyPathAndRevealUseThePlainPath();
     void rowClicks();
     void rowsWarnOfMissingFolders();
@@ -254,7 +255,7 @@ void LauncherViewTest::actionPanelFiltersWrapsAndClosesBeforePerforming() {
     QCOMPARE(panel->property("selection").toInt(), 0);
 
     f.type(QStringLiteral("layout"));
-    QCOMPARE(panel->property("shown").toList().size(), 1); // "Save Window Layout"
+    QCOMPARE(f.item(QStringLiteral("actionList"))->property("count").toInt(), 1); // "Save Window Layout"
     f.key(Qt::Key_Down);
     QCOMPARE(panel->property("selection").toInt(), 0);
     f.type(QStringLiteral("zz"));
@@ -273,6 +274,48 @@ void LauncherViewTest::actionPanelFiltersWrapsAndClosesBeforePerforming() {
     QCOMPARE(f.model->workspaces().size(), 2);
     QCOMPARE(actionsShownWhenDuplicated, std::optional<bool>(false));
     QCOMPARE(f.model->editingWorkspaceID(), std::optional<QUuid>(f.model->workspaces().at(1).id));
+}
+
+// The rows follow the filter and the workspace's state without being made again, so the row
+// under the pointer keeps its hover as the list narrows or the model refreshes.
+void LauncherViewTest::actionRowsKeepTheirDelegates() {
+    LauncherFixture f;
+    f.model->setLauncherLayout(AppModel::LauncherLayout::full);
+    Workspace site = f.workspaceIn(QStringLiteral("Site"), QStringLiteral("site"));
+    f.model->setWorkspaces({site});
+    f.markOpen({site});
+    QVERIFY(f.load());
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    QQuickItem* list = f.item(QStringLiteral("actionList"));
+    QVERIFY(list);
+    const auto rows = [list] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<QQuickItem>> found;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            found.append(row);
+        }
+        return found;
+    };
+    const QList<QPointer<QQuickItem>> before = rows();
+    QCOMPARE(before.size(), 10);
+
+    // The open windows refresh twice: the same actions.
+    f.model->setOpenStatus({{site.id, {QStringLiteral("window"), QStringLiteral("Terminal")}}});
+    f.model->setOpenStatus({{site.id, {QStringLiteral("window")}}});
+    QCOMPARE(rows(), before);
+
+    f.type(QStringLiteral("layout"));
+    QCOMPARE(rows(), QList<QPointer<QQuickItem>>{before.at(3)});
+
+    // A saved layout brings its one row.
+    site.steps.first().windowFrame = WindowFrame{0, 0, 100, 100};
+    f.model->setWorkspaces({site});
+    const QList<QPointer<QQuickItem>> after = rows();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.first(), before.at(3));
+    QCOMPARE(after.last()->objectName(), QStringLiteral("action_Clear Window Layout"));
 }
 
 void LauncherViewTest::copyPathAndRevealUseThePlainPath() {

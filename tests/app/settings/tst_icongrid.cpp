@@ -1,10 +1,33 @@
 #include "app/launcher/Symbols.h"
 #include "app/settings/editor/IconGrid.h"
+#include "support/views/ViewShot.h"
 
+#include <QPointer>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace tovik;
+
+namespace {
+
+// The grid's tiles by symbol name.
+QHash<QString, QPointer<QQuickItem>> tilesIn(QQuickItem* within) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QHash<QString, QPointer<QQuickItem>> found;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->objectName().startsWith(QLatin1String("tile_")))
+            found.insert(item->objectName().mid(5), item);
+        for (QQuickItem* child : item->childItems())
+            visit(child);
+    };
+    visit(within);
+    return found;
+}
+
+} // namespace
 
 class IconGridTest : public QObject {
     Q_OBJECT
@@ -17,6 +40,7 @@ private Q_SLOTS:
     void choosingAndTheChosenTile_data();
     void choosingAndTheChosenTile();
     void noMatchShowsTheNote();
+    void tilesKeepTheirDelegatesAsTheSearchIsTyped();
 };
 
 void IconGridTest::filter_data() {
@@ -111,5 +135,29 @@ void IconGridTest::noMatchShowsTheNote() {
     QCOMPARE(grid.defaultHelp(), QStringLiteral("Use square.stack"));
 }
 
-QTEST_GUILESS_MAIN(IconGridTest)
+// Each key typed in the search refreshes the grid: a tile that still matches keeps its delegate
+// (the one under the pointer keeps its hover and tooltip), and a tile that comes makes one.
+void IconGridTest::tilesKeepTheirDelegatesAsTheSearchIsTyped() {
+    IconGrid grid;
+    grid.setQuery("chart pie");
+    test::ViewShot shot;
+    shot.engine().rootContext()->setContextProperty("fixture", &grid);
+    QQuickItem* view = shot.load("import QtQuick\nimport Tovik\nIconGridView { grid: fixture }\n");
+    QVERIFY2(view, qPrintable(shot.errors()));
+    const QHash<QString, QPointer<QQuickItem>> before = tilesIn(view);
+    QCOMPARE(before.keys(), QStringList{"chart.pie"});
+
+    for (const char* query : {"chart pie ", "CHART PIE"}) {
+        grid.setQuery(query);
+        QCOMPARE(tilesIn(view), before);
+    }
+
+    grid.setQuery("chart p");
+    const QHash<QString, QPointer<QQuickItem>> after = tilesIn(view);
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.value("chart.pie"), before.value("chart.pie"));
+    QVERIFY(after.value("chart.line.uptrend.xyaxis"));
+}
+
+QTEST_MAIN(IconGridTest)
 #include "tst_icongrid.moc"

@@ -14,12 +14,14 @@
 #include "tests/app/model/ModelTestSupport.h"
 #include "tests/app/settings/EditorTestSupport.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -412,6 +414,103 @@ private Q_SLOTS:
         QTRY_VERIFY(inRow(0, "clear") && inRow(0, "clear")->isVisible());
         click(inRow(0, "clear"));
         QCOMPARE(std::get<kind::RunCommand>(stored(0).kind).cwd, std::nullopt);
+    }
+
+    void fieldListsKeepTheirDelegates_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("the apps a step quits") << "quitApps";
+        QTest::newRow("the Shortcuts menu") << "shortcut";
+    }
+
+    // The apps of a quitApps step come and go one at a time, and the Shortcuts are listed again
+    // each time a row is made: the lines that stay keep their delegates, and a new one makes one,
+    // in its place.
+    void fieldListsKeepTheirDelegates() {
+        QFETCH(QString, field);
+        const bool quits = field == QLatin1String("quitApps");
+        QList<ApplicationRef> apps{ApplicationRef::name("Slack"), ApplicationRef::name("Zoom"),
+                                   ApplicationRef::name("Mail")};
+        QuitAppsFieldModel quitApps(
+            m_dialogs, {[&] { return apps; }, [&](const QList<ApplicationRef>& list) { apps = list; }});
+        // Read by the listing's worker; written only while no listing runs.
+        QString listed = QStringLiteral("Start Timer\nFocus\n");
+        QAtomicInt listings = 0;
+        QString name;
+        ShortcutFieldModel shortcut({[&] { return name; }, [&](const QString& n) { name = n; }},
+                                    [&]() -> std::optional<QString> {
+                                        const QString output = listed;
+                                        listings.fetchAndAddOrdered(1);
+                                        return output;
+                                    });
+        ViewShot shot;
+        shot.engine().rootContext()->setContextProperty("fixture",
+                                                        quits ? static_cast<QObject*>(&quitApps) : &shortcut);
+        QQuickItem* root = shot.load(quits ? "import QtQuick\nimport Tovik\nQuitAppsField { field: fixture }\n"
+                                           : "import QtQuick\nimport Tovik\nShortcutField { field: fixture }\n");
+        QVERIFY2(root, qPrintable(shot.errors()));
+        QObject* list = root->findChild<QObject*>(quits ? "quitAppList" : "shortcutList");
+        QVERIFY(list);
+        const auto lines = [list] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QList<QPointer<QQuickItem>> found;
+            for (int i = 0; i < list->property("count").toInt(); ++i) {
+                QQuickItem* line = nullptr;
+                QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, i));
+                found.append(line);
+            }
+            return found;
+        };
+        // Lists the Shortcuts again and waits for the answer to land.
+        const auto relist = [&](const QString& output) {
+            const int before = listings.loadAcquire();
+            listed = output;
+            shortcut.loadShortcuts();
+            QTRY_VERIFY(listings.loadAcquire() > before);
+            QTest::qWait(50);
+        };
+        if (!quits)
+            QTRY_COMPARE(list->property("count").toInt(), 2);
+        QList<QPointer<QQuickItem>> before = lines();
+        QCOMPARE(before.size(), quits ? 3 : 2);
+
+        // Twice the same list again.
+        for (int time = 0; time < 2; ++time) {
+            if (quits)
+                quitApps.refresh();
+            else
+                relist(QStringLiteral("Focus\nStart Timer\n"));
+            QCOMPARE(lines(), before);
+        }
+        if (quits) {
+            // The first goes: the others keep theirs.
+            quitApps.remove(0);
+            quitApps.refresh();
+            before.removeFirst();
+            QCOMPARE(lines(), before);
+        }
+
+        // One more in the middle of the Shortcuts, at the end of the apps.
+        if (quits) {
+            m_dialogs.applications.append(ApplicationRef::name("Notes"));
+            quitApps.addApp();
+            quitApps.refresh();
+        } else {
+            relist(QStringLiteral("Focus\nMorning\nStart Timer\n"));
+        }
+        const QList<QPointer<QQuickItem>> after = lines();
+        QCOMPARE(after.size(), 3);
+        const qsizetype added = quits ? 2 : 1;
+        QVERIFY(after.at(added) && !before.contains(after.at(added)));
+        QList<QPointer<QQuickItem>> kept = after;
+        kept.removeAt(added);
+        QCOMPARE(kept, before);
+        // The rows that moved up answer for their new place.
+        QStringList texts;
+        for (const QPointer<QQuickItem>& line : after)
+            texts.append(quits ? line->objectName() : line->property("text").toString());
+        const QStringList expected = quits ? QStringList{"quitApp0", "quitApp1", "quitApp2"}
+                                           : QStringList{"Focus", "Morning", "Start Timer"};
+        QCOMPARE(texts, expected);
     }
 };
 

@@ -297,7 +297,7 @@ private Q_SLOTS:
         field.remove(5);
         QCOMPARE(value.size(), 2);
         field.refresh();
-        QCOMPARE(field.apps().last().toMap().value("name").toString(), QStringLiteral("C"));
+        QCOMPARE(field.apps().last().name, QStringLiteral("C"));
     }
 
     // ---- Sound field ----
