@@ -35,18 +35,6 @@ const QString AppModel::loginItemFailurePrefix = QStringLiteral("Couldn't change
 const QString AppModel::backgroundFailurePrefix =
     QStringLiteral("Couldn't finish a task in the background: ");
 
-QString AppModel::rawValue(LauncherLayout layout) {
-    return layout == LauncherLayout::slim ? QStringLiteral("slim") : QStringLiteral("full");
-}
-
-std::optional<AppModel::LauncherLayout> AppModel::launcherLayoutFromRaw(const QString& raw) {
-    if (raw == QLatin1String("slim"))
-        return LauncherLayout::slim;
-    if (raw == QLatin1String("full"))
-        return LauncherLayout::full;
-    return std::nullopt;
-}
-
 KeyCombo AppModel::loadHotKeyCombo() {
     return UserDefaults::readHotKey(UserDefaults::value(UserDefaults::hotKeyKey));
 }
@@ -57,7 +45,7 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
       m_services(std::move(services)), m_closer(CommandRunner(), ApplicationResolver(), m_portScanner) {
     m_tracker = new TimeTracker(
         std::make_unique<SessionStore>(),
-        {[this] { return m_workspaces; }, [this] { return m_openStatus; }, [this] { return now(); }}, this);
+        {[this] { return m_workspaces; }, [this] { return openStatus(); }, [this] { return now(); }}, this);
     connect(m_tracker, &TimeTracker::sessionLogChanged, this, &AppModel::sessionLogChanged);
     m_shortcuts = new ShortcutManager({[this] { return m_workspaces; }, [this] { return launcherPressed(); },
                                        [this](const QUuid& id) { workspaceHotKeyPressed(id); },
@@ -70,15 +58,52 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
             &AppModel::workspaceHotKeyProblemsChanged);
     connect(m_shortcuts, &ShortcutManager::voiceTranscriptChanged, this, &AppModel::voiceTranscriptChanged);
     connect(this, &AppModel::workspacesChanged, m_shortcuts, &ShortcutManager::updateVoiceVocabulary);
-    m_centersOnShortcut = UserDefaults::readBool(UserDefaults::value(UserDefaults::centersOnShortcutKey));
+    m_view = new LauncherViewState({[this](bool presented) { menuPresented(presented); },
+                                    [this] { m_visibleList->refresh(); }, [this] { setSelectionIndex(0); }},
+                                   this);
+    connect(m_view, &LauncherViewState::isMenuPresentedChanged, this, &AppModel::isMenuPresentedChanged);
+    connect(m_view, &LauncherViewState::showsRunningChanged, this, &AppModel::showsRunningChanged);
+    connect(m_view, &LauncherViewState::showsActionsChanged, this, &AppModel::showsActionsChanged);
+    connect(m_view, &LauncherViewState::centersOnShortcutChanged, this, &AppModel::centersOnShortcutChanged);
+    connect(m_view, &LauncherViewState::showsHistoryChanged, this, &AppModel::showsHistoryChanged);
+    connect(m_view, &LauncherViewState::showsAllListenersChanged, this, &AppModel::showsAllListenersChanged);
+    connect(m_view, &LauncherViewState::launcherLayoutChanged, this, &AppModel::launcherLayoutChanged);
+    connect(m_view, &LauncherViewState::showsAllWorkspacesChanged, this,
+            &AppModel::showsAllWorkspacesChanged);
+    connect(m_view, &LauncherViewState::panelSizeChanged, this, &AppModel::panelSizeChanged);
+    connect(m_view, &LauncherViewState::focusRequestChanged, this, &AppModel::focusRequestChanged);
+    connect(m_view, &LauncherViewState::editingWorkspaceIDChanged, this,
+            &AppModel::editingWorkspaceIDChanged);
+    connect(m_view, &LauncherViewState::settingsTabChanged, this, &AppModel::settingsTabChanged);
     m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
-    m_launcherLayout = UserDefaults::readsAsSlimLayout(UserDefaults::value(UserDefaults::launcherLayoutKey))
-                           ? LauncherLayout::slim
-                           : LauncherLayout::full;
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 
     if (!m_services.timers)
         m_services.timers = TimerSource::qtTimers();
+    m_status = new StatusMonitor(
+        JobRunner::current(), timers(), m_portScanner, m_statusDetector,
+        {[this] { return m_workspaces; }, [this] { return launchedSet(); }, [this] { return now(); },
+         [this](const std::function<void()>& change) { keepingHighlight(change); },
+         [this] {
+             trackingTick();
+             updateSleepAssertion();
+         },
+         // Folders come and go on disk without the list changing.
+         [this] { checkMissingPaths(); },
+         [this]() -> std::unique_ptr<QObject> {
+             return m_services.startPanelRefresh ? m_services.startPanelRefresh(*this) : nullptr;
+         }},
+        this);
+    // The rows show the open status, so they follow it before anyone is told.
+    connect(m_status, &StatusMonitor::openStatusChanged, this, [this] {
+        refreshLists();
+        Q_EMIT openStatusChanged();
+    });
+    connect(m_status, &StatusMonitor::canSeeWindowsChanged, this, &AppModel::canSeeWindowsChanged);
+    connect(m_status, &StatusMonitor::gitStatusesChanged, this, &AppModel::gitStatusesChanged);
+    connect(m_status, &StatusMonitor::listeningProcessesChanged, this, &AppModel::listeningProcessesChanged);
+    connect(m_status, &StatusMonitor::unverifiedOpenChanged, this, &AppModel::unverifiedOpenChanged);
+    connect(m_status, &StatusMonitor::webPortsChanged, this, &AppModel::webPortsChanged);
     m_autosave = timers().singleShot(std::chrono::milliseconds(400), [this] { deliverAutosave(); });
     m_lastLaunchedWrite =
         timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {
@@ -95,10 +120,10 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         QList<WorkspaceListModel::Entry> rows;
         rows.reserve(list.size());
         for (const Workspace& workspace : list) {
-            const auto open = model->m_openStatus.constFind(workspace.id);
+            const auto open = model->openStatus().constFind(workspace.id);
             rows.append(
                 {workspace,
-                 open == model->m_openStatus.cend() ? std::nullopt : std::optional<QStringList>(*open),
+                 open == model->openStatus().cend() ? std::nullopt : std::optional<QStringList>(*open),
                  model->m_missingPaths.contains(workspace.id)});
         }
         return rows;
@@ -209,8 +234,7 @@ void AppModel::setLastFailure(const QString& failure) {
     Q_EMIT lastFailureChanged();
 }
 
-void AppModel::setIsMenuPresented(bool presented) {
-    const bool changed = assign(m_isMenuPresented, presented);
+void AppModel::menuPresented(bool presented) {
     // Every write acts, also one of the current value: showing the panel again restarts its loop.
     if (presented) {
         startStatusRefresh();
@@ -221,90 +245,8 @@ void AppModel::setIsMenuPresented(bool presented) {
         setShowsRunning(false);
         setShowsHistory(false);
         setShowsActions(false);
-        m_statusRefresh.reset();
+        m_status->stopStatusRefresh();
     }
-    // Told last, so whoever follows the panel sees its reset state.
-    if (changed)
-        Q_EMIT isMenuPresentedChanged();
-}
-
-void AppModel::startStatusRefresh() {
-    m_statusRefresh.reset();
-    if (m_services.startPanelRefresh)
-        m_statusRefresh = m_services.startPanelRefresh(*this);
-}
-
-void AppModel::setOpenStatus(const QHash<QUuid, QStringList>& status) {
-    if (!assign(m_openStatus, status))
-        return;
-    refreshLists();
-    Q_EMIT openStatusChanged();
-}
-
-void AppModel::setCanSeeWindows(bool canSee) {
-    if (assign(m_canSeeWindows, canSee))
-        Q_EMIT canSeeWindowsChanged();
-}
-
-void AppModel::setGitStatuses(const QHash<QUuid, GitStatus>& statuses) {
-    if (assign(m_gitStatuses, statuses))
-        Q_EMIT gitStatusesChanged();
-}
-
-void AppModel::setShowsRunning(bool shows) {
-    const bool changed = assign(m_showsRunning, shows);
-    if (shows)
-        setShowsHistory(false);
-    if (changed)
-        Q_EMIT showsRunningChanged();
-}
-
-void AppModel::setShowsActions(bool shows) {
-    if (assign(m_showsActions, shows))
-        Q_EMIT showsActionsChanged();
-}
-
-void AppModel::setCentersOnShortcut(bool centers) {
-    const bool changed = assign(m_centersOnShortcut, centers);
-    UserDefaults::setValue(UserDefaults::centersOnShortcutKey, centers);
-    if (changed)
-        Q_EMIT centersOnShortcutChanged();
-}
-
-void AppModel::setShowsHistory(bool shows) {
-    const bool changed = assign(m_showsHistory, shows);
-    if (shows)
-        setShowsRunning(false);
-    if (changed)
-        Q_EMIT showsHistoryChanged();
-}
-
-void AppModel::setListeningProcesses(const QList<ListeningProcess>& processes) {
-    if (assign(m_listeningProcesses, processes))
-        Q_EMIT listeningProcessesChanged();
-}
-
-void AppModel::setShowsAllListeners(bool shows) {
-    if (assign(m_showsAllListeners, shows))
-        Q_EMIT showsAllListenersChanged();
-}
-
-void AppModel::setLauncherLayout(LauncherLayout layout) {
-    const bool changed = assign(m_launcherLayout, layout);
-    UserDefaults::setValue(UserDefaults::launcherLayoutKey, rawValue(layout));
-    setShowsAllWorkspaces(false);
-    setSelectionIndex(0);
-    if (changed) {
-        m_visibleList->refresh();
-        Q_EMIT launcherLayoutChanged();
-    }
-}
-
-void AppModel::setShowsAllWorkspaces(bool shows) {
-    if (!assign(m_showsAllWorkspaces, shows))
-        return;
-    m_visibleList->refresh();
-    Q_EMIT showsAllWorkspacesChanged();
 }
 
 QVariant AppModel::runProgressValue() const {
@@ -316,42 +258,9 @@ void AppModel::setRunProgress(const std::optional<RunProgress>& progress) {
         Q_EMIT runProgressChanged();
 }
 
-void AppModel::setUnverifiedOpen(const QSet<QUuid>& ids) {
-    if (assign(m_unverifiedOpen, ids))
-        Q_EMIT unverifiedOpenChanged();
-}
-
-void AppModel::setPanelSize(const QSizeF& size) {
-    if (assign(m_panelSize, size))
-        Q_EMIT panelSizeChanged();
-}
-
-void AppModel::setFocusRequest(int request) {
-    if (assign(m_focusRequest, request))
-        Q_EMIT focusRequestChanged();
-}
-
 void AppModel::setLastRuns(const QHash<QUuid, RunProgress>& runs) {
     if (assign(m_lastRuns, runs))
         Q_EMIT lastRunsChanged();
-}
-
-void AppModel::setEditingWorkspaceID(const std::optional<QUuid>& id) {
-    if (assign(m_editingWorkspaceID, id))
-        Q_EMIT editingWorkspaceIDChanged();
-}
-
-QString AppModel::editingWorkspaceIDText() const {
-    return m_editingWorkspaceID ? uuidText(*m_editingWorkspaceID) : QString();
-}
-
-void AppModel::setEditingWorkspaceIDText(const QString& text) {
-    setEditingWorkspaceID(parseUuid(text));
-}
-
-void AppModel::setSettingsTab(SettingsTab tab) {
-    if (assign(m_settingsTab, tab))
-        Q_EMIT settingsTabChanged();
 }
 
 QVariant AppModel::importReportValue() const {
@@ -375,11 +284,6 @@ QVariant AppModel::portConflictValue() const {
 void AppModel::setPortConflict(const std::optional<PortConflict>& conflict) {
     if (assign(m_portConflict, conflict))
         Q_EMIT portConflictChanged();
-}
-
-void AppModel::setWebPorts(const QHash<QString, bool>& ports) {
-    if (assign(m_webPorts, ports))
-        Q_EMIT webPortsChanged();
 }
 
 void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {

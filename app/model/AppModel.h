@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/model/AppModelTypes.h"
+#include "app/model/LauncherViewState.h"
 #include "app/model/ModelTimers.h"
 #include "app/model/RunNotifier.h"
 #include "app/model/ShortcutManager.h"
+#include "app/model/StatusMonitor.h"
 #include "app/model/TimeTracker.h"
 #include "app/model/WorkspaceListModel.h"
 
@@ -106,8 +108,8 @@ class AppModel final : public QObject {
                    setListeningProcesses NOTIFY listeningProcessesChanged)
     Q_PROPERTY(bool showsAllListeners READ showsAllListeners WRITE setShowsAllListeners NOTIFY
                    showsAllListenersChanged)
-    Q_PROPERTY(LauncherLayout launcherLayout READ launcherLayout WRITE setLauncherLayout NOTIFY
-                   launcherLayoutChanged)
+    Q_PROPERTY(tovik::LauncherViewState::LauncherLayout launcherLayout READ launcherLayout WRITE
+                   setLauncherLayout NOTIFY launcherLayoutChanged)
     Q_PROPERTY(bool showsAllWorkspaces READ showsAllWorkspaces WRITE setShowsAllWorkspaces NOTIFY
                    showsAllWorkspacesChanged)
     // Invalid when no run is shown, else a RunProgress.
@@ -121,7 +123,8 @@ class AppModel final : public QObject {
     // The canonical upper-case UUID text; empty when nothing is selected.
     Q_PROPERTY(QString editingWorkspaceID READ editingWorkspaceIDText WRITE setEditingWorkspaceIDText NOTIFY
                    editingWorkspaceIDChanged)
-    Q_PROPERTY(SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY settingsTabChanged)
+    Q_PROPERTY(tovik::LauncherViewState::SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY
+                   settingsTabChanged)
     // Invalid until an import ran, else an ImportReport.
     Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
@@ -145,21 +148,24 @@ class AppModel final : public QObject {
     Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* visibleList READ visibleList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* openList READ openList CONSTANT)
+    // The services that keep parts of the state above, for views handed one of them alone.
+    Q_PROPERTY(tovik::StatusMonitor* statusMonitor READ statusMonitor CONSTANT)
+    Q_PROPERTY(tovik::LauncherViewState* viewState READ viewState CONSTANT)
 
 public:
-    enum class SettingsTab { workspaces, general, about };
-    Q_ENUM(SettingsTab)
-    enum class LauncherLayout { slim, full };
-    Q_ENUM(LauncherLayout)
+    using SettingsTab = LauncherViewState::SettingsTab;
+    using LauncherLayout = LauncherViewState::LauncherLayout;
 
     using ImportReport = tovik::ImportReport;
     using PortConflict = tovik::PortConflict;
     using RunProgress = tovik::RunProgress;
 
-    static QString rawValue(LauncherLayout layout);
+    static QString rawValue(LauncherLayout layout) { return LauncherViewState::rawValue(layout); }
     // The launcher shortcut in the user defaults, or Control-Option-Command-K.
     static KeyCombo loadHotKeyCombo();
-    static std::optional<LauncherLayout> launcherLayoutFromRaw(const QString& raw);
+    static std::optional<LauncherLayout> launcherLayoutFromRaw(const QString& raw) {
+        return LauncherViewState::launcherLayoutFromRaw(raw);
+    }
 
     // The texts written to lastFailure.
     static const QString readFailurePrefix;
@@ -193,49 +199,51 @@ public:
     bool hasLastFailure() const { return !m_lastFailure.isNull(); }
     void setLastFailure(const QString& failure);
     void clearLastFailure() { setLastFailure(QString()); }
-    bool isMenuPresented() const { return m_isMenuPresented; }
-    void setIsMenuPresented(bool presented);
-    const QHash<QUuid, QStringList>& openStatus() const { return m_openStatus; }
-    void setOpenStatus(const QHash<QUuid, QStringList>& status);
-    bool canSeeWindows() const { return m_canSeeWindows; }
-    void setCanSeeWindows(bool canSee);
-    const QHash<QUuid, GitStatus>& gitStatuses() const { return m_gitStatuses; }
-    void setGitStatuses(const QHash<QUuid, GitStatus>& statuses);
-    bool showsRunning() const { return m_showsRunning; }
-    void setShowsRunning(bool shows);
-    bool showsActions() const { return m_showsActions; }
-    void setShowsActions(bool shows);
-    bool centersOnShortcut() const { return m_centersOnShortcut; }
-    void setCentersOnShortcut(bool centers);
-    bool showsHistory() const { return m_showsHistory; }
-    void setShowsHistory(bool shows);
+    bool isMenuPresented() const { return m_view->isMenuPresented(); }
+    void setIsMenuPresented(bool presented) { m_view->setIsMenuPresented(presented); }
+    const QHash<QUuid, QStringList>& openStatus() const { return m_status->openStatus(); }
+    void setOpenStatus(const QHash<QUuid, QStringList>& status) { m_status->setOpenStatus(status); }
+    bool canSeeWindows() const { return m_status->canSeeWindows(); }
+    void setCanSeeWindows(bool canSee) { m_status->setCanSeeWindows(canSee); }
+    const QHash<QUuid, GitStatus>& gitStatuses() const { return m_status->gitStatuses(); }
+    void setGitStatuses(const QHash<QUuid, GitStatus>& statuses) { m_status->setGitStatuses(statuses); }
+    bool showsRunning() const { return m_view->showsRunning(); }
+    void setShowsRunning(bool shows) { m_view->setShowsRunning(shows); }
+    bool showsActions() const { return m_view->showsActions(); }
+    void setShowsActions(bool shows) { m_view->setShowsActions(shows); }
+    bool centersOnShortcut() const { return m_view->centersOnShortcut(); }
+    void setCentersOnShortcut(bool centers) { m_view->setCentersOnShortcut(centers); }
+    bool showsHistory() const { return m_view->showsHistory(); }
+    void setShowsHistory(bool shows) { m_view->setShowsHistory(shows); }
     const SessionLog& sessionLog() const { return m_tracker->sessionLog(); }
     void setSessionLog(const SessionLog& log) { m_tracker->setSessionLog(log); }
-    const QList<ListeningProcess>& listeningProcesses() const { return m_listeningProcesses; }
-    void setListeningProcesses(const QList<ListeningProcess>& processes);
-    bool showsAllListeners() const { return m_showsAllListeners; }
-    void setShowsAllListeners(bool shows);
-    LauncherLayout launcherLayout() const { return m_launcherLayout; }
-    void setLauncherLayout(LauncherLayout layout);
-    bool showsAllWorkspaces() const { return m_showsAllWorkspaces; }
-    void setShowsAllWorkspaces(bool shows);
+    const QList<ListeningProcess>& listeningProcesses() const { return m_status->listeningProcesses(); }
+    void setListeningProcesses(const QList<ListeningProcess>& processes) {
+        m_status->setListeningProcesses(processes);
+    }
+    bool showsAllListeners() const { return m_view->showsAllListeners(); }
+    void setShowsAllListeners(bool shows) { m_view->setShowsAllListeners(shows); }
+    LauncherLayout launcherLayout() const { return m_view->launcherLayout(); }
+    void setLauncherLayout(LauncherLayout layout) { m_view->setLauncherLayout(layout); }
+    bool showsAllWorkspaces() const { return m_view->showsAllWorkspaces(); }
+    void setShowsAllWorkspaces(bool shows) { m_view->setShowsAllWorkspaces(shows); }
     const std::optional<RunProgress>& runProgress() const { return m_runProgress; }
     QVariant runProgressValue() const;
     void setRunProgress(const std::optional<RunProgress>& progress);
-    const QSet<QUuid>& unverifiedOpen() const { return m_unverifiedOpen; }
-    void setUnverifiedOpen(const QSet<QUuid>& ids);
-    QSizeF panelSize() const { return m_panelSize; }
-    void setPanelSize(const QSizeF& size);
-    int focusRequest() const { return m_focusRequest; }
-    void setFocusRequest(int request);
+    const QSet<QUuid>& unverifiedOpen() const { return m_status->unverifiedOpen(); }
+    void setUnverifiedOpen(const QSet<QUuid>& ids) { m_status->setUnverifiedOpen(ids); }
+    QSizeF panelSize() const { return m_view->panelSize(); }
+    void setPanelSize(const QSizeF& size) { m_view->setPanelSize(size); }
+    int focusRequest() const { return m_view->focusRequest(); }
+    void setFocusRequest(int request) { m_view->setFocusRequest(request); }
     const QHash<QUuid, RunProgress>& lastRuns() const { return m_lastRuns; }
     void setLastRuns(const QHash<QUuid, RunProgress>& runs);
-    const std::optional<QUuid>& editingWorkspaceID() const { return m_editingWorkspaceID; }
-    void setEditingWorkspaceID(const std::optional<QUuid>& id);
-    QString editingWorkspaceIDText() const;
-    void setEditingWorkspaceIDText(const QString& text);
-    SettingsTab settingsTab() const { return m_settingsTab; }
-    void setSettingsTab(SettingsTab tab);
+    const std::optional<QUuid>& editingWorkspaceID() const { return m_view->editingWorkspaceID(); }
+    void setEditingWorkspaceID(const std::optional<QUuid>& id) { m_view->setEditingWorkspaceID(id); }
+    QString editingWorkspaceIDText() const { return m_view->editingWorkspaceIDText(); }
+    void setEditingWorkspaceIDText(const QString& text) { m_view->setEditingWorkspaceIDText(text); }
+    SettingsTab settingsTab() const { return m_view->settingsTab(); }
+    void setSettingsTab(SettingsTab tab) { m_view->setSettingsTab(tab); }
     const std::optional<ImportReport>& importReport() const { return m_importReport; }
     QVariant importReportValue() const;
     bool showsWelcome() const { return m_showsWelcome; }
@@ -244,8 +252,8 @@ public:
     const std::optional<PortConflict>& portConflict() const { return m_portConflict; }
     QVariant portConflictValue() const;
     void setPortConflict(const std::optional<PortConflict>& conflict);
-    const QHash<QString, bool>& webPorts() const { return m_webPorts; }
-    void setWebPorts(const QHash<QString, bool>& ports);
+    const QHash<QString, bool>& webPorts() const { return m_status->webPorts(); }
+    void setWebPorts(const QHash<QString, bool>& ports) { m_status->setWebPorts(ports); }
     KeyCombo hotKeyCombo() const { return m_shortcuts->hotKeyCombo(); }
     void setHotKeyCombo(const KeyCombo& combo) { m_shortcuts->setHotKeyCombo(combo); }
     const QHash<QUuid, QString>& workspaceHotKeyProblems() const {
@@ -263,6 +271,8 @@ public:
     WorkspaceListModel* workspaceList() const { return m_workspaceList; }
     WorkspaceListModel* visibleList() const { return m_visibleList; }
     WorkspaceListModel* openList() const { return m_openList; }
+    StatusMonitor* statusMonitor() const { return m_status; }
+    LauncherViewState* viewState() const { return m_view; }
 
     // Unpublished state the later operations keep.
     bool openedFromHotKey() const { return m_openedFromHotKey; }
@@ -272,8 +282,6 @@ public:
     // Workspace UUID text to seconds since 1970 of its last launch; orders the open workspaces.
     const QHash<QString, double>& lastLaunched() const { return m_lastLaunched; }
     void setLastLaunched(const QHash<QString, double>& lastLaunched);
-    QDateTime lastGitRefresh;
-    QHash<QString, QDateTime> webProbeTimes;
 
     // The services the model owns for its whole life.
     WorkspaceStore& store() const { return *m_store; }
@@ -288,8 +296,8 @@ public:
     TimerSource& timers() const { return *m_services.timers; }
 
     // Starts the panel refresh loop again, ending the one that runs.
-    void startStatusRefresh();
-    bool isStatusRefreshRunning() const { return m_statusRefresh != nullptr; }
+    void startStatusRefresh() { m_status->startStatusRefresh(); }
+    bool isStatusRefreshRunning() const { return m_status->isStatusRefreshRunning(); }
 
     // Keeping workspaces.json and the list in step. Reads and writes after start-up run off the
     // GUI thread, one at a time; a read or write asked for meanwhile runs after it.
@@ -468,36 +476,37 @@ public:
     // Brings open status, listeners, probes, window access, the time log and keep-awake up to
     // date. `done` runs on the main thread when all of it is applied, only while the model
     // exists. Refreshes may overlap; the last to finish its detection writes the final state.
-    void refreshStatus(std::function<void()> done = {});
+    void refreshStatus(std::function<void()> done = {}) { m_status->refreshStatus(std::move(done)); }
     // Rescans the listening processes, then probes their due ports.
-    void scanListeners(std::function<void()> done = {});
+    void scanListeners(std::function<void()> done = {}) { m_status->scanListeners(std::move(done)); }
     // Probes the ports of the processes that are due, all at once.
-    void refreshListeners(const QList<ListeningProcess>& processes, std::function<void()> done = {});
+    void refreshListeners(const QList<ListeningProcess>& processes, std::function<void()> done = {}) {
+        m_status->refreshListeners(processes, std::move(done));
+    }
     // The key a port's probe result is kept under: "pid:port".
-    static QString probeKey(qint32 pid, qint64 port);
-    // Seconds since a key was last probed after which it may be probed again, and the time a
-    // probe may take.
-    static constexpr double probeInterval = 30.0;
-    static constexpr double probeTimeout = 1.5;
-    // Git status is recomputed at most this often, from the panel's loop.
-    static constexpr double gitRefreshInterval = 15.0;
+    static QString probeKey(qint32 pid, qint64 port) { return StatusMonitor::probeKey(pid, port); }
+    static constexpr double probeInterval = StatusMonitor::probeInterval;
+    static constexpr double probeTimeout = StatusMonitor::probeTimeout;
+    static constexpr double gitRefreshInterval = StatusMonitor::gitRefreshInterval;
     // The panel's and the hidden panel's refresh cadences.
-    static constexpr int panelRefreshMilliseconds = 3000;
+    static constexpr int panelRefreshMilliseconds = StatusMonitor::panelRefreshMilliseconds;
     static constexpr int backgroundRefreshMilliseconds = 60000;
     // Ports probed so far (each start of a probe); tests and the benchmark read it.
-    quint64 probesStarted() const { return m_probesStarted; }
+    quint64 probesStarted() const { return m_status->probesStarted(); }
 
-    QList<ListeningProcess> visibleListeners() const;
-    struct ListenerGroup {
-        std::optional<Workspace> workspace;
-        QList<ListeningProcess> processes;
-        bool operator==(const ListenerGroup&) const = default;
-    };
-    QList<ListenerGroup> listenerGroups() const;
-    void refreshGitStatusesIfDue(std::function<void()> done = {});
+    QList<ListeningProcess> visibleListeners() const {
+        return m_status->visibleListeners(showsAllListeners());
+    }
+    using ListenerGroup = StatusMonitor::ListenerGroup;
+    QList<ListenerGroup> listenerGroups() const { return m_status->listenerGroups(showsAllListeners()); }
+    void refreshGitStatusesIfDue(std::function<void()> done = {}) {
+        m_status->refreshGitStatusesIfDue(std::move(done));
+    }
     // The panel's loop: a refresh, the git refresh when due, 3 s of rest, again; it ends when
     // the returned object is destroyed.
-    static std::unique_ptr<QObject> startPanelRefreshLoop(AppModel& model);
+    static std::unique_ptr<QObject> startPanelRefreshLoop(AppModel& model) {
+        return StatusMonitor::startPanelRefreshLoop(*model.m_status);
+    }
 
     // The time log and keep-awake, kept by the time tracker.
     static constexpr double sessionSaveInterval = TimeTracker::sessionSaveInterval;
@@ -636,12 +645,16 @@ private:
     void setImportReport(const std::optional<ImportReport>& report);
     void deliverAutosave();
     void refreshLists();
+    // The panel shows (its loop starts again) or hides (its panes and questions are reset).
+    void menuPresented(bool presented);
 
     std::shared_ptr<WorkspaceStore> m_store;
     std::shared_ptr<const WorkspaceLauncher> m_launcher;
     AppModelServices m_services;
     TimeTracker* m_tracker = nullptr;
     ShortcutManager* m_shortcuts = nullptr;
+    StatusMonitor* m_status = nullptr;
+    LauncherViewState* m_view = nullptr;
     PortScanner m_portScanner;
     WorkspaceCloser m_closer;
     WorkspaceStatusDetector m_statusDetector;
@@ -651,33 +664,14 @@ private:
     QString m_query;
     int m_selectionIndex = 0;
     QString m_lastFailure;
-    bool m_isMenuPresented = false;
-    QHash<QUuid, QStringList> m_openStatus;
-    bool m_canSeeWindows = true;
-    QHash<QUuid, GitStatus> m_gitStatuses;
-    std::unique_ptr<QObject> m_statusRefresh;
-    bool m_showsRunning = false;
-    bool m_showsActions = false;
-    bool m_centersOnShortcut = false;
     bool m_openedFromHotKey = false;
-    bool m_showsHistory = false;
-    QList<ListeningProcess> m_listeningProcesses;
-    bool m_showsAllListeners = false;
     QHash<QUuid, QDateTime> m_launchedThisSession;
     QHash<QString, double> m_lastLaunched;
-    LauncherLayout m_launcherLayout = LauncherLayout::full;
-    bool m_showsAllWorkspaces = false;
     std::optional<RunProgress> m_runProgress;
-    QSet<QUuid> m_unverifiedOpen;
-    QSizeF m_panelSize{0, 0};
-    int m_focusRequest = 0;
     QHash<QUuid, RunProgress> m_lastRuns;
-    std::optional<QUuid> m_editingWorkspaceID;
-    SettingsTab m_settingsTab = SettingsTab::workspaces;
     std::optional<ImportReport> m_importReport;
     bool m_showsWelcome = false;
     std::optional<PortConflict> m_portConflict;
-    QHash<QString, bool> m_webPorts;
     std::optional<Workspace> m_pendingClose;
 
     // File sync.
@@ -751,14 +745,12 @@ private:
     QList<QDateTime> m_recentAdds;
 
     // ---- In the background ----
-    struct Detection;
-    void applyDetection(const Detection& detection);
+    void keepingHighlight(const std::function<void()>& change);
     void runBackgroundPass();
 
     void saveLastLaunched();
 
     Clock m_clock;
-    quint64 m_probesStarted = 0;
     std::unique_ptr<ModelTimer> m_lastLaunchedWrite;
     bool m_lastLaunchedUnsaved = false;
     bool m_statusWriting = false;

@@ -86,7 +86,7 @@ void AppModel::forgetLaunchesOfMissingWorkspaces() {
 QJsonObject AppModel::statusEntry(const Workspace& workspace) const {
     return {{QStringLiteral("id"), uuidText(workspace.id)},
             {QStringLiteral("name"), text::trimmed(workspace.name)},
-            {QStringLiteral("items"), QJsonArray::fromStringList(m_openStatus.value(workspace.id))}};
+            {QStringLiteral("items"), QJsonArray::fromStringList(openStatus().value(workspace.id))}};
 }
 
 void AppModel::writeStatusFile(std::function<void()> done) {
@@ -98,7 +98,7 @@ void AppModel::writeStatusFile(std::function<void()> done) {
         // comparing this with its own request time.
         const QJsonObject report{
             {QStringLiteral("generated"), double(QDateTime::currentMSecsSinceEpoch()) / 1000.0},
-            {QStringLiteral("canSeeWindows"), m_canSeeWindows},
+            {QStringLiteral("canSeeWindows"), canSeeWindows()},
             {QStringLiteral("open"), open}};
         // Written beside the GUI thread (the write waits for the disk). A link placed where the
         // report goes is replaced, never written through: its target may be any file of the

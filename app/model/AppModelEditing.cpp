@@ -31,9 +31,9 @@ QList<Workspace> AppModel::visibleWorkspaces() const {
     const QString text = trimmedQuery(m_query);
     if (!text.isEmpty())
         return WorkspaceMatcher::ranked(text, m_workspaces);
-    if (m_launcherLayout == LauncherLayout::full)
+    if (launcherLayout() == LauncherLayout::full)
         return openWorkspaces() + closedWorkspaces();
-    return m_showsAllWorkspaces ? closedWorkspaces() : openWorkspaces();
+    return showsAllWorkspaces() ? closedWorkspaces() : openWorkspaces();
 }
 
 bool AppModel::isLaunchedMoreRecently(const Workspace& a, const Workspace& b) const {
@@ -47,7 +47,7 @@ bool AppModel::isLaunchedMoreRecently(const Workspace& a, const Workspace& b) co
 QList<Workspace> AppModel::openWorkspaces() const {
     QList<Workspace> open;
     for (const Workspace& workspace : m_workspaces)
-        if (m_openStatus.contains(workspace.id))
+        if (openStatus().contains(workspace.id))
             open.append(workspace);
     std::stable_sort(open.begin(), open.end(),
                      [this](const Workspace& a, const Workspace& b) { return isLaunchedMoreRecently(a, b); });
@@ -57,7 +57,7 @@ QList<Workspace> AppModel::openWorkspaces() const {
 QList<Workspace> AppModel::closedWorkspaces() const {
     QList<Workspace> closed;
     for (const Workspace& workspace : m_workspaces)
-        if (!m_openStatus.contains(workspace.id))
+        if (!openStatus().contains(workspace.id))
             closed.append(workspace);
     return closed;
 }
@@ -72,7 +72,7 @@ std::optional<Workspace> AppModel::selectedWorkspace() const {
 }
 
 void AppModel::moveSelection(int step) {
-    if (step > 0 && m_launcherLayout == LauncherLayout::slim && !m_showsAllWorkspaces &&
+    if (step > 0 && launcherLayout() == LauncherLayout::slim && !showsAllWorkspaces() &&
         trimmedQuery(m_query).isEmpty() && m_selectionIndex >= openWorkspaces().size() - 1) {
         // Past the last open workspace the slim list turns to the others.
         setShowsAllWorkspaces(true);
@@ -116,7 +116,7 @@ void AppModel::deleteWorkspace(const QUuid& id) {
     const qsizetype position = indexOfWorkspace(id);
     if (position < 0)
         return;
-    if (m_editingWorkspaceID == id) {
+    if (editingWorkspaceID() == id) {
         // The nearest other row; on a tie the one above.
         std::optional<QUuid> neighbour;
         if (position > 0)

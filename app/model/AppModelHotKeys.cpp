@@ -6,9 +6,9 @@
 namespace tovik {
 
 std::optional<bool> AppModel::launcherPressed() {
-    if (m_showsWelcome && m_isMenuPresented)
+    if (m_showsWelcome && isMenuPresented())
         return std::nullopt;
-    const bool wasShown = m_isMenuPresented;
+    const bool wasShown = isMenuPresented();
     setOpenedFromHotKey(!wasShown);
     setIsMenuPresented(!wasShown);
     return !wasShown;
@@ -23,7 +23,7 @@ void AppModel::workspaceHotKeyPressed(const QUuid& id) {
         confirmPendingClose();
         return;
     }
-    if (!m_openStatus.contains(id)) {
+    if (!openStatus().contains(id)) {
         launchOrAsk(workspace);
         return;
     }

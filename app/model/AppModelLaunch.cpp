@@ -56,12 +56,12 @@ void AppModel::handleEscape() {
         setPortConflict(std::nullopt);
     } else if (m_showsWelcome) {
         dismissWelcome(std::nullopt);
-    } else if (m_showsActions) {
+    } else if (showsActions()) {
         setShowsActions(false);
-    } else if (m_showsRunning || m_showsHistory) {
+    } else if (showsRunning() || showsHistory()) {
         setShowsRunning(false);
         setShowsHistory(false);
-    } else if (!m_query.isEmpty() || m_showsAllWorkspaces) {
+    } else if (!m_query.isEmpty() || showsAllWorkspaces()) {
         setQuery(QString());
         setShowsAllWorkspaces(false);
         setSelectionIndex(0);
@@ -85,7 +85,7 @@ void AppModel::activateSelection() {
 }
 
 void AppModel::activate(const Workspace& workspace) {
-    if (m_openStatus.contains(workspace.id))
+    if (openStatus().contains(workspace.id))
         bringToFront(workspace);
     else
         launchOrAsk(workspace);

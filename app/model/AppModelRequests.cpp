@@ -88,7 +88,7 @@ bool AppModel::actForOthers(OutsideAction action, const Workspace& workspace) {
     // The workspace is shown selected under the question, as a person would find it.
     setQuery(QString());
     qsizetype row = visibleWorkspaces().indexOf(workspace);
-    if (row < 0 && m_launcherLayout == LauncherLayout::slim) {
+    if (row < 0 && launcherLayout() == LauncherLayout::slim) {
         setShowsAllWorkspaces(true);
         row = visibleWorkspaces().indexOf(workspace);
     }

@@ -37,7 +37,7 @@ void AppModel::startBackgroundTracking(platform::SessionEvents* events) {
 
 void AppModel::runBackgroundPass() {
     // While the panel shows, its own loop refreshes; this one only waits for the next minute.
-    if (m_isMenuPresented) {
+    if (isMenuPresented()) {
         m_backgroundTracking->start();
         return;
     }

@@ -426,10 +426,10 @@ private Q_SLOTS:
         QCOMPARE(model->probesStarted(), 2u);
         QVERIFY(probeAt(30.001));
         QCOMPARE(model->probesStarted(), 3u);
-        QCOMPARE(model->webProbeTimes.value(silentKey), clock.now());
+        QCOMPARE(model->statusMonitor()->webProbeTimes.value(silentKey), clock.now());
         QVERIFY(probeAt(100));
         QCOMPARE(model->probesStarted(), 4u);
-        QVERIFY(model->webProbeTimes.value(webKey) < clock.start.addSecs(1));
+        QVERIFY(model->statusMonitor()->webProbeTimes.value(webKey) < clock.start.addSecs(1));
 
         const qint64 port = silent->ports.value(0);
         silent->stop();
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(silent);
         QVERIFY(probeAt(100));
         QCOMPARE(model->probesStarted(), 5u);
-        QVERIFY(model->webProbeTimes.contains(AppModel::probeKey(silent->pid, port)));
+        QVERIFY(model->statusMonitor()->webProbeTimes.contains(AppModel::probeKey(silent->pid, port)));
     }
 
     // The refresh keeps the highlight on its workspace when the open ones move to the top, and
@@ -720,13 +720,13 @@ private Q_SLOTS:
 
         QVERIFY(finish([&](auto done) { model->refreshGitStatusesIfDue(done); }));
         QVERIFY(model->gitStatuses().contains(workspace.id));
-        QCOMPARE(model->lastGitRefresh, clock.now());
+        QCOMPARE(model->statusMonitor()->lastGitRefresh, clock.now());
         clock.offset = 15;
         QVERIFY(finish([&](auto done) { model->refreshGitStatusesIfDue(done); }));
-        QCOMPARE(model->lastGitRefresh, clock.start);
+        QCOMPARE(model->statusMonitor()->lastGitRefresh, clock.start);
         clock.offset = 15.5;
         QVERIFY(finish([&](auto done) { model->refreshGitStatusesIfDue(done); }));
-        QCOMPARE(model->lastGitRefresh, clock.now());
+        QCOMPARE(model->statusMonitor()->lastGitRefresh, clock.now());
     }
 
     // The running view's groups: each listener in the group of the first workspace in file
