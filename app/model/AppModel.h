@@ -5,6 +5,7 @@
 #include "app/model/RunNotifier.h"
 #include "app/model/ShortcutManager.h"
 #include "app/model/TimeTracker.h"
+#include "app/model/WorkspaceFileSync.h"
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/engine/GitStatus.h"
@@ -13,7 +14,6 @@
 #include "core/engine/WorkspaceCloser.h"
 #include "core/engine/WorkspaceLauncher.h"
 #include "core/engine/WorkspaceStatusDetector.h"
-#include "core/model/WorkspaceMerge.h"
 #include "core/model/WorkspaceStore.h"
 #include "core/model/WorkspaceTemplate.h"
 #include "core/tracking/SessionLog.h"
@@ -39,7 +39,6 @@
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
 class QJsonObject;
 
 namespace tovik::platform {
@@ -145,6 +144,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* visibleList READ visibleList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* openList READ openList CONSTANT)
+    // The services the views may be handed themselves.
+    Q_PROPERTY(tovik::WorkspaceFileSync* fileSync READ fileSync CONSTANT)
 
 public:
     enum class SettingsTab { workspaces, general, about };
@@ -162,10 +163,10 @@ public:
     static std::optional<LauncherLayout> launcherLayoutFromRaw(const QString& raw);
 
     // The texts written to lastFailure.
-    static const QString readFailurePrefix;
-    static const QString saveFailurePrefix;
-    static const QString mistakePrefix;
-    static const QString legacyImportFailurePrefix;
+    static inline const QString& readFailurePrefix = WorkspaceFileSync::readFailurePrefix;
+    static inline const QString& saveFailurePrefix = WorkspaceFileSync::saveFailurePrefix;
+    static inline const QString& mistakePrefix = WorkspaceFileSync::mistakePrefix;
+    static inline const QString& legacyImportFailurePrefix = WorkspaceFileSync::legacyImportFailurePrefix;
     static const QString loginItemFailurePrefix;
     // Background work that failed where nothing more particular is said.
     static const QString backgroundFailurePrefix;
@@ -236,8 +237,8 @@ public:
     void setEditingWorkspaceIDText(const QString& text);
     SettingsTab settingsTab() const { return m_settingsTab; }
     void setSettingsTab(SettingsTab tab);
-    const std::optional<ImportReport>& importReport() const { return m_importReport; }
-    QVariant importReportValue() const;
+    const std::optional<ImportReport>& importReport() const { return m_fileSync->importReport(); }
+    QVariant importReportValue() const { return m_fileSync->importReportValue(); }
     bool showsWelcome() const { return m_showsWelcome; }
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
@@ -291,26 +292,15 @@ public:
     void startStatusRefresh();
     bool isStatusRefreshRunning() const { return m_statusRefresh != nullptr; }
 
-    // Keeping workspaces.json and the list in step. Reads and writes after start-up run off the
-    // GUI thread, one at a time; a read or write asked for meanwhile runs after it.
-    bool canSave() const { return m_canSave; }
-    const std::optional<QByteArray>& syncedData() const { return m_syncedData; }
-    // Whether a read or write of the file is under way or waiting.
-    bool isFileSyncBusy() const { return m_fileBusy || m_reloadWaiting || m_saveWaiting; }
-    // Reads the file now, on this thread (start-up and the Settings button).
-    void loadWorkspaces();
+    // Keeping workspaces.json and the list in step, by the file sync.
+    WorkspaceFileSync* fileSync() const { return m_fileSync; }
+    bool canSave() const { return m_fileSync->canSave(); }
+    const std::optional<QByteArray>& syncedData() const { return m_fileSync->syncedData(); }
+    bool isFileSyncBusy() const { return m_fileSync->isFileSyncBusy(); }
+    void loadWorkspaces() { m_fileSync->loadWorkspaces(); }
     void checkFirstRun(bool fileExisted);
-    // Writes the list, merging first what someone else wrote to the file since it was last read.
-    void save();
-    // save() on this thread, for start-up and quitting: nothing else may run first.
-    void saveNow();
-    void startWatching();
-    void watchFile();
-    void scheduleReload();
-    void reloadFromDisk();
-    void importLegacyProjects();
-    // The texts of a merge that kept both sides of a clash.
-    static QString clashText(const WorkspaceMerge::Clash& clash);
+    void save() { m_fileSync->save(); }
+    void importLegacyProjects() { m_fileSync->importLegacyProjects(); }
     // launchAtLogin: none leaves the login item as it is.
     void dismissWelcome(std::optional<bool> launchAtLogin = std::nullopt);
     Q_INVOKABLE void dismissWelcomeChoosing(bool launchAtLogin) { dismissWelcome(launchAtLogin); }
@@ -631,8 +621,6 @@ Q_SIGNALS:
     void loginItemChanged();
 
 private:
-    void setImportReport(const std::optional<ImportReport>& report);
-    void deliverAutosave();
     void refreshLists();
 
     std::shared_ptr<WorkspaceStore> m_store;
@@ -640,6 +628,7 @@ private:
     AppModelServices m_services;
     TimeTracker* m_tracker = nullptr;
     ShortcutManager* m_shortcuts = nullptr;
+    WorkspaceFileSync* m_fileSync = nullptr;
     PortScanner m_portScanner;
     WorkspaceCloser m_closer;
     WorkspaceStatusDetector m_statusDetector;
@@ -672,44 +661,10 @@ private:
     QHash<QUuid, RunProgress> m_lastRuns;
     std::optional<QUuid> m_editingWorkspaceID;
     SettingsTab m_settingsTab = SettingsTab::workspaces;
-    std::optional<ImportReport> m_importReport;
     bool m_showsWelcome = false;
     std::optional<PortConflict> m_portConflict;
     QHash<QString, bool> m_webPorts;
     std::optional<Workspace> m_pendingClose;
-
-    // File sync.
-    struct FileRead;
-    struct FileWrite;
-    static FileRead readFile(const WorkspaceStore& store, const std::optional<QByteArray>& synced);
-    static FileRead decodeFile(QByteArray bytes);
-    static FileWrite writeFile(const WorkspaceStore& store, const QList<Workspace>& list,
-                               const std::optional<QByteArray>& expected);
-    void startFileJob();
-    void applyRead(const FileRead& read);
-    void applyWrite(const FileWrite& write, const QList<Workspace>& written);
-    void mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
-                       const QList<Workspace>& onDisk);
-    void enterUnreadableState(const QString& failure);
-
-    bool m_canSave = true;
-    std::optional<QByteArray> m_syncedData;
-    // The list the file held at m_syncedData: where the two sides start from when the file
-    // changes while the list here has changes of its own. None while the file was never read.
-    std::optional<QList<Workspace>> m_syncedList;
-    bool m_fileBusy = false;
-    bool m_reloadWaiting = false;
-    bool m_saveWaiting = false;
-    // Set while saveNow() runs: the saves a merge asks for are its next round, not a job.
-    bool m_savingInline = false;
-    // Armed by start-up so the list it loads is not saved back.
-    bool m_autosaveArmed = false;
-    std::unique_ptr<ModelTimer> m_autosave;
-    // The list a reload just put in place: a delivery of exactly that list has nothing to save.
-    std::optional<QList<Workspace>> m_skipsAutosaveOf;
-    std::unique_ptr<ModelTimer> m_pendingReload;
-    QFileSystemWatcher* m_folderWatch = nullptr;
-    QFileSystemWatcher* m_fileWatch = nullptr;
 
     // The workspaces with a step whose place was missing at the last look.
     QSet<QUuid> m_missingPaths;
