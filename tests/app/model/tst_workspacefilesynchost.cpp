@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("written");
 
         // Spacing the store does not write, so any rewrite shows.
-        const QByteArray handWritten = R"([ { "name" : "Site", "id" : "E621E1F8-C36C-495A-93FC-0C247A3E6E5F" } ])";
+        const QByteArray handWritten =
+            R"([ { "name" : "Site", "id" : "E621E1F8-C36C-495A-93FC-0C247A3E6E5F" } ])";
         QTest::newRow("change waiting for its autosave") << handWritten << true << true;
         QTest::newRow("nothing changed") << handWritten << false << false;
         QTest::newRow("change while the file has a mistake") << QByteArray("[{") << true << false;
