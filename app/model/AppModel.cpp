@@ -8,7 +8,6 @@
 #include "core/model/WorkspaceQueries.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 
 namespace tovik {
 
@@ -25,12 +24,6 @@ bool assign(T& member, const T& value) {
 
 } // namespace
 
-const QString AppModel::readFailurePrefix = QStringLiteral("Couldn't read workspaces.json: ");
-const QString AppModel::saveFailurePrefix = QStringLiteral("Couldn't save: ");
-const QString AppModel::mistakePrefix =
-    QStringLiteral("workspaces.json has a mistake, so Tovik kept your projects as they were and won't save "
-                   "until it's fixed. ");
-const QString AppModel::legacyImportFailurePrefix = QStringLiteral("Couldn't import your Tovik 1 projects: ");
 const QString AppModel::loginItemFailurePrefix = QStringLiteral("Couldn't change the login item: ");
 const QString AppModel::backgroundFailurePrefix =
     QStringLiteral("Couldn't finish a task in the background: ");
@@ -104,17 +97,22 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     connect(m_status, &StatusMonitor::listeningProcessesChanged, this, &AppModel::listeningProcessesChanged);
     connect(m_status, &StatusMonitor::unverifiedOpenChanged, this, &AppModel::unverifiedOpenChanged);
     connect(m_status, &StatusMonitor::webPortsChanged, this, &AppModel::webPortsChanged);
-    m_autosave = timers().singleShot(std::chrono::milliseconds(400), [this] { deliverAutosave(); });
+    m_fileSync = new WorkspaceFileSync(
+        m_store, JobRunner::current(), timers(),
+        {[this] { return m_workspaces; }, [this](const QList<Workspace>& list) { setWorkspaces(list); },
+         [this] { return m_lastFailure; }, [this](const QString& failure) { setLastFailure(failure); },
+         [this] {
+             registerWorkspaceHotKeys();
+             if (m_services.afterAutosave)
+                 m_services.afterAutosave(*this);
+         }},
+        this);
+    connect(m_fileSync, &WorkspaceFileSync::importReportChanged, this, &AppModel::importReportChanged);
     m_lastLaunchedWrite =
         timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {
             if (m_lastLaunchedUnsaved)
                 saveLastLaunched();
         });
-    m_pendingReload = timers().singleShot(std::chrono::milliseconds(300), [this] {
-        if (!m_fileWatch || m_fileWatch->files().isEmpty())
-            watchFile();
-        reloadFromDisk();
-    });
 
     const auto entries = [](const AppModel* model, const QList<Workspace>& list) {
         QList<WorkspaceListModel::Entry> rows;
@@ -144,16 +142,16 @@ void AppModel::startUp() {
     m_tracker->recover();
     // Noted before anything can write the file: the first-run check needs to know.
     const bool fileExisted = QFileInfo::exists(m_store->fileURL().localPath());
-    loadWorkspaces();
-    if (m_canSave) {
+    m_fileSync->loadWorkspaces();
+    if (m_fileSync->canSave()) {
         forgetLaunchesOfMissingWorkspaces();
         forgetMarksOfMissingWorkspaces();
     }
     checkFirstRun(fileExisted);
-    m_autosaveArmed = true;
+    m_fileSync->armAutosave();
     if (m_services.observeToolNotices)
         m_services.observeToolNotices(*this);
-    startWatching();
+    m_fileSync->startWatching();
 }
 
 void AppModel::refreshLists() {
@@ -172,8 +170,7 @@ qsizetype AppModel::indexOfWorkspace(const QUuid& id) const {
 void AppModel::setWorkspaces(const QList<Workspace>& workspaces) {
     if (!assign(m_workspaces, workspaces))
         return;
-    if (m_autosaveArmed)
-        m_autosave->start();
+    m_fileSync->scheduleAutosave();
     refreshLists();
     checkMissingPaths();
     Q_EMIT workspacesChanged();
@@ -261,15 +258,6 @@ void AppModel::setRunProgress(const std::optional<RunProgress>& progress) {
 void AppModel::setLastRuns(const QHash<QUuid, RunProgress>& runs) {
     if (assign(m_lastRuns, runs))
         Q_EMIT lastRunsChanged();
-}
-
-QVariant AppModel::importReportValue() const {
-    return m_importReport ? QVariant::fromValue(*m_importReport) : QVariant();
-}
-
-void AppModel::setImportReport(const std::optional<ImportReport>& report) {
-    if (assign(m_importReport, report))
-        Q_EMIT importReportChanged();
 }
 
 void AppModel::setShowsWelcome(bool shows) {

@@ -7,6 +7,7 @@
 #include "app/model/ShortcutManager.h"
 #include "app/model/StatusMonitor.h"
 #include "app/model/TimeTracker.h"
+#include "app/model/WorkspaceFileSync.h"
 #include "app/model/WorkspaceListModel.h"
 
 #include "core/engine/GitStatus.h"
@@ -15,7 +16,6 @@
 #include "core/engine/WorkspaceCloser.h"
 #include "core/engine/WorkspaceLauncher.h"
 #include "core/engine/WorkspaceStatusDetector.h"
-#include "core/model/WorkspaceMerge.h"
 #include "core/model/WorkspaceStore.h"
 #include "core/model/WorkspaceTemplate.h"
 #include "core/tracking/SessionLog.h"
@@ -41,7 +41,6 @@
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
 class QJsonObject;
 
 namespace tovik::platform {
@@ -151,6 +150,7 @@ class AppModel final : public QObject {
     // The services that keep parts of the state above, for views handed one of them alone.
     Q_PROPERTY(tovik::StatusMonitor* statusMonitor READ statusMonitor CONSTANT)
     Q_PROPERTY(tovik::LauncherViewState* viewState READ viewState CONSTANT)
+    Q_PROPERTY(tovik::WorkspaceFileSync* fileSync READ fileSync CONSTANT)
 
 public:
     using SettingsTab = LauncherViewState::SettingsTab;
@@ -168,10 +168,10 @@ public:
     }
 
     // The texts written to lastFailure.
-    static const QString readFailurePrefix;
-    static const QString saveFailurePrefix;
-    static const QString mistakePrefix;
-    static const QString legacyImportFailurePrefix;
+    static inline const QString& readFailurePrefix = WorkspaceFileSync::readFailurePrefix;
+    static inline const QString& saveFailurePrefix = WorkspaceFileSync::saveFailurePrefix;
+    static inline const QString& mistakePrefix = WorkspaceFileSync::mistakePrefix;
+    static inline const QString& legacyImportFailurePrefix = WorkspaceFileSync::legacyImportFailurePrefix;
     static const QString loginItemFailurePrefix;
     // Background work that failed where nothing more particular is said.
     static const QString backgroundFailurePrefix;
@@ -244,8 +244,8 @@ public:
     void setEditingWorkspaceIDText(const QString& text) { m_view->setEditingWorkspaceIDText(text); }
     SettingsTab settingsTab() const { return m_view->settingsTab(); }
     void setSettingsTab(SettingsTab tab) { m_view->setSettingsTab(tab); }
-    const std::optional<ImportReport>& importReport() const { return m_importReport; }
-    QVariant importReportValue() const;
+    const std::optional<ImportReport>& importReport() const { return m_fileSync->importReport(); }
+    QVariant importReportValue() const { return m_fileSync->importReportValue(); }
     bool showsWelcome() const { return m_showsWelcome; }
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
@@ -299,26 +299,15 @@ public:
     void startStatusRefresh() { m_status->startStatusRefresh(); }
     bool isStatusRefreshRunning() const { return m_status->isStatusRefreshRunning(); }
 
-    // Keeping workspaces.json and the list in step. Reads and writes after start-up run off the
-    // GUI thread, one at a time; a read or write asked for meanwhile runs after it.
-    bool canSave() const { return m_canSave; }
-    const std::optional<QByteArray>& syncedData() const { return m_syncedData; }
-    // Whether a read or write of the file is under way or waiting.
-    bool isFileSyncBusy() const { return m_fileBusy || m_reloadWaiting || m_saveWaiting; }
-    // Reads the file now, on this thread (start-up and the Settings button).
-    void loadWorkspaces();
+    // Keeping workspaces.json and the list in step, by the file sync.
+    WorkspaceFileSync* fileSync() const { return m_fileSync; }
+    bool canSave() const { return m_fileSync->canSave(); }
+    const std::optional<QByteArray>& syncedData() const { return m_fileSync->syncedData(); }
+    bool isFileSyncBusy() const { return m_fileSync->isFileSyncBusy(); }
+    void loadWorkspaces() { m_fileSync->loadWorkspaces(); }
     void checkFirstRun(bool fileExisted);
-    // Writes the list, merging first what someone else wrote to the file since it was last read.
-    void save();
-    // save() on this thread, for start-up and quitting: nothing else may run first.
-    void saveNow();
-    void startWatching();
-    void watchFile();
-    void scheduleReload();
-    void reloadFromDisk();
-    void importLegacyProjects();
-    // The texts of a merge that kept both sides of a clash.
-    static QString clashText(const WorkspaceMerge::Clash& clash);
+    void save() { m_fileSync->save(); }
+    void importLegacyProjects() { m_fileSync->importLegacyProjects(); }
     // launchAtLogin: none leaves the login item as it is.
     void dismissWelcome(std::optional<bool> launchAtLogin = std::nullopt);
     Q_INVOKABLE void dismissWelcomeChoosing(bool launchAtLogin) { dismissWelcome(launchAtLogin); }
@@ -642,8 +631,6 @@ Q_SIGNALS:
     void loginItemChanged();
 
 private:
-    void setImportReport(const std::optional<ImportReport>& report);
-    void deliverAutosave();
     void refreshLists();
     // The panel shows (its loop starts again) or hides (its panes and questions are reset).
     void menuPresented(bool presented);
@@ -655,6 +642,7 @@ private:
     ShortcutManager* m_shortcuts = nullptr;
     StatusMonitor* m_status = nullptr;
     LauncherViewState* m_view = nullptr;
+    WorkspaceFileSync* m_fileSync = nullptr;
     PortScanner m_portScanner;
     WorkspaceCloser m_closer;
     WorkspaceStatusDetector m_statusDetector;
@@ -669,43 +657,9 @@ private:
     QHash<QString, double> m_lastLaunched;
     std::optional<RunProgress> m_runProgress;
     QHash<QUuid, RunProgress> m_lastRuns;
-    std::optional<ImportReport> m_importReport;
     bool m_showsWelcome = false;
     std::optional<PortConflict> m_portConflict;
     std::optional<Workspace> m_pendingClose;
-
-    // File sync.
-    struct FileRead;
-    struct FileWrite;
-    static FileRead readFile(const WorkspaceStore& store, const std::optional<QByteArray>& synced);
-    static FileRead decodeFile(QByteArray bytes);
-    static FileWrite writeFile(const WorkspaceStore& store, const QList<Workspace>& list,
-                               const std::optional<QByteArray>& expected);
-    void startFileJob();
-    void applyRead(const FileRead& read);
-    void applyWrite(const FileWrite& write, const QList<Workspace>& written);
-    void mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
-                       const QList<Workspace>& onDisk);
-    void enterUnreadableState(const QString& failure);
-
-    bool m_canSave = true;
-    std::optional<QByteArray> m_syncedData;
-    // The list the file held at m_syncedData: where the two sides start from when the file
-    // changes while the list here has changes of its own. None while the file was never read.
-    std::optional<QList<Workspace>> m_syncedList;
-    bool m_fileBusy = false;
-    bool m_reloadWaiting = false;
-    bool m_saveWaiting = false;
-    // Set while saveNow() runs: the saves a merge asks for are its next round, not a job.
-    bool m_savingInline = false;
-    // Armed by start-up so the list it loads is not saved back.
-    bool m_autosaveArmed = false;
-    std::unique_ptr<ModelTimer> m_autosave;
-    // The list a reload just put in place: a delivery of exactly that list has nothing to save.
-    std::optional<QList<Workspace>> m_skipsAutosaveOf;
-    std::unique_ptr<ModelTimer> m_pendingReload;
-    QFileSystemWatcher* m_folderWatch = nullptr;
-    QFileSystemWatcher* m_fileWatch = nullptr;
 
     // The workspaces with a step whose place was missing at the last look.
     QSet<QUuid> m_missingPaths;

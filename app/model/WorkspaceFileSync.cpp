@@ -1,9 +1,7 @@
-// Keeping workspaces.json and the model's list in step in both directions.
+// Keeping workspaces.json and the application's list in step in both directions.
 
-#include "app/model/AppModel.h"
+#include "app/model/WorkspaceFileSync.h"
 
-#include "app/model/BackgroundJob.h"
-#include "app/model/UserDefaults.h"
 #include "core/common/Json.h"
 #include "core/common/Logging.h"
 #include "core/common/Text.h"
@@ -21,8 +19,16 @@
 
 namespace tovik {
 
+const QString WorkspaceFileSync::readFailurePrefix = QStringLiteral("Couldn't read workspaces.json: ");
+const QString WorkspaceFileSync::saveFailurePrefix = QStringLiteral("Couldn't save: ");
+const QString WorkspaceFileSync::mistakePrefix =
+    QStringLiteral("workspaces.json has a mistake, so Tovik kept your projects as they were and won't save "
+                   "until it's fixed. ");
+const QString WorkspaceFileSync::legacyImportFailurePrefix =
+    QStringLiteral("Couldn't import your Tovik 1 projects: ");
+
 // What a read of workspaces.json found.
-struct AppModel::FileRead {
+struct WorkspaceFileSync::FileRead {
     enum class State { missing, unreadable, unchanged, undecodable, decoded };
     State state = State::missing;
     QByteArray bytes;
@@ -33,7 +39,7 @@ struct AppModel::FileRead {
 };
 
 // What a write of workspaces.json came to.
-struct AppModel::FileWrite {
+struct WorkspaceFileSync::FileWrite {
     // The file held what this side had not seen (someone's edit, or something unreadable):
     // nothing was written, and what was found is taken in as a read first.
     std::optional<FileRead> found;
@@ -44,7 +50,7 @@ struct AppModel::FileWrite {
     std::optional<FileRead> replaced;
 };
 
-AppModel::FileRead AppModel::decodeFile(QByteArray bytes) {
+WorkspaceFileSync::FileRead WorkspaceFileSync::decodeFile(QByteArray bytes) {
     FileRead read;
     read.bytes = std::move(bytes);
     try {
@@ -58,7 +64,8 @@ AppModel::FileRead AppModel::decodeFile(QByteArray bytes) {
     return read;
 }
 
-AppModel::FileRead AppModel::readFile(const WorkspaceStore& store, const std::optional<QByteArray>& synced) {
+WorkspaceFileSync::FileRead WorkspaceFileSync::readFile(const WorkspaceStore& store,
+                                                        const std::optional<QByteArray>& synced) {
     std::optional<QByteArray> bytes;
     try {
         bytes = store.readData();
@@ -82,8 +89,9 @@ AppModel::FileRead AppModel::readFile(const WorkspaceStore& store, const std::op
     return decodeFile(std::move(*bytes));
 }
 
-AppModel::FileWrite AppModel::writeFile(const WorkspaceStore& store, const QList<Workspace>& list,
-                                        const std::optional<QByteArray>& expected) {
+WorkspaceFileSync::FileWrite WorkspaceFileSync::writeFile(const WorkspaceStore& store,
+                                                          const QList<Workspace>& list,
+                                                          const std::optional<QByteArray>& expected) {
     FileWrite write;
     // Someone else wrote the file since it was last read or written here: writing now would
     // throw their edit away unseen, so it is taken in first. A file that went away is written
@@ -122,7 +130,31 @@ AppModel::FileWrite AppModel::writeFile(const WorkspaceStore& store, const QList
     return write;
 }
 
-void AppModel::loadWorkspaces() {
+WorkspaceFileSync::WorkspaceFileSync(std::shared_ptr<WorkspaceStore> store, JobRunner& jobs,
+                                     TimerSource& timers, Host host, QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_jobs(jobs), m_host(std::move(host)) {
+    m_autosave = timers.singleShot(std::chrono::milliseconds(400), [this] { deliverAutosave(); });
+    m_pendingReload = timers.singleShot(std::chrono::milliseconds(300), [this] {
+        if (!m_fileWatch || m_fileWatch->files().isEmpty())
+            watchFile();
+        reloadFromDisk();
+    });
+}
+
+WorkspaceFileSync::~WorkspaceFileSync() = default;
+
+QVariant WorkspaceFileSync::importReportValue() const {
+    return m_importReport ? QVariant::fromValue(*m_importReport) : QVariant();
+}
+
+void WorkspaceFileSync::setImportReport(const std::optional<ImportReport>& report) {
+    if (m_importReport == report)
+        return;
+    m_importReport = report;
+    Q_EMIT importReportChanged();
+}
+
+void WorkspaceFileSync::loadWorkspaces() {
     QList<Workspace> loaded;
     std::optional<QByteArray> bytes;
     try {
@@ -133,23 +165,32 @@ void AppModel::loadWorkspaces() {
             loaded = coding::decodeWorkspaces(json::parse(*bytes));
     } catch (const std::exception& error) {
         m_canSave = false;
-        setWorkspaces({});
+        m_host.setWorkspaces({});
         // The prefix names the file already; a file error's own sentence would name it again.
         const auto* file = dynamic_cast<const FileError*>(&error);
-        setLastFailure(readFailurePrefix + (file ? file->reason() : WorkspaceStore::describe(error)));
+        m_host.setFailure(readFailurePrefix + (file ? file->reason() : WorkspaceStore::describe(error)));
         return;
     }
-    setWorkspaces(loaded);
+    m_host.setWorkspaces(loaded);
     m_canSave = true;
     m_syncedData = bytes;
     m_syncedList = loaded;
     if (m_syncedData && WorkspaceStore::needsIDs(*m_syncedData))
         save();
-    if (m_workspaces.isEmpty() && !WorkspaceStore::overrideDirectory())
+    if (m_host.workspaces().isEmpty() && !WorkspaceStore::overrideDirectory())
         importLegacyProjects();
 }
 
-void AppModel::save() {
+void WorkspaceFileSync::armAutosave() {
+    m_autosaveArmed = true;
+}
+
+void WorkspaceFileSync::scheduleAutosave() {
+    if (m_autosaveArmed)
+        m_autosave->start();
+}
+
+void WorkspaceFileSync::save() {
     if (!m_canSave)
         return;
     // Start-up's writes (the ids, the Tovik 1 import) are on disk before start-up ends.
@@ -163,62 +204,63 @@ void AppModel::save() {
     startFileJob();
 }
 
-void AppModel::saveNow() {
+void WorkspaceFileSync::saveNow() {
     if (m_savingInline)
         return;
     m_savingInline = true;
     m_saveWaiting = false;
     // Someone's edit found on the way is merged, and the merge written in the next round.
     for (int round = 0; round < 3 && m_canSave; ++round) {
-        const QList<Workspace> list = m_workspaces;
+        const QList<Workspace> list = m_host.workspaces();
         const FileWrite write = writeFile(*m_store, list, m_syncedData);
         applyWrite(write, list);
-        if (!write.failure.isEmpty() || (!write.found && !write.replaced) || m_syncedList == m_workspaces)
+        if (!write.failure.isEmpty() || (!write.found && !write.replaced) ||
+            m_syncedList == m_host.workspaces())
             break;
     }
     m_savingInline = false;
 }
 
-void AppModel::startFileJob() {
+void WorkspaceFileSync::startFileJob() {
     if (m_fileBusy)
         return;
     // A reload goes first: a save then starts from what the file holds.
     if (m_reloadWaiting) {
         m_reloadWaiting = false;
         m_fileBusy = true;
-        BackgroundJob::compute<FileRead>(
-            this, [store = m_store, synced = m_syncedData] { return readFile(*store, synced); },
-            [this](const FileRead& read) {
+        m_jobs.spawn(this, [this, store = m_store, synced = m_syncedData](const JobRunner::Post& post) {
+            post([this, read = readFile(*store, synced)] {
                 m_fileBusy = false;
                 applyRead(read);
                 startFileJob();
             });
+        });
         return;
     }
     if (m_saveWaiting && m_canSave) {
         m_saveWaiting = false;
         m_fileBusy = true;
-        const QList<Workspace> list = m_workspaces;
-        BackgroundJob::compute<FileWrite>(
-            this,
-            [store = m_store, list, expected = m_syncedData] { return writeFile(*store, list, expected); },
-            [this, list](const FileWrite& write) {
-                m_fileBusy = false;
-                applyWrite(write, list);
-                startFileJob();
-            });
+        const QList<Workspace> list = m_host.workspaces();
+        m_jobs.spawn(this,
+                     [this, store = m_store, list, expected = m_syncedData](const JobRunner::Post& post) {
+                         post([this, list, write = writeFile(*store, list, expected)] {
+                             m_fileBusy = false;
+                             applyWrite(write, list);
+                             startFileJob();
+                         });
+                     });
         return;
     }
     m_saveWaiting = false;
 }
 
-void AppModel::applyWrite(const FileWrite& write, const QList<Workspace>& written) {
+void WorkspaceFileSync::applyWrite(const FileWrite& write, const QList<Workspace>& written) {
     if (write.found) {
         applyRead(*write.found);
         return;
     }
     if (!write.failure.isEmpty()) {
-        setLastFailure(saveFailurePrefix + write.failure);
+        m_host.setFailure(saveFailurePrefix + write.failure);
         return;
     }
     const std::optional<QList<Workspace>> base = m_syncedList;
@@ -230,7 +272,7 @@ void AppModel::applyWrite(const FileWrite& write, const QList<Workspace>& writte
         mergeFromFile(base, write.replaced->workspaces, written);
 }
 
-void AppModel::applyRead(const FileRead& read) {
+void WorkspaceFileSync::applyRead(const FileRead& read) {
     switch (read.state) {
     case FileRead::State::missing:
     case FileRead::State::unchanged:
@@ -250,8 +292,8 @@ void AppModel::applyRead(const FileRead& read) {
     }
     m_syncedData = read.bytes;
     m_canSave = true;
-    if (m_lastFailure.startsWith(QLatin1String("workspaces.json has a mistake")))
-        clearLastFailure();
+    if (m_host.failure().startsWith(QLatin1String("workspaces.json has a mistake")))
+        m_host.setFailure(QString());
     const std::optional<QList<Workspace>> base = m_syncedList;
     m_syncedList = read.workspaces;
     mergeFromFile(base, read.workspaces, read.workspaces);
@@ -259,20 +301,21 @@ void AppModel::applyRead(const FileRead& read) {
         save();
 }
 
-void AppModel::enterUnreadableState(const QString& failure) {
+void WorkspaceFileSync::enterUnreadableState(const QString& failure) {
     m_canSave = false;
-    setLastFailure(failure);
+    m_host.setFailure(failure);
 }
 
-void AppModel::mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
-                             const QList<Workspace>& onDisk) {
-    const WorkspaceMerge::Result merged = WorkspaceMerge::merge(base, m_workspaces, theirs);
-    if (merged.workspaces != m_workspaces) {
+void WorkspaceFileSync::mergeFromFile(const std::optional<QList<Workspace>>& base,
+                                      const QList<Workspace>& theirs, const QList<Workspace>& onDisk) {
+    const QList<Workspace> mine = m_host.workspaces();
+    const WorkspaceMerge::Result merged = WorkspaceMerge::merge(base, mine, theirs);
+    if (merged.workspaces != mine) {
         // A list the file holds as it is has nothing to save; one with changes of this side
         // in it is saved by the autosave its assignment starts.
         if (merged.workspaces == onDisk)
             m_skipsAutosaveOf = merged.workspaces;
-        setWorkspaces(merged.workspaces);
+        m_host.setWorkspaces(merged.workspaces);
     } else if (merged.workspaces != onDisk) {
         save();
     }
@@ -280,11 +323,11 @@ void AppModel::mergeFromFile(const std::optional<QList<Workspace>>& base, const 
         QStringList texts;
         for (const WorkspaceMerge::Clash& clash : merged.clashes)
             texts.append(clashText(clash));
-        setLastFailure(texts.join(QLatin1Char(' ')));
+        m_host.setFailure(texts.join(QLatin1Char(' ')));
     }
 }
 
-QString AppModel::clashText(const WorkspaceMerge::Clash& clash) {
+QString WorkspaceFileSync::clashText(const WorkspaceMerge::Clash& clash) {
     const QString name = text::trimmed(clash.name);
     switch (clash.kind) {
     case WorkspaceMerge::Clash::Kind::bothChanged:
@@ -304,17 +347,15 @@ QString AppModel::clashText(const WorkspaceMerge::Clash& clash) {
     return {};
 }
 
-void AppModel::deliverAutosave() {
-    const bool reloadedListOnly = m_skipsAutosaveOf && *m_skipsAutosaveOf == m_workspaces;
+void WorkspaceFileSync::deliverAutosave() {
+    const bool reloadedListOnly = m_skipsAutosaveOf && *m_skipsAutosaveOf == m_host.workspaces();
     m_skipsAutosaveOf.reset();
     if (!reloadedListOnly)
         save();
-    registerWorkspaceHotKeys();
-    if (m_services.afterAutosave)
-        m_services.afterAutosave(*this);
+    m_host.autosaved();
 }
 
-void AppModel::startWatching() {
+void WorkspaceFileSync::startWatching() {
     const QString folder = QFileInfo(m_store->fileURL().localPath()).absolutePath();
     try {
         makeFolders(folder, privateData.newFolderMode);
@@ -344,10 +385,10 @@ void AppModel::startWatching() {
     watchFile();
 }
 
-void AppModel::watchFile() {
+void WorkspaceFileSync::watchFile() {
     if (!m_fileWatch) {
         m_fileWatch = new QFileSystemWatcher(this);
-        connect(m_fileWatch, &QFileSystemWatcher::fileChanged, this, &AppModel::scheduleReload);
+        connect(m_fileWatch, &QFileSystemWatcher::fileChanged, this, &WorkspaceFileSync::scheduleReload);
     }
     if (const QStringList files = m_fileWatch->files(); !files.isEmpty())
         m_fileWatch->removePaths(files);
@@ -356,24 +397,25 @@ void AppModel::watchFile() {
         m_fileWatch->addPath(path);
 }
 
-void AppModel::scheduleReload() {
+void WorkspaceFileSync::scheduleReload() {
     m_pendingReload->start();
 }
 
-void AppModel::reloadFromDisk() {
+void WorkspaceFileSync::reloadFromDisk() {
     m_reloadWaiting = true;
     startFileJob();
 }
 
-void AppModel::importLegacyProjects() {
+void WorkspaceFileSync::importLegacyProjects() {
     QSet<QString> present;
-    for (const Workspace& workspace : m_workspaces)
+    const QList<Workspace> workspaces = m_host.workspaces();
+    for (const Workspace& workspace : workspaces)
         present.insert(workspace.name.toLower());
     QList<Workspace> imported;
     try {
         imported = LegacyImporter::importWorkspaces(LegacyImporter::Sources::locate());
     } catch (const std::exception& error) {
-        setLastFailure(legacyImportFailurePrefix + WorkspaceStore::describe(error));
+        m_host.setFailure(legacyImportFailurePrefix + WorkspaceStore::describe(error));
         return;
     }
     QList<Workspace> added;
@@ -390,44 +432,8 @@ void AppModel::importLegacyProjects() {
     setImportReport(report);
     if (added.isEmpty())
         return;
-    setWorkspaces(m_workspaces + added);
+    m_host.setWorkspaces(m_host.workspaces() + added);
     save();
-}
-
-void AppModel::checkFirstRun(bool fileExisted) {
-    if (WorkspaceStore::overrideDirectory()) {
-        // A data folder of its own (tests, agents): the welcome follows the file alone.
-        setShowsWelcome(!fileExisted);
-        return;
-    }
-    if (UserDefaults::readBool(UserDefaults::value(UserDefaults::hasSeenWelcomeKey)))
-        return;
-    if (fileExisted)
-        UserDefaults::setValue(UserDefaults::hasSeenWelcomeKey, true);
-    else
-        setShowsWelcome(true);
-}
-
-void AppModel::dismissWelcome(std::optional<bool> launchAtLogin) {
-    setShowsWelcome(false);
-    if (!WorkspaceStore::overrideDirectory())
-        UserDefaults::setValue(UserDefaults::hasSeenWelcomeKey, true);
-    if (launchAtLogin && *launchAtLogin != isLaunchAtLoginEnabled())
-        setLaunchAtLogin(*launchAtLogin);
-}
-
-bool AppModel::isLaunchAtLoginEnabled() const {
-    return m_services.isLaunchAtLoginEnabled && m_services.isLaunchAtLoginEnabled();
-}
-
-void AppModel::setLaunchAtLogin(bool enabled) {
-    if (!m_services.setLaunchAtLoginEnabled)
-        return;
-    if (const std::optional<QString> failure = m_services.setLaunchAtLoginEnabled(enabled)) {
-        setLastFailure(loginItemFailurePrefix + *failure);
-        return;
-    }
-    Q_EMIT loginItemChanged();
 }
 
 } // namespace tovik
