@@ -318,10 +318,6 @@ RunCoordinator::LayoutRestore RunCoordinator::restoreWindowLayout(const Workspac
     return LayoutRestore::restoring;
 }
 
-void RunCoordinator::refreshStatusThen(std::function<void()> then) {
-    m_host.refreshStatus(std::move(then));
-}
-
 void RunCoordinator::close(const Workspace& workspace) {
     m_host.confirm(workspace.id);
     m_host.setFailure(QString());
@@ -333,7 +329,7 @@ void RunCoordinator::close(const Workspace& workspace) {
             m_launchedThisSession.remove(workspace.id);
             // The notification and the banner come after the refresh, so the list already shows
             // the workspace closed when the person reads them.
-            refreshStatusThen([this, workspace, outcomes] {
+            m_host.refreshStatus([this, workspace, outcomes] {
                 notifier().notifyClose(workspace, outcomes);
                 reportFailures(outcomes);
             });
@@ -345,7 +341,7 @@ void RunCoordinator::switchTo(const Workspace& workspace) {
     m_host.confirm(workspace.id);
     m_host.presentPanel(false);
     m_host.setFailure(QString());
-    refreshStatusThen([this, workspace] {
+    m_host.refreshStatus([this, workspace] {
         QList<Workspace> others = m_host.openWorkspaces();
         others.removeIf([&workspace](const Workspace& open) { return open.id == workspace.id; });
         closeInTurn(others, {}, [this, workspace](const QList<StepOutcome>& outcomes) {

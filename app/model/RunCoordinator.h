@@ -138,7 +138,6 @@ private:
     void finishRun(quint64 run, const Workspace& workspace, const QList<StepOutcome>& outcomes);
     void closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcomes,
                      std::function<void(QList<StepOutcome>)> then);
-    void refreshStatusThen(std::function<void()> then);
     template <typename Result>
     void compute(std::function<Result()> work, std::function<void(Result)> done, JobRunner::Failed failed,
                  JobRunner::Lane lane);
