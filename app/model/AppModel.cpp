@@ -108,6 +108,45 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
          }},
         this);
     connect(m_fileSync, &WorkspaceFileSync::importReportChanged, this, &AppModel::importReportChanged);
+    RunCoordinator::Host runHost;
+    runHost.workspaces = [this] { return m_workspaces; };
+    runHost.openWorkspaces = [this] { return openWorkspaces(); };
+    runHost.confirm = [this](const QUuid& id) { confirmWorkspace(id); };
+    runHost.presentPanel = [this](bool presented) { setIsMenuPresented(presented); };
+    runHost.clearSearch = [this] {
+        setQuery(QString());
+        setSelectionIndex(0);
+    };
+    runHost.showPortQuestion = [this] {
+        setShowsRunning(false);
+        setShowsHistory(false);
+        setIsMenuPresented(true);
+    };
+    runHost.setFailure = [this](const QString& failure) { setLastFailure(failure); };
+    runHost.launched = [this](const QUuid& id, const QDateTime& at) {
+        QHash<QString, double> lastLaunched = m_lastLaunched;
+        lastLaunched.insert(uuidText(id), double(at.toMSecsSinceEpoch()) / 1000.0);
+        setLastLaunched(lastLaunched);
+        saveLastLaunched();
+    };
+    runHost.refreshStatus = [this](std::function<void()> done) {
+        if (m_services.refreshStatus)
+            m_services.refreshStatus(*this, std::move(done));
+        else
+            done();
+    };
+    runHost.scanListeners = [this](std::function<void()> done) {
+        if (m_services.scanListeners)
+            m_services.scanListeners(*this, std::move(done));
+        else
+            done();
+    };
+    m_runCoordinator =
+        new RunCoordinator(JobRunner::current(), timers(), {m_launcher, m_closer, m_portScanner, m_layout},
+                           std::move(runHost), this);
+    connect(m_runCoordinator, &RunCoordinator::runProgressChanged, this, &AppModel::runProgressChanged);
+    connect(m_runCoordinator, &RunCoordinator::lastRunsChanged, this, &AppModel::lastRunsChanged);
+    connect(m_runCoordinator, &RunCoordinator::portConflictChanged, this, &AppModel::portConflictChanged);
     m_lastLaunchedWrite =
         timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {
             if (m_lastLaunchedUnsaved)
@@ -246,32 +285,9 @@ void AppModel::menuPresented(bool presented) {
     }
 }
 
-QVariant AppModel::runProgressValue() const {
-    return m_runProgress ? QVariant::fromValue(*m_runProgress) : QVariant();
-}
-
-void AppModel::setRunProgress(const std::optional<RunProgress>& progress) {
-    if (assign(m_runProgress, progress))
-        Q_EMIT runProgressChanged();
-}
-
-void AppModel::setLastRuns(const QHash<QUuid, RunProgress>& runs) {
-    if (assign(m_lastRuns, runs))
-        Q_EMIT lastRunsChanged();
-}
-
 void AppModel::setShowsWelcome(bool shows) {
     if (assign(m_showsWelcome, shows))
         Q_EMIT showsWelcomeChanged();
-}
-
-QVariant AppModel::portConflictValue() const {
-    return m_portConflict ? QVariant::fromValue(*m_portConflict) : QVariant();
-}
-
-void AppModel::setPortConflict(const std::optional<PortConflict>& conflict) {
-    if (assign(m_portConflict, conflict))
-        Q_EMIT portConflictChanged();
 }
 
 void AppModel::setPendingClose(const std::optional<Workspace>& workspace) {

@@ -3,6 +3,7 @@
 #include "app/model/AppModelTypes.h"
 #include "app/model/LauncherViewState.h"
 #include "app/model/ModelTimers.h"
+#include "app/model/RunCoordinator.h"
 #include "app/model/RunNotifier.h"
 #include "app/model/ShortcutManager.h"
 #include "app/model/StatusMonitor.h"
@@ -151,6 +152,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(tovik::StatusMonitor* statusMonitor READ statusMonitor CONSTANT)
     Q_PROPERTY(tovik::LauncherViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(tovik::WorkspaceFileSync* fileSync READ fileSync CONSTANT)
+    Q_PROPERTY(tovik::RunCoordinator* runs READ runs CONSTANT)
 
 public:
     using SettingsTab = LauncherViewState::SettingsTab;
@@ -227,17 +229,19 @@ public:
     void setLauncherLayout(LauncherLayout layout) { m_view->setLauncherLayout(layout); }
     bool showsAllWorkspaces() const { return m_view->showsAllWorkspaces(); }
     void setShowsAllWorkspaces(bool shows) { m_view->setShowsAllWorkspaces(shows); }
-    const std::optional<RunProgress>& runProgress() const { return m_runProgress; }
-    QVariant runProgressValue() const;
-    void setRunProgress(const std::optional<RunProgress>& progress);
+    const std::optional<RunProgress>& runProgress() const { return m_runCoordinator->runProgress(); }
+    QVariant runProgressValue() const { return m_runCoordinator->runProgressValue(); }
+    void setRunProgress(const std::optional<RunProgress>& progress) {
+        m_runCoordinator->setRunProgress(progress);
+    }
     const QSet<QUuid>& unverifiedOpen() const { return m_status->unverifiedOpen(); }
     void setUnverifiedOpen(const QSet<QUuid>& ids) { m_status->setUnverifiedOpen(ids); }
     QSizeF panelSize() const { return m_view->panelSize(); }
     void setPanelSize(const QSizeF& size) { m_view->setPanelSize(size); }
     int focusRequest() const { return m_view->focusRequest(); }
     void setFocusRequest(int request) { m_view->setFocusRequest(request); }
-    const QHash<QUuid, RunProgress>& lastRuns() const { return m_lastRuns; }
-    void setLastRuns(const QHash<QUuid, RunProgress>& runs);
+    const QHash<QUuid, RunProgress>& lastRuns() const { return m_runCoordinator->lastRuns(); }
+    void setLastRuns(const QHash<QUuid, RunProgress>& runs) { m_runCoordinator->setLastRuns(runs); }
     const std::optional<QUuid>& editingWorkspaceID() const { return m_view->editingWorkspaceID(); }
     void setEditingWorkspaceID(const std::optional<QUuid>& id) { m_view->setEditingWorkspaceID(id); }
     QString editingWorkspaceIDText() const { return m_view->editingWorkspaceIDText(); }
@@ -249,9 +253,11 @@ public:
     bool showsWelcome() const { return m_showsWelcome; }
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
-    const std::optional<PortConflict>& portConflict() const { return m_portConflict; }
-    QVariant portConflictValue() const;
-    void setPortConflict(const std::optional<PortConflict>& conflict);
+    const std::optional<PortConflict>& portConflict() const { return m_runCoordinator->portConflict(); }
+    QVariant portConflictValue() const { return m_runCoordinator->portConflictValue(); }
+    void setPortConflict(const std::optional<PortConflict>& conflict) {
+        m_runCoordinator->setPortConflict(conflict);
+    }
     const QHash<QString, bool>& webPorts() const { return m_status->webPorts(); }
     void setWebPorts(const QHash<QString, bool>& ports) { m_status->setWebPorts(ports); }
     KeyCombo hotKeyCombo() const { return m_shortcuts->hotKeyCombo(); }
@@ -273,12 +279,17 @@ public:
     WorkspaceListModel* openList() const { return m_openList; }
     StatusMonitor* statusMonitor() const { return m_status; }
     LauncherViewState* viewState() const { return m_view; }
+    RunCoordinator* runs() const { return m_runCoordinator; }
 
     // Unpublished state the later operations keep.
     bool openedFromHotKey() const { return m_openedFromHotKey; }
     void setOpenedFromHotKey(bool fromHotKey) { m_openedFromHotKey = fromHotKey; }
-    const QHash<QUuid, QDateTime>& launchedThisSession() const { return m_launchedThisSession; }
-    void setLaunchedThisSession(const QHash<QUuid, QDateTime>& launched) { m_launchedThisSession = launched; }
+    const QHash<QUuid, QDateTime>& launchedThisSession() const {
+        return m_runCoordinator->launchedThisSession();
+    }
+    void setLaunchedThisSession(const QHash<QUuid, QDateTime>& launched) {
+        m_runCoordinator->setLaunchedThisSession(launched);
+    }
     // Workspace UUID text to seconds since 1970 of its last launch; orders the open workspaces.
     const QHash<QString, double>& lastLaunched() const { return m_lastLaunched; }
     void setLastLaunched(const QHash<QString, double>& lastLaunched);
@@ -345,14 +356,14 @@ public:
     // ---- Launching, closing and switching; layouts, import, export and duplicates ----
 
     // How restoring a saved window layout went.
-    enum class LayoutRestore { noLayout, restoring, needsAccessibility };
+    using LayoutRestore = RunCoordinator::LayoutRestore;
 
     // Texts shown when a layout cannot be saved or restored, and the advice after a launch.
-    static const QString layoutNeedsAccessReason;
-    static const QString layoutNotRestoredNote;
-    static const QString windowAccessAdviceNote;
+    static inline const QString& layoutNeedsAccessReason = RunCoordinator::layoutNeedsAccessReason;
+    static inline const QString& layoutNotRestoredNote = RunCoordinator::layoutNotRestoredNote;
+    static inline const QString& windowAccessAdviceNote = RunCoordinator::windowAccessAdviceNote;
     static const QString saveLayoutNeedsAccess;
-    static const QString restoreLayoutSummary;
+    static inline const QString& restoreLayoutSummary = RunCoordinator::restoreLayoutSummary;
     // Saving a layout when the workspace's windows are open but none tells where it is.
     static QString frameslessLayoutFailure(const QString& name);
 
@@ -367,22 +378,20 @@ public:
     void activate(const Workspace& workspace);
     // Hides the panel and raises the workspace's windows.
     void bringToFront(const Workspace& workspace);
-    // Launches at once, or first asks about the processes that hold its wait ports when it
-    // waits for any.
-    void launchOrAsk(const Workspace& workspace);
-    // Asks first when processes that are not the workspace's own hold one of its wait ports.
-    void launchCheckingPorts(const Workspace& workspace);
-    // The answer to the port question: stop the processes first, or launch as they are.
-    Q_INVOKABLE void resolvePortConflict(bool stopProcesses);
-    // Stops the processes at the same time, each with 3 s before it is killed, rescans, then
-    // calls `then` (if the model still exists).
-    void stopProcesses(const QList<ListeningProcess>& processes, std::function<void()> then = {});
-    void launch(const Workspace& workspace);
-    void recordLaunch(const QUuid& id);
-    void close(const Workspace& workspace);
-    void switchTo(const Workspace& workspace);
-    // The failed outcomes' lines into lastFailure; left as it is when none failed.
-    void reportFailures(const QList<StepOutcome>& outcomes);
+    // Launching, closing and switching, kept by the run coordinator.
+    void launchOrAsk(const Workspace& workspace) { m_runCoordinator->launchOrAsk(workspace); }
+    void launchCheckingPorts(const Workspace& workspace) { m_runCoordinator->launchCheckingPorts(workspace); }
+    Q_INVOKABLE void resolvePortConflict(bool stopProcesses) {
+        m_runCoordinator->resolvePortConflict(stopProcesses);
+    }
+    void stopProcesses(const QList<ListeningProcess>& processes, std::function<void()> then = {}) {
+        m_runCoordinator->stopProcesses(processes, std::move(then));
+    }
+    void launch(const Workspace& workspace) { m_runCoordinator->launch(workspace); }
+    void recordLaunch(const QUuid& id) { m_runCoordinator->recordLaunch(id); }
+    void close(const Workspace& workspace) { m_runCoordinator->close(workspace); }
+    void switchTo(const Workspace& workspace) { m_runCoordinator->switchTo(workspace); }
+    void reportFailures(const QList<StepOutcome>& outcomes) { m_runCoordinator->reportFailures(outcomes); }
 
     // A shared workspace file, added at the end of the list.
     void importWorkspace(const QString& filePath);
@@ -392,15 +401,19 @@ public:
     // its steps; `done` runs once that is over, also when it failed.
     void saveLayout(const QUuid& id, std::function<void()> done = {});
     void clearLayout(const QUuid& id);
-    LayoutRestore restoreWindowLayout(const Workspace& workspace);
+    LayoutRestore restoreWindowLayout(const Workspace& workspace) {
+        return m_runCoordinator->restoreWindowLayout(workspace);
+    }
     void duplicate(const QUuid& id);
 
     // The ids of the workspaces launched since the application started.
-    QSet<QUuid> launchedSet() const;
-    RunNotifier& notifier();
+    QSet<QUuid> launchedSet() const { return m_runCoordinator->launchedSet(); }
+    RunNotifier& notifier() { return m_runCoordinator->notifier(); }
     // The desktop's notification service and dialogs; until set, nothing is shown and the
     // desktop's own dialogs are used.
-    void setNotifications(std::shared_ptr<platform::Notifications> notifications);
+    void setNotifications(std::shared_ptr<platform::Notifications> notifications) {
+        m_runCoordinator->setNotifications(std::move(notifications));
+    }
     void setFileDialogs(std::shared_ptr<platform::FileDialogs> dialogs);
 
     // ---- end of launching and closing ----
@@ -643,6 +656,7 @@ private:
     StatusMonitor* m_status = nullptr;
     LauncherViewState* m_view = nullptr;
     WorkspaceFileSync* m_fileSync = nullptr;
+    RunCoordinator* m_runCoordinator = nullptr;
     PortScanner m_portScanner;
     WorkspaceCloser m_closer;
     WorkspaceStatusDetector m_statusDetector;
@@ -653,12 +667,8 @@ private:
     int m_selectionIndex = 0;
     QString m_lastFailure;
     bool m_openedFromHotKey = false;
-    QHash<QUuid, QDateTime> m_launchedThisSession;
     QHash<QString, double> m_lastLaunched;
-    std::optional<RunProgress> m_runProgress;
-    QHash<QUuid, RunProgress> m_lastRuns;
     bool m_showsWelcome = false;
-    std::optional<PortConflict> m_portConflict;
     std::optional<Workspace> m_pendingClose;
 
     // The workspaces with a step whose place was missing at the last look.
@@ -671,20 +681,8 @@ private:
     WorkspaceListModel* m_openList = nullptr;
 
     // ---- Launching and closing ----
-    void applyOutcome(quint64 run, const StepOutcome& outcome);
-    void finishRun(quint64 run, const Workspace& workspace, const QList<StepOutcome>& outcomes);
-    void closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcomes,
-                     std::function<void(QList<StepOutcome>)> then);
-    void refreshStatusThen(std::function<void()> then);
     void applyLayout(const QUuid& id, bool trusted, const QHash<QUuid, WindowFrame>& frames);
 
-    // Each run keeps its own progress; the progress slot shows the newest run.
-    QHash<quint64, RunProgress> m_runs;
-    quint64 m_lastRun = 0;
-    // The run runProgress shows; 0 when it shows none.
-    quint64 m_progressRun = 0;
-    std::shared_ptr<platform::Notifications> m_notifications;
-    std::unique_ptr<RunNotifier> m_notifier;
     std::shared_ptr<platform::FileDialogs> m_fileDialogs;
 
     // ---- Requests from other programs ----

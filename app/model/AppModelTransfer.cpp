@@ -7,7 +7,6 @@
 #include "core/engine/WindowCloser.h"
 #include "core/model/WorkspaceExport.h"
 #include "core/model/WorkspaceQueries.h"
-#include "platform/desktop/notifications/Notifications.h"
 #include "platform/desktop/seams/FileDialogs.h"
 #include "platform/paths/UserFolders.h"
 #include "platform/system/AtomicFile.h"
@@ -17,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,18 +27,6 @@ const QString AppModel::saveLayoutNeedsAccess =
 QString AppModel::frameslessLayoutFailure(const QString& name) {
     return QStringLiteral("Couldn't save the layout: this desktop doesn't tell other programs where ") +
            name + QStringLiteral("'s Wayland windows are.");
-}
-
-RunNotifier& AppModel::notifier() {
-    if (!m_notifier)
-        setNotifications(std::make_shared<platform::NoNotifications>());
-    return *m_notifier;
-}
-
-void AppModel::setNotifications(std::shared_ptr<platform::Notifications> notifications) {
-    // The notifier keeps a reference; the new service is held before the old one is let go.
-    m_notifier = std::make_unique<RunNotifier>(*notifications);
-    m_notifications = std::move(notifications);
 }
 
 void AppModel::setFileDialogs(std::shared_ptr<platform::FileDialogs> dialogs) {
@@ -199,27 +185,6 @@ void AppModel::clearLayout(const QUuid& id) {
     for (Step& step : workspaces[index].steps)
         step.windowFrame.reset();
     setWorkspaces(workspaces);
-}
-
-AppModel::LayoutRestore AppModel::restoreWindowLayout(const Workspace& workspace) {
-    const bool hasLayout = std::any_of(workspace.steps.cbegin(), workspace.steps.cend(),
-                                       [](const Step& step) { return step.windowFrame.has_value(); });
-    if (!hasLayout)
-        return LayoutRestore::noLayout;
-    if (!WindowCloser::isTrusted())
-        return LayoutRestore::needsAccessibility;
-    // Windows open while the restore polls for them for up to a minute; nobody waits for it, and
-    // quitting ends it at its next check.
-    const Cancellation cancellation;
-    BackgroundJob::spawn(
-        this,
-        [layout = m_layout, workspace, workspaces = m_workspaces, launched = launchedSet(),
-         cancellation](const BackgroundJob::Post&) {
-            layout.apply(workspace, workspaces, launched, 60,
-                         [cancellation] { return cancellation.isCancelled(); });
-        },
-        {}, cancellation, BackgroundJob::Lane::run);
-    return LayoutRestore::restoring;
 }
 
 void AppModel::duplicate(const QUuid& id) {
