@@ -17,7 +17,8 @@ class ActionPanelRows : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(tovik::LauncherController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(
+        tovik::LauncherController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
     // ActionRow, in the panel's order.
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)

@@ -1016,8 +1016,8 @@ void LauncherPanesTest::questionAndLastLaunchLinesKeepTheirDelegates() {
     run.workspaceName = web.name;
     run.isFinished = true;
     run.steps = {{web.steps.at(0).id, QStringLiteral("Run npm install"), S::done(), std::nullopt},
-                 {web.steps.at(1).id, QStringLiteral("Run npm run dev"), S::failed(QStringLiteral("exit code 1")),
-                  std::nullopt}};
+                 {web.steps.at(1).id, QStringLiteral("Run npm run dev"),
+                  S::failed(QStringLiteral("exit code 1")), std::nullopt}};
     PortConflict conflict;
     conflict.workspace = web;
     conflict.processes = {process(41, QStringLiteral("node"), {3000}, {}),

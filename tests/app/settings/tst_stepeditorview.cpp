@@ -445,8 +445,9 @@ private Q_SLOTS:
         ViewShot shot;
         shot.engine().rootContext()->setContextProperty("fixture",
                                                         quits ? static_cast<QObject*>(&quitApps) : &shortcut);
-        QQuickItem* root = shot.load(quits ? "import QtQuick\nimport Tovik\nQuitAppsField { field: fixture }\n"
-                                           : "import QtQuick\nimport Tovik\nShortcutField { field: fixture }\n");
+        QQuickItem* root =
+            shot.load(quits ? "import QtQuick\nimport Tovik\nQuitAppsField { field: fixture }\n"
+                            : "import QtQuick\nimport Tovik\nShortcutField { field: fixture }\n");
         QVERIFY2(root, qPrintable(shot.errors()));
         QObject* list = root->findChild<QObject*>(quits ? "quitAppList" : "shortcutList");
         QVERIFY(list);
