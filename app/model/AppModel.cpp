@@ -1,5 +1,6 @@
 #include "app/model/AppModel.h"
 
+#include "app/model/AssignChanged.h"
 #include "app/model/BackgroundJob.h"
 #include "app/model/UserDefaults.h"
 #include "app/model/WorkspaceEditor.h"
@@ -10,19 +11,6 @@
 #include <QFileInfo>
 
 namespace tovik {
-
-namespace {
-
-// Assigns and reports whether the value changed, so each setter emits only for a real change.
-template <typename T>
-bool assign(T& member, const T& value) {
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
-} // namespace
 
 const QString AppModel::loginItemFailurePrefix = QStringLiteral("Couldn't change the login item: ");
 const QString AppModel::backgroundFailurePrefix =

@@ -32,12 +32,7 @@ public:
     template <typename Result>
     static void compute(QObject* context, std::function<Result()> work, std::function<void(Result)> done,
                         Failed failed = {}, Lane lane = Lane::shortWork) {
-        spawn(
-            context,
-            [work = std::move(work), done = std::move(done)](const Post& post) {
-                post([done, result = work()]() mutable { done(std::move(result)); });
-            },
-            std::move(failed), {}, lane);
+        JobRunner::current().compute(context, std::move(work), std::move(done), std::move(failed), lane);
     }
 
     static void setFailureReport(std::function<void(const QString& reason)> report) {

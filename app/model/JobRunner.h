@@ -60,6 +60,19 @@ public:
     void spawn(QObject* context, Work work, Failed failed = {}, Cancellation cancellation = {},
                Lane lane = Lane::shortWork);
 
+    // The common case: one result, computed off the context's thread and handed to `done` on it.
+    // When the work throws, `failed` runs instead of `done`.
+    template <typename Result>
+    void compute(QObject* context, std::function<Result()> work, std::function<void(Result)> done,
+                 Failed failed = {}, Lane lane = Lane::shortWork) {
+        spawn(
+            context,
+            [work = std::move(work), done = std::move(done)](const Post& post) {
+                post([done, result = work()]() mutable { done(std::move(result)); });
+            },
+            std::move(failed), {}, lane);
+    }
+
     // Where failures of jobs without a `failed` of their own are shown; called on the job's
     // context thread. Unset, they are only logged.
     void setFailureReport(std::function<void(const QString& reason)> report);

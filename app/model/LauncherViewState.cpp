@@ -1,22 +1,10 @@
 #include "app/model/LauncherViewState.h"
 
+#include "app/model/AssignChanged.h"
 #include "app/model/UserDefaults.h"
 #include "core/common/Uuid.h"
 
 namespace tovik {
-
-namespace {
-
-// Assigns and reports whether the value changed, so each setter emits only for a real change.
-template <typename T>
-bool assign(T& member, const T& value) {
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
-} // namespace
 
 QString LauncherViewState::rawValue(LauncherLayout layout) {
     return layout == LauncherLayout::slim ? QStringLiteral("slim") : QStringLiteral("full");

@@ -1,5 +1,6 @@
 #include "app/model/RunCoordinator.h"
 
+#include "app/model/AssignChanged.h"
 #include "app/model/UserDefaults.h"
 #include "core/engine/WindowCloser.h"
 #include "core/model/WorkspaceQueries.h"
@@ -28,15 +29,6 @@ RunProgress::State stateOf(const StepStatus& status) {
     return RunProgress::State::done();
 }
 
-// Assigns and reports whether the value changed, so each setter emits only for a real change.
-template <typename T>
-bool assign(T& member, const T& value) {
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
 } // namespace
 
 const QString RunCoordinator::layoutNeedsAccessReason =
@@ -58,17 +50,6 @@ RunCoordinator::RunCoordinator(JobRunner& jobs, TimerSource& timers, Engine engi
       })) {}
 
 RunCoordinator::~RunCoordinator() = default;
-
-template <typename Result>
-void RunCoordinator::compute(std::function<Result()> work, std::function<void(Result)> done,
-                             JobRunner::Failed failed, JobRunner::Lane lane) {
-    m_jobs.spawn(
-        this,
-        [work = std::move(work), done = std::move(done)](const JobRunner::Post& post) {
-            post([done, result = work()]() mutable { done(std::move(result)); });
-        },
-        std::move(failed), {}, lane);
-}
 
 QVariant RunCoordinator::runProgressValue() const {
     return m_runProgress ? QVariant::fromValue(*m_runProgress) : QVariant();
@@ -120,8 +101,8 @@ void RunCoordinator::launchOrAsk(const Workspace& workspace) {
 }
 
 void RunCoordinator::launchCheckingPorts(const Workspace& workspace) {
-    compute<QList<ListeningProcess>>(
-        [scanner = m_engine.portScanner] { return scanner.listeningProcesses(); },
+    m_jobs.compute<QList<ListeningProcess>>(
+        this, [scanner = m_engine.portScanner] { return scanner.listeningProcesses(); },
         [this, workspace](const QList<ListeningProcess>& scanned) {
             const QList<ListeningProcess> conflicts = portConflicts(workspace, scanned);
             if (conflicts.isEmpty()) {
@@ -166,7 +147,8 @@ void RunCoordinator::stopProcesses(const QList<ListeningProcess>& processes, std
                 rescan();
         };
         // A stop that failed is over as well: the rescan shows what still runs.
-        compute<PortScanner::StopResult>(
+        m_jobs.compute<PortScanner::StopResult>(
+            this,
             [scanner = m_engine.portScanner, pid = process.pid] {
                 return scanner.terminate(pid, stopTimeLimit);
             },
@@ -321,7 +303,8 @@ RunCoordinator::LayoutRestore RunCoordinator::restoreWindowLayout(const Workspac
 void RunCoordinator::close(const Workspace& workspace) {
     m_host.confirm(workspace.id);
     m_host.setFailure(QString());
-    compute<QList<StepOutcome>>(
+    m_jobs.compute<QList<StepOutcome>>(
+        this,
         [closer = m_engine.closer, workspace, workspaces = m_host.workspaces(), launched = launchedSet()] {
             return closer.close(workspace, workspaces, launched);
         },
@@ -359,7 +342,8 @@ void RunCoordinator::closeInTurn(QList<Workspace> remaining, QList<StepOutcome> 
         return;
     }
     const Workspace workspace = remaining.takeFirst();
-    compute<QList<StepOutcome>>(
+    m_jobs.compute<QList<StepOutcome>>(
+        this,
         [closer = m_engine.closer, workspace, workspaces = m_host.workspaces(), launched = launchedSet()] {
             return closer.close(workspace, workspaces, launched);
         },

@@ -138,9 +138,6 @@ private:
     void finishRun(quint64 run, const Workspace& workspace, const QList<StepOutcome>& outcomes);
     void closeInTurn(QList<Workspace> remaining, QList<StepOutcome> outcomes,
                      std::function<void(QList<StepOutcome>)> then);
-    template <typename Result>
-    void compute(std::function<Result()> work, std::function<void(Result)> done, JobRunner::Failed failed,
-                 JobRunner::Lane lane);
 
     JobRunner& m_jobs;
     Engine m_engine;

@@ -1,5 +1,6 @@
 #include "app/model/StatusMonitor.h"
 
+#include "app/model/AssignChanged.h"
 #include "core/engine/CommandRunner.h"
 #include "core/engine/WebProbe.h"
 #include "core/engine/WindowCloser.h"
@@ -10,30 +11,9 @@ namespace tovik {
 
 namespace {
 
-template <typename T>
-bool assign(T& member, const T& value) {
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
 bool isMoreThan(const QDateTime& since, const QDateTime& now, double seconds) {
     // A time never taken lies in the distant past.
     return !since.isValid() || double(since.msecsTo(now)) / 1000.0 > seconds;
-}
-
-// One result computed on the runner and handed to `done` on the context's thread; `failed`
-// instead when the work threw.
-template <typename Result>
-void compute(JobRunner& jobs, QObject* context, std::function<Result()> work,
-             std::function<void(Result)> done, JobRunner::Failed failed) {
-    jobs.spawn(
-        context,
-        [work = std::move(work), done = std::move(done)](const JobRunner::Post& post) {
-            post([done, result = work()]() mutable { done(std::move(result)); });
-        },
-        std::move(failed));
 }
 
 // The panel's loop lives in an object of its own: destroying it (the panel hides) drops the
@@ -115,8 +95,8 @@ void StatusMonitor::refreshStatus(std::function<void()> done) {
         // Detection reads the process table and asks the X server about windows: it waits on
         // both, so it runs beside the panel rather than in it. What it looks at is copied now,
         // after the scan, so it sees the listeners just stored.
-        compute<Detection>(
-            m_jobs, this,
+        m_jobs.compute<Detection>(
+            this,
             [detector = m_detector, workspaces = m_host.workspaces(), listening = m_listeningProcesses,
              launched = m_host.launched()] {
                 return Detection{detector.detect(workspaces, listening, launched), WindowCloser::isTrusted()};
@@ -177,8 +157,8 @@ void StatusMonitor::scanListeners(std::function<void()> done) {
     };
     // An unreadable socket table shows as nothing listening, never as the old list; the refresh
     // that waits for the scan goes on either way.
-    compute<QList<ListeningProcess>>(
-        m_jobs, this, [scanner = m_scanner] { return scanner.listeningProcesses(); }, apply,
+    m_jobs.compute<QList<ListeningProcess>>(
+        this, [scanner = m_scanner] { return scanner.listeningProcesses(); }, apply,
         [apply](const QString&) { apply({}); });
 }
 
@@ -225,8 +205,8 @@ void StatusMonitor::refreshListeners(const QList<ListeningProcess>& processes, s
                 collected->done();
         };
         // A probe that failed counts as a port without a web server, and is tried again later.
-        compute<bool>(
-            m_jobs, this, [port = port] { return WebProbe::probe(port, probeTimeout); }, record,
+        m_jobs.compute<bool>(
+            this, [port = port] { return WebProbe::probe(port, probeTimeout); }, record,
             [record](const QString&) { record(false); });
     }
 }
@@ -269,8 +249,8 @@ void StatusMonitor::refreshGitStatusesIfDue(std::function<void()> done) {
         return;
     }
     lastGitRefresh = now;
-    compute<QHash<QUuid, GitStatus>>(
-        m_jobs, this,
+    m_jobs.compute<QHash<QUuid, GitStatus>>(
+        this,
         [workspaces = m_host.workspaces()] {
             const CommandRunner runner;
             QHash<QUuid, GitStatus> statuses;
