@@ -126,15 +126,19 @@ QList<ProcessRecord> ProcessTable::readAll() {
             record.cgroup = cgroupLeaf(pid);
         const EnvironmentKey key{pid, stat->startTicks, record.executable};
         auto cached = m_launches.constFind(key);
-        if (cached == m_launches.constEnd()) {
+        if (cached != m_launches.constEnd()) {
+            record.launchedEntry = cached->entry;
+            record.launchedPid = cached->pid;
+        } else {
             std::snprintf(path, sizeof path, "/proc/%lld/environ", pid);
             const QByteArray environment = readProcFile(path, 4 * 1024 * 1024);
-            cached =
-                m_launches.insert(key, {QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE")),
-                                        variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID").toLongLong()});
+            record.launchedEntry = QFile::decodeName(variable(environment, "GIO_LAUNCHED_DESKTOP_FILE"));
+            record.launchedPid = variable(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID").toLongLong();
+            // A process in the middle of exec already shows its new program but not yet its
+            // environment; what it reads as then must not stand for the rest of its life.
+            if (!environment.isEmpty())
+                m_launches.insert(key, {record.launchedEntry, record.launchedPid});
         }
-        record.launchedEntry = cached->entry;
-        record.launchedPid = cached->pid;
         seen.insert(pid);
         records.append(record);
     }
