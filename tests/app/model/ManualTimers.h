@@ -25,8 +25,21 @@ public:
     }
 
     // Moves the clock on by `by`. False when background work did not end within seconds.
-    bool advance(std::chrono::milliseconds by) {
-        if (!settle())
+    bool advance(std::chrono::milliseconds by) { return move(by, true); }
+
+    // Moves the clock on without waiting for the background work under way, nor for the work the
+    // timers start: a timer fires while a job the test holds up still runs.
+    void advanceWhileBusy(std::chrono::milliseconds by) { move(by, false); }
+
+    // Timers armed now.
+    int armed() const {
+        return int(std::count_if(m_clock->timers.cbegin(), m_clock->timers.cend(),
+                                 [](const Timer* timer) { return timer->due.has_value(); }));
+    }
+
+private:
+    bool move(std::chrono::milliseconds by, bool settling) {
+        if (settling && !settle())
             return false;
         const qint64 until = m_clock->now + by.count();
         for (;;) {
@@ -42,20 +55,13 @@ public:
             // The call may destroy the timer, so it is copied first.
             const std::function<void()> fire = next->fire;
             fire();
-            if (!settle())
+            if (settling && !settle())
                 return false;
         }
         m_clock->now = until;
         return true;
     }
 
-    // Timers armed now.
-    int armed() const {
-        return int(std::count_if(m_clock->timers.cbegin(), m_clock->timers.cend(),
-                                 [](const Timer* timer) { return timer->due.has_value(); }));
-    }
-
-private:
     struct Timer;
     struct Clock {
         qint64 now = 0;

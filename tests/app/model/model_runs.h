@@ -90,6 +90,7 @@ public:
                 onScan();
             done();
         };
+        services.timers = timers;
         auto model = modelIn(m_dir.path(), std::move(services));
         model->setNotifications(m_notifications);
         model->setWorkspaces(workspaces);
@@ -116,6 +117,8 @@ public:
 
     ModelEvents events;
     std::function<void()> onScan;
+    // The models' timers, when a test drives them itself; unset, Qt timers.
+    std::shared_ptr<TimerSource> timers;
     // How many notifications had been posted when the refresh last ran.
     qsizetype postedAtRefresh = -1;
 

@@ -1,4 +1,5 @@
 #include "core/common/Uuid.h"
+#include "tests/app/model/ManualTimers.h"
 #include "tests/app/model/model_runs.h"
 
 #include <QElapsedTimer>
@@ -10,11 +11,13 @@ using test::describe;
 using test::fileLines;
 using test::hasEnded;
 using test::makeWorkspace;
+using test::ManualTimers;
 using test::ModelRuns;
 using test::PortsListener;
 using test::runStep;
 using test::runTimeout;
 using test::ScopedEnv;
+using test::settleBackgroundJobs;
 using test::waitForPort;
 
 namespace {
@@ -119,6 +122,8 @@ private Q_SLOTS:
 
     // Every outcome reaches the progress on its own, in step order, before the run is finished.
     void progressRowsFillInOrder() {
+        auto timers = std::make_shared<ManualTimers>();
+        m_runs->timers = timers;
         const Workspace workspace =
             makeWorkspace("Site", {runStep("echo a"), runStep("sleep 0.2; echo b"), runStep("echo c")});
         auto model = m_runs->makeModel({workspace});
@@ -134,7 +139,10 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"pending, pending, pending", "done: a, pending, pending",
                                     "done: a, done: b, pending", "done: a, done: b, done: c",
                                     "done: a, done: b, done: c (finished)"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->runProgress(), 5000);
+        QVERIFY(timers->advance(std::chrono::milliseconds(RunCoordinator::finishedProgressMilliseconds - 1)));
+        QVERIFY(model->runProgress());
+        QVERIFY(timers->advance(std::chrono::milliseconds(1)));
+        QVERIFY(!model->runProgress());
     }
 
     // The first run ends while the second still runs: neither touches the other's progress.
@@ -162,22 +170,34 @@ private Q_SLOTS:
         QVERIFY(model->lastRuns().value(first.id) == firstRun);
     }
 
+    // The first run's time on view runs out while the second still runs: the second keeps the
+    // progress slot, and has a time on view of its own once it ends.
     void aLaunchWithinThreeSecondsOfTheLastEndKeepsItsProgress() {
+        auto timers = std::make_shared<ManualTimers>();
+        m_runs->timers = timers;
+        const FileUrl gate = m_runs->folder("gate");
         const Workspace first = makeWorkspace("First", {runStep("echo first")});
-        const Workspace second = makeWorkspace("Second", {runStep("sleep 1; echo second")});
+        // The second run goes on until the test lets it end (or gives up after some seconds).
+        const Workspace second = makeWorkspace(
+            "Second",
+            {runStep("for i in $(seq 500); do [ -e go ] && break; sleep 0.02; done; echo second", gate)});
         auto model = m_runs->makeModel({first, second});
         model->launch(first);
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(first.id), runTimeout);
-        QElapsedTimer sinceFirstEnded;
-        sinceFirstEnded.start();
         model->launch(second);
 
-        QTest::qWait(int(3300 - sinceFirstEnded.elapsed()));
+        timers->advanceWhileBusy(
+            std::chrono::milliseconds(RunCoordinator::finishedProgressMilliseconds + 300));
+        QVERIFY(!model->lastRuns().contains(second.id));
         QVERIFY(model->runProgress());
         QCOMPARE(model->runProgress()->workspaceName, QString("Second"));
+        QVERIFY(QFile(m_runs->path("gate/go")).open(QIODevice::WriteOnly));
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(second.id), runTimeout);
+        QCOMPARE(describe(model->lastRuns().value(second.id)), QStringList{"done: second"});
+        QVERIFY(timers->advance(std::chrono::milliseconds(RunCoordinator::finishedProgressMilliseconds - 1)));
         QVERIFY(model->runProgress());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->runProgress(), 5000);
+        QVERIFY(timers->advance(std::chrono::milliseconds(1)));
+        QVERIFY(!model->runProgress());
     }
 
     // Without window access a saved layout is not restored: a row and a note say so, and nothing
@@ -291,7 +311,8 @@ private Q_SLOTS:
             model->handleEscape();
             QVERIFY(!model->portConflict());
             QVERIFY(model->isMenuPresented());
-            QTest::qWait(500);
+            // Anything the answer had started would have ended by now.
+            QVERIFY(settleBackgroundJobs());
             QVERIFY(model->lastRuns().isEmpty());
             QVERIFY(!hasEnded(listener));
             return;
@@ -326,7 +347,7 @@ private Q_SLOTS:
         model->handleReturn();
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(web.id), runTimeout);
         QVERIFY(hasEnded(listener));
-        QTest::qWait(300);
+        QVERIFY(settleBackgroundJobs());
         QVERIFY(!model->lastRuns().contains(other.id));
         QVERIFY(!model->launchedThisSession().contains(other.id));
 
@@ -344,7 +365,7 @@ private Q_SLOTS:
         model->setIsMenuPresented(true);
         model->activateSelection();
         QVERIFY(!model->isMenuPresented());
-        QTest::qWait(300);
+        QVERIFY(settleBackgroundJobs());
         QVERIFY(model->runProgress() == std::nullopt);
         QVERIFY(model->launchedThisSession().isEmpty());
         QVERIFY(!QFile::exists(m_runs->path("site/ran")));
