@@ -20,6 +20,7 @@
 #include "support/TestSupport.h"
 #include "tests/app/model/ManualTimers.h"
 #include "tests/app/model/ModelTestSupport.h"
+#include "tests/app/model/OwnListeners.h"
 
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -68,8 +69,10 @@ Workspace workspaceIn(const QString& name, const QString& folder, bool keepAwake
     return workspace;
 }
 
-std::unique_ptr<PortsListener> listenIn(const QString& folder,
-                                        QStringList options = {QStringLiteral("--v4")}) {
+// Unless told otherwise it answers every connection at once with something that is not HTTP, so
+// no refresh waits out a web probe's time limit on it.
+std::unique_ptr<PortsListener>
+listenIn(const QString& folder, QStringList options = {QStringLiteral("--v4"), QStringLiteral("--garbage")}) {
     auto listener = std::make_unique<PortsListener>();
     QDir().mkpath(folder);
     if (!listener->start(options, folder))
@@ -166,8 +169,12 @@ private Q_SLOTS:
         QDir(dataFolder()).removeRecursively();
         QDir().mkpath(dataFolder());
         m_dataDir.emplace("TOVIK_DATA_DIR", dataFolder().toUtf8());
+        platform::Processes::setShared(std::make_shared<OwnListeners>());
     }
-    void cleanup() { m_dataDir.reset(); }
+    void cleanup() {
+        platform::Processes::setShared(nullptr);
+        m_dataDir.reset();
+    }
 
     // When a tick writes sessions.json: at once when a session opens or ends, otherwise only
     // more than 55 s after the last write, and never while paused.
@@ -388,15 +395,15 @@ private Q_SLOTS:
         QVERIFY(!keepAwake->onMainThread);
     }
 
-    // A port that answered is never probed again; one that did not is probed again only more
-    // than 30 s after its last probe; a new process on the same port is probed at once.
+    // A port that answered HTTP is never probed again; one that did not is probed again only
+    // more than 30 s after its last probe; a new process on the same port is probed at once.
     void webProbesFollowTheirKeys() {
         const auto web = listenIn(folder(QStringLiteral("web")),
                                   {QStringLiteral("--v4"), QStringLiteral("--http"), QStringLiteral("200")});
-        auto silent = listenIn(folder(QStringLiteral("silent")));
-        QVERIFY(web && silent);
+        auto other = listenIn(folder(QStringLiteral("other")));
+        QVERIFY(web && other);
         const QString webKey = AppModel::probeKey(web->pid, web->ports.value(0));
-        const QString silentKey = AppModel::probeKey(silent->pid, silent->ports.value(0));
+        const QString otherKey = AppModel::probeKey(other->pid, other->ports.value(0));
 
         auto model = this->model({});
         TestClock clock;
@@ -405,7 +412,7 @@ private Q_SLOTS:
         const auto ours = [&] {
             QList<ListeningProcess> processes;
             for (const ListeningProcess& process : PortScanner().listeningProcesses()) {
-                if (process.pid == web->pid || process.pid == silent->pid)
+                if (process.pid == web->pid || process.pid == other->pid)
                     processes.append(process);
             }
             return processes;
@@ -418,7 +425,7 @@ private Q_SLOTS:
 
         QVERIFY(probeAt(0));
         QCOMPARE(model->webPorts().value(webKey), true);
-        QCOMPARE(model->webPorts().value(silentKey), false);
+        QCOMPARE(model->webPorts().value(otherKey), false);
         QCOMPARE(model->probesStarted(), 2u);
 
         QVERIFY(probeAt(10));
@@ -426,19 +433,19 @@ private Q_SLOTS:
         QCOMPARE(model->probesStarted(), 2u);
         QVERIFY(probeAt(30.001));
         QCOMPARE(model->probesStarted(), 3u);
-        QCOMPARE(model->statusMonitor()->webProbeTimes.value(silentKey), clock.now());
+        QCOMPARE(model->statusMonitor()->webProbeTimes.value(otherKey), clock.now());
         QVERIFY(probeAt(100));
         QCOMPARE(model->probesStarted(), 4u);
         QVERIFY(model->statusMonitor()->webProbeTimes.value(webKey) < clock.start.addSecs(1));
 
-        const qint64 port = silent->ports.value(0);
-        silent->stop();
-        silent =
-            listenIn(folder(QStringLiteral("silent")), {QStringLiteral("--port"), QString::number(port)});
-        QVERIFY(silent);
+        const qint64 port = other->ports.value(0);
+        other->stop();
+        other = listenIn(folder(QStringLiteral("other")),
+                         {QStringLiteral("--port"), QString::number(port), QStringLiteral("--garbage")});
+        QVERIFY(other);
         QVERIFY(probeAt(100));
         QCOMPARE(model->probesStarted(), 5u);
-        QVERIFY(model->statusMonitor()->webProbeTimes.contains(AppModel::probeKey(silent->pid, port)));
+        QVERIFY(model->statusMonitor()->webProbeTimes.contains(AppModel::probeKey(other->pid, port)));
     }
 
     // The refresh keeps the highlight on its workspace when the open ones move to the top, and
@@ -685,8 +692,8 @@ private Q_SLOTS:
 
     // Results that come back after the model is gone are dropped.
     void resultsOutliveNoModel() {
-        const auto listener = listenIn(folder(QStringLiteral("site")), {QStringLiteral("--v4")});
-        const auto stopped = listenIn(folder(QStringLiteral("stopped")), {QStringLiteral("--v4")});
+        const auto listener = listenIn(folder(QStringLiteral("site")));
+        const auto stopped = listenIn(folder(QStringLiteral("stopped")));
         QVERIFY(listener && stopped);
         ListeningProcess toStop;
         toStop.pid = stopped->pid;
