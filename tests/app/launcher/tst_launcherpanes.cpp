@@ -11,6 +11,7 @@
 #include "launcher_fixture.h"
 #include "platform/processes/ProcessesFake.h"
 #include "tests/app/model/ManualTimers.h"
+#include "tests/app/model/OwnListeners.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -694,6 +695,8 @@ void LauncherPanesTest::openWorkspaces() {
 }
 
 void LauncherPanesTest::serversAgainstRealListeners() {
+    platform::Processes::setShared(std::make_shared<OwnListeners>());
+    const auto restore = qScopeGuard([] { platform::Processes::setShared(nullptr); });
     auto timers = std::make_shared<ManualTimers>();
     AppModelServices services;
     services.timers = timers;
@@ -707,8 +710,11 @@ void LauncherPanesTest::serversAgainstRealListeners() {
     PortsListener web, assets, worker;
     QVERIFY(web.start({QStringLiteral("--v4"), QStringLiteral("--http"), QStringLiteral("200")},
                       f.path(QStringLiteral("shop"))));
-    QVERIFY(assets.start({QStringLiteral("--v4"), QStringLiteral("--v4")}, f.path(QStringLiteral("shop"))));
-    QVERIFY(worker.start({QStringLiteral("--v4")}, f.path(QStringLiteral("api"))));
+    // The others answer at once with something that is not HTTP.
+    QVERIFY(assets.start({QStringLiteral("--v4"), QStringLiteral("--v4"), QStringLiteral("--garbage")},
+                         f.path(QStringLiteral("shop"))));
+    QVERIFY(
+        worker.start({QStringLiteral("--v4"), QStringLiteral("--garbage")}, f.path(QStringLiteral("api"))));
     f.model->setShowsRunning(true);
     QVERIFY(f.load());
     auto* page = f.shot.item(QStringLiteral("runningView"));
@@ -889,6 +895,8 @@ void LauncherPanesTest::listsKeepTheirDelegatesAcrossRefreshes() {
 }
 
 void LauncherPanesTest::hiddenServersPageScansNoMore() {
+    platform::Processes::setShared(std::make_shared<OwnListeners>());
+    const auto restore = qScopeGuard([] { platform::Processes::setShared(nullptr); });
     auto timers = std::make_shared<ManualTimers>();
     AppModelServices services;
     services.timers = timers;
