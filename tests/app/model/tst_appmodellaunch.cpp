@@ -41,6 +41,12 @@ QStringList layers(const AppModel& model) {
     return on;
 }
 
+// A script that first waits, in the step's folder, until the test creates the file "go" there (or
+// gives up after some seconds), so a run goes on exactly as long as the test needs it to.
+QString afterGo(const QString& script) {
+    return "for i in $(seq 500); do [ -e go ] && break; sleep 0.02; done; " + script;
+}
+
 } // namespace
 
 class TestAppModelLaunch : public QObject {
@@ -147,8 +153,9 @@ private Q_SLOTS:
 
     // The first run ends while the second still runs: neither touches the other's progress.
     void overlappingLaunchesKeepTheirOwnProgress() {
+        const FileUrl gate = m_runs->folder("gate");
         const Workspace first = makeWorkspace("First", {runStep("sleep 0.3; echo first")});
-        const Workspace second = makeWorkspace("Second", {runStep("sleep 1.5; echo second")});
+        const Workspace second = makeWorkspace("Second", {runStep(afterGo("echo second"), gate)});
         auto model = m_runs->makeModel({first, second});
         model->launch(first);
         model->launch(second);
@@ -164,6 +171,7 @@ private Q_SLOTS:
         QCOMPARE(describe(*model->runProgress()), QStringList{"pending"});
         QVERIFY(!model->runProgress()->isFinished);
 
+        QVERIFY(QFile(m_runs->path("gate/go")).open(QIODevice::WriteOnly));
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(second.id), runTimeout);
         QCOMPARE(describe(model->lastRuns().value(second.id)), QStringList{"done: second"});
         QVERIFY(model->runProgress() == model->lastRuns().value(second.id));
@@ -177,10 +185,7 @@ private Q_SLOTS:
         m_runs->timers = timers;
         const FileUrl gate = m_runs->folder("gate");
         const Workspace first = makeWorkspace("First", {runStep("echo first")});
-        // The second run goes on until the test lets it end (or gives up after some seconds).
-        const Workspace second = makeWorkspace(
-            "Second",
-            {runStep("for i in $(seq 500); do [ -e go ] && break; sleep 0.02; done; echo second", gate)});
+        const Workspace second = makeWorkspace("Second", {runStep(afterGo("echo second"), gate)});
         auto model = m_runs->makeModel({first, second});
         model->launch(first);
         QTRY_VERIFY_WITH_TIMEOUT(model->lastRuns().contains(first.id), runTimeout);
