@@ -1,4 +1,5 @@
 #include "app/cli/TovikCLI.h"
+#include "app/main/ApplicationMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -144,8 +145,26 @@ private Q_SLOTS:
 
     void otherNamesStartTheApplication() {
         QTemporaryDir dir;
-        const Run app = runAs("TOVIK", {"version"}, dir);
-        QVERIFY(!app.out.startsWith("Tovik Launcher"));
+        const QString link = dir.filePath("TOVIK");
+        QVERIFY(QFile::link(test::appExecutable(), link));
+        QProcess process;
+        process.start(link, {"version"});
+        QVERIFY(process.waitForStarted(10000));
+        // Only the application's way loads its module: once it is mapped, the tool can no longer
+        // answer, and the application need not be waited out.
+        const auto loadedTheApplication = [&process] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(applicationModuleName);
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] { return process.state() == QProcess::NotRunning || loadedTheApplication(); }, 20000));
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(10000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+        QVERIFY(!QString::fromUtf8(process.readAllStandardOutput()).startsWith("Tovik Launcher"));
     }
 };
 

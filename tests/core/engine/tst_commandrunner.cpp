@@ -211,10 +211,12 @@ void TestCommandRunner::messagePrefersStandardError() {
 
 void TestCommandRunner::largeOutputOnBothStreamsDoesNotBlock() {
     // Far more than a pipe holds, written to both streams in turns: a runner that read one stream
-    // to its end before the other would wait for ever.
-    const QString command = QStringLiteral("i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero | tr '\\0' "
-                                           "o; head -c 65536 /dev/zero | tr '\\0' e >&2; "
-                                           "i=$((i+1)); done");
+    // to its end before the other would wait for ever. The shell's own printf writes the blocks,
+    // so the run costs no process per block.
+    const QString command = QStringLiteral("o=$(head -c 65536 /dev/zero | tr '\\0' o); "
+                                           "e=$(head -c 65536 /dev/zero | tr '\\0' e); "
+                                           "i=0; while [ $i -lt 64 ]; do printf %s \"$o\"; "
+                                           "printf %s \"$e\" >&2; i=$((i+1)); done");
     const CommandResult result = CommandRunner().run(command, std::nullopt, generousLimit, 8 * 1024 * 1024);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, QString(64 * 65536, QLatin1Char('o')));
