@@ -108,25 +108,16 @@ WorkspaceFileSync::FileWrite WorkspaceFileSync::writeFile(const WorkspaceStore& 
         write.failure = WorkspaceStore::describe(error);
         return write;
     }
-    write.written = replacement.written;
-    if (replacement.replaced && replacement.replaced != expected) {
-        FileRead lost = decodeFile(*replacement.replaced);
-        if (lost.state == FileRead::State::undecodable) {
-            // A half-done edit by hand is never written over: it goes back, and the file is
-            // taken as a mistake until it is fixed.
-            try {
-                writeFileAtomically(store.fileURL().localPath(), lost.bytes, privateData);
-            } catch (const FileError& error) {
-                // The edit is still in the banner's reload and in memory; only the file lacks it.
-                qCWarning(storeLog, "Couldn't put back the hand-edited workspace file: %s",
-                          qUtf8Printable(error.message()));
-            }
-            write.written.clear();
-            write.found = std::move(lost);
-            return write;
-        }
-        write.replaced = std::move(lost);
+    if (replacement.putBack) {
+        // A half-done edit by hand is never written over: the store put it back as the very
+        // file it was (the rest of it is still being written there), and the file is taken as
+        // a mistake until it reads again.
+        write.found = decodeFile(*replacement.replaced);
+        return write;
     }
+    write.written = replacement.written;
+    if (replacement.replaced && replacement.replaced != expected)
+        write.replaced = decodeFile(*replacement.replaced);
     return write;
 }
 

@@ -98,8 +98,22 @@ WorkspaceStore::Replacement WorkspaceStore::replace(const QList<Workspace>& work
     Replacement result{encoded(workspaces), std::nullopt};
     AtomicWrite how = privateData;
     how.keepReplaced = true;
+    how.putsBackReplaced = [](const QByteArray& replaced) { return !readsAsWorkspaces(replaced); };
     result.replaced = writeFileAtomically(m_fileURL.localPath(), result.written, how);
+    if (result.replaced && !readsAsWorkspaces(*result.replaced)) {
+        result.putBack = true;
+        result.written.clear();
+    }
     return result;
+}
+
+bool WorkspaceStore::readsAsWorkspaces(const QByteArray& bytes) {
+    try {
+        coding::decodeWorkspaces(json::parse(bytes));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::optional<QByteArray> WorkspaceStore::rawData() const {

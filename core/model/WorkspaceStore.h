@@ -52,9 +52,13 @@ public:
     struct Replacement {
         QByteArray written;
         std::optional<QByteArray> replaced;
+        // What was replaced does not read as workspaces (someone is writing the file in place
+        // right now): it went back into place as it was, and nothing was written.
+        bool putBack = false;
     };
     // save() for a caller that must know whether it wrote over someone else's edit.
     Replacement replace(const QList<Workspace>& workspaces) const;
+    static bool readsAsWorkspaces(const QByteArray& bytes);
     // The file's current bytes; none when it cannot be read for any reason.
     std::optional<QByteArray> rawData() const;
     // The file's current bytes; none when there is no file. Throws FileError when what is there

@@ -77,11 +77,11 @@ struct Moved {
 // Moves the new file into place and hands back what it replaced, in one step where the file
 // system can exchange two names: the old file ends up under the temporary name and is read from
 // there. Elsewhere a plain rename, and nothing is handed back.
-Moved moveIntoPlace(const QByteArray& from, const QByteArray& to, bool keepReplaced) {
+Moved moveIntoPlace(const QByteArray& from, const QByteArray& to, const AtomicWrite& how) {
     const auto renamed = [&] {
         return Moved{::rename(from.constData(), to.constData()) == 0 ? 0 : errno, {}};
     };
-    if (!keepReplaced)
+    if (!how.keepReplaced)
         return renamed();
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
@@ -101,6 +101,8 @@ Moved moveIntoPlace(const QByteArray& from, const QByteArray& to, bool keepRepla
                     // Too big to be anything a person could merge.
                 }
             }
+            if (moved.replaced && how.putsBackReplaced && how.putsBackReplaced(*moved.replaced))
+                ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
             ::unlink(from.constData());
             return moved;
         }
@@ -177,7 +179,7 @@ std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteAr
             throw;
         }
     }
-    Moved moved = moveIntoPlace(temporary, native, how.keepReplaced);
+    Moved moved = moveIntoPlace(temporary, native, how);
     if (moved.error != 0) {
         ::unlink(temporary.constData());
         failWrite(path, moved.error);

@@ -41,6 +41,11 @@ struct AtomicWrite {
     // Hand back the bytes of the file the write replaced, taken in the same step as the
     // replacement, so a write by another process that landed just before is never lost unseen.
     bool keepReplaced = false;
+    // With keepReplaced: replaced contents for which this says true go back into place as the
+    // very file they were (the new one is dropped), for a file someone is still writing through
+    // the name: their remaining writes then land in the file, not in one that no name reaches.
+    // The replaced bytes are handed back either way; the caller asks the same question of them.
+    bool (*putsBackReplaced)(const QByteArray& replaced) = nullptr;
     // Create the file's missing folders; false makes a missing folder a failure, for a path the
     // person typed, where a mistyped folder must not appear on disk.
     bool createFolders = true;

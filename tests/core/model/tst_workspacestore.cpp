@@ -297,6 +297,39 @@ private Q_SLOTS:
         QCOMPARE(readFile(url.localPath()), WorkspaceStore::encoded(second));
     }
 
+    // Someone writing the file in place (truncated, then written) when a save lands: the save
+    // would move their file out of reach of the writes still to come. Their file goes back
+    // whole, nothing is written, and the rest of their writes land in workspaces.json.
+    void aFileBeingWrittenInPlaceGoesBack_data() {
+        QTest::addColumn<int>("writtenBeforeTheSave");
+        QTest::newRow("truncated, nothing written yet") << 0;
+        QTest::newRow("half written") << 20;
+    }
+    void aFileBeingWrittenInPlaceGoesBack() {
+        QFETCH(int, writtenBeforeTheSave);
+        QTemporaryDir dir;
+        const FileUrl url = fileIn(dir, QStringLiteral("workspaces.json"));
+        WorkspaceStore store(url);
+        store.save({workspaceNamed(QStringLiteral("Before"))});
+
+        const QByteArray theirs = WorkspaceStore::encoded({workspaceNamed(QStringLiteral("Theirs"))});
+        QFile inPlace(url.localPath());
+        QVERIFY(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        QCOMPARE(inPlace.write(theirs.left(writtenBeforeTheSave)), qint64(writtenBeforeTheSave));
+
+        const WorkspaceStore::Replacement save = store.replace({workspaceNamed(QStringLiteral("Mine"))});
+        QVERIFY(save.putBack);
+        QCOMPARE(save.replaced, std::optional<QByteArray>(theirs.left(writtenBeforeTheSave)));
+        QVERIFY(save.written.isEmpty());
+
+        QCOMPARE(inPlace.write(theirs.mid(writtenBeforeTheSave)),
+                 qint64(theirs.size() - writtenBeforeTheSave));
+        inPlace.close();
+        QCOMPARE(readFile(url.localPath()), theirs);
+        QCOMPARE(dir.path() + QStringLiteral("/workspaces.json"), url.localPath());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"workspaces.json"});
+    }
+
     void failedWriteLeavesTheOldFile() {
         QTemporaryDir dir;
         const FileUrl url = fileIn(dir, QStringLiteral("workspaces.json"));
