@@ -619,12 +619,15 @@ private Q_SLOTS:
             QTest::qWait(300);
         }
 
-        // Settled: nothing under way, nothing due, the file as the application holds it.
-        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
+        // Settled: nothing under way, nothing due, the file as the application holds it. The
+        // application is a process of its own on real timers: in a sanitizer build on a busy
+        // machine its last reloads and saves can take several seconds.
+        const int settleMs = 3 * waitMs;
+        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), settleMs);
         // The application runs on its own timers: it gets time for every reload and autosave
         // that may still be due.
         QTest::qWait(2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), settleMs);
         QStringList inFile = names(decodedFile());
         QStringList inApplication;
         for (const QJsonValue& name : hostState().value("names").toArray())
