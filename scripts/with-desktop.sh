@@ -16,7 +16,7 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID PULS
 # The desktop's processes die with this script even when it is killed outright (a parent-death
 # signal each), where util-linux can ask for one.
 DIE_WITH_ME=()
-if setpriv --help 2>/dev/null | grep -q -- --pdeathsig; then
+if setpriv --pdeathsig TERM -- true 2>/dev/null; then
   DIE_WITH_ME=(setpriv --pdeathsig TERM --)
 fi
 
