@@ -89,10 +89,22 @@ ready_line() {
   return 1
 }
 
+# Servers starting side by side can reach for the same display number; the one that loses ends
+# at once, and another try picks the next free number.
 ready_pipe xvfb-ready
-"${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$RUN/xvfb-ready" >"$RUN/xvfb.log" 2>&1 &
-PIDS+=($!)
-DISPLAY_NUMBER="$(ready_line "$!" 20)" || fail Xvfb xvfb.log
+DISPLAY_NUMBER=
+for _ in 1 2 3; do
+  "${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$RUN/xvfb-ready" >>"$RUN/xvfb.log" 2>&1 &
+  XVFB=$!
+  if DISPLAY_NUMBER="$(ready_line "$XVFB" 60)"; then
+    PIDS+=($XVFB)
+    break
+  fi
+  kill "$XVFB" 2>/dev/null || true
+  wait "$XVFB" 2>/dev/null || true
+  DISPLAY_NUMBER=
+done
+[ -n "$DISPLAY_NUMBER" ] || fail Xvfb xvfb.log
 exec {READY_FD}<&-
 export DISPLAY=":$DISPLAY_NUMBER"
 
@@ -101,7 +113,7 @@ ready_pipe bus-ready
 "${DIE_WITH_ME[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUN/bus" \
   --print-address=3 3>"$RUN/bus-ready" >"$RUN/dbus.log" 2>&1 &
 PIDS+=($!)
-DBUS_SESSION_BUS_ADDRESS="$(ready_line "$!" 20)" || fail dbus-daemon dbus.log
+DBUS_SESSION_BUS_ADDRESS="$(ready_line "$!" 60)" || fail dbus-daemon dbus.log
 exec {READY_FD}<&-
 export DBUS_SESSION_BUS_ADDRESS
 
@@ -127,7 +139,7 @@ if command -v openbox >/dev/null; then
     "${DIE_WITH_ME[@]}" openbox --startup "sh -c 'echo up >\"$RUN/openbox-ready\"'" \
     >"$RUN/openbox.log" 2>&1 &
   PIDS+=($!)
-  ready_line "$!" 20 >/dev/null || fail openbox openbox.log
+  ready_line "$!" 60 >/dev/null || fail openbox openbox.log
   exec {READY_FD}<&-
 fi
 if command -v trayer >/dev/null; then
@@ -136,7 +148,7 @@ if command -v trayer >/dev/null; then
   PIDS+=($TRAY)
   # The tray panel showing up in the window manager's client list proves the panel is in place
   # before any test window is mapped.
-  for _ in $(seq 500); do
+  for _ in $(seq 3000); do
     kill -0 $TRAY 2>/dev/null || break
     [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] && break
     sleep 0.02
@@ -144,7 +156,7 @@ if command -v trayer >/dev/null; then
   [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] || fail trayer trayer.log
 fi
 if [ -n "$SOUND" ]; then
-  for _ in $(seq 500); do
+  for _ in $(seq 3000); do
     [ -S "$RUN/pulse/native" ] && break
     kill -0 $SOUND 2>/dev/null || break
     sleep 0.02
