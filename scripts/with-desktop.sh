@@ -1,70 +1,178 @@
 #!/usr/bin/env bash
 # Runs "$@" inside a private headless desktop: an X server with a window manager and a tray,
-# a session bus of its own and a sound server with null devices. Everything it starts is
-# stopped by process id when the command ends; the command's exit status comes through.
+# a session bus of its own and a sound server with null devices. Nothing of the caller's desktop
+# reaches the command (a test run inside one desktop may get another of its own): the display,
+# the bus, the sound server and XDG_RUNTIME_DIR are all new. Everything it starts is stopped by
+# process id when the command ends or the run is interrupted, and ends with it when it is killed
+# outright; the command's exit status comes through.
 # A part of the desktop that is installed but does not come up ends the run with its log and
 # status 1: tests that need it would otherwise skip or fail far from the cause.
 set -euo pipefail
-export XDG_RUNTIME_DIR="$(mktemp -d /tmp/tovik-run.XXXXXX)"
-chmod 700 "$XDG_RUNTIME_DIR"
-DFILE="$(mktemp)"
-Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$DFILE" >"$XDG_RUNTIME_DIR/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 200); do [ -s "$DFILE" ] && break; sleep 0.05; done
-if [ ! -s "$DFILE" ]; then
-  echo "with-desktop: Xvfb did not start:" >&2
-  cat "$XDG_RUNTIME_DIR/xvfb.log" >&2
-  kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$XDG_RUNTIME_DIR" "$DFILE"
-  exit 1
+RUN="$(mktemp -d /tmp/tovik-run.XXXXXX)"
+chmod 700 "$RUN"
+export XDG_RUNTIME_DIR="$RUN"
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID PULSE_SERVER XAUTHORITY SWAYSOCK
+
+# The desktop's processes die with this script even when it is killed outright (a parent-death
+# signal each), where util-linux can ask for one.
+DIE_WITH_ME=()
+if setpriv --pdeathsig TERM -- true 2>/dev/null; then
+  DIE_WITH_ME=(setpriv --pdeathsig TERM --)
 fi
-export DISPLAY=":$(head -n1 "$DFILE")"
-rm -f "$DFILE"
-cleanup() {
-  kill "$XVFB_PID" 2>/dev/null || true
-  wait "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$XDG_RUNTIME_DIR"
+
+PIDS=()
+COMMAND_PID=
+# What this run started that is still there, its desktop and whatever that desktop's programs
+# started and left behind: the processes that carry this run's runtime folder in their
+# environment. Read by a grep without that variable, so it does not find itself.
+started_here() {
+  local file pid
+  for file in $(env -u XDG_RUNTIME_DIR grep -lzxF "XDG_RUNTIME_DIR=$RUN" /proc/[0-9]*/environ 2>/dev/null); do
+    pid="${file#/proc/}"
+    printf '%s\n' "${pid%/environ}"
+  done
 }
-trap cleanup EXIT
-dbus-run-session -- bash -euo pipefail -c '
-  fail() {
-    echo "with-desktop: $1 did not start:" >&2
-    cat "$XDG_RUNTIME_DIR/$2" >&2 || true
-    exit 1
-  }
-  # openbox reads its theme and configuration from the system folders: a caller with empty or
-  # private XDG folders (ctest gives each test its own) must not leave it without a theme.
-  WM=; TRAY=
-  trap "pulseaudio -k 2>/dev/null || true; kill \$TRAY \$WM 2>/dev/null || true" EXIT
-  if command -v openbox >/dev/null; then
-    XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg \
-      openbox >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 & WM=$!
-    for _ in $(seq 200); do
-      kill -0 $WM 2>/dev/null || break
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.05
-    done
-    kill -0 $WM 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-      fail openbox openbox.log
+stop_desktop() {
+  trap - EXIT INT TERM HUP
+  local pid alive
+  [ -z "$COMMAND_PID" ] || kill "$COMMAND_PID" 2>/dev/null || true
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for _ in $(seq 100); do
+    alive=
+    for pid in $COMMAND_PID "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1 && break; done
+    [ -n "$alive" ] || break
+    sleep 0.02
+  done
+  for pid in $COMMAND_PID "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  for pid in $(started_here); do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$RUN"
+}
+trap stop_desktop EXIT
+# A signal ends the command first, as it would end a command in the foreground, and then the
+# desktop. An interrupt from the keyboard has reached the command already.
+interrupted() {
+  if [ -n "$COMMAND_PID" ]; then
+    [ "$1" = INT ] || kill -"$1" "$COMMAND_PID" 2>/dev/null || true
+    wait "$COMMAND_PID" 2>/dev/null || true
   fi
-  if command -v trayer >/dev/null; then
-    trayer --edge top --align right --widthtype request --height 24 >"$XDG_RUNTIME_DIR/trayer.log" 2>&1 & TRAY=$!
-    # openbox announces itself before it takes windows in; the tray panel showing up in its
-    # client list proves it manages windows, so no test window is mapped too early to be managed.
-    for _ in $(seq 200); do
-      kill -0 $TRAY 2>/dev/null || break
-      xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" && break
-      sleep 0.05
-    done
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id" || fail trayer trayer.log
+  exit "$2"
+}
+trap 'interrupted HUP 129' HUP
+trap 'interrupted INT 130' INT
+trap 'interrupted TERM 143' TERM
+
+fail() {
+  echo "with-desktop: $1 did not start:" >&2
+  cat "$RUN/$2" >&2 || true
+  exit 1
+}
+
+# A pipe that a starting program writes a line to once it is ready. The script holds both ends,
+# so opening it never blocks and the program's end closing does not end the wait.
+ready_pipe() {
+  mkfifo "$RUN/$1"
+  exec {READY_FD}<>"$RUN/$1"
+}
+# The line on the pipe at READY_FD, written by the process `pid` within `seconds`; fails as soon
+# as that process is gone. A line may come in pieces.
+ready_line() {
+  local pid=$1 seconds=$2 part line=
+  for _ in $(seq $((seconds * 10))); do
+    if read -r -t 0.1 -u "$READY_FD" part; then
+      printf '%s\n' "$line$part"
+      return 0
+    fi
+    line+=$part
+    kill -0 "$pid" 2>/dev/null || return 1
+  done
+  return 1
+}
+
+# Servers starting side by side can reach for the same display number; the one that loses ends
+# at once, and another try picks the next free number.
+ready_pipe xvfb-ready
+DISPLAY_NUMBER=
+for _ in 1 2 3; do
+  "${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$RUN/xvfb-ready" >>"$RUN/xvfb.log" 2>&1 &
+  XVFB=$!
+  if DISPLAY_NUMBER="$(ready_line "$XVFB" 60)"; then
+    PIDS+=($XVFB)
+    break
   fi
-  command -v pulseaudio >/dev/null && pulseaudio -D -n --exit-idle-time=-1 --log-target=file:"$XDG_RUNTIME_DIR/pulse.log" -L module-native-protocol-unix \
+  kill "$XVFB" 2>/dev/null || true
+  wait "$XVFB" 2>/dev/null || true
+  DISPLAY_NUMBER=
+done
+[ -n "$DISPLAY_NUMBER" ] || fail Xvfb xvfb.log
+exec {READY_FD}<&-
+export DISPLAY=":$DISPLAY_NUMBER"
+
+# The bus learns the display, for the programs it starts on demand.
+ready_pipe bus-ready
+"${DIE_WITH_ME[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUN/bus" \
+  --print-address=3 3>"$RUN/bus-ready" >"$RUN/dbus.log" 2>&1 &
+PIDS+=($!)
+DBUS_SESSION_BUS_ADDRESS="$(ready_line "$!" 60)" || fail dbus-daemon dbus.log
+exec {READY_FD}<&-
+export DBUS_SESSION_BUS_ADDRESS
+
+# The sound server comes up while the window manager does. Its socket is made by the last module
+# it loads, so once the socket is there the devices are too.
+SOUND=
+if command -v pulseaudio >/dev/null; then
+  "${DIE_WITH_ME[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=file:"$RUN/pulse.log" \
     -L "module-null-sink sink_name=speakers rate=48000 sink_properties=device.description=Speakers" \
     -L "module-null-sink sink_name=headphones rate=44100 sink_properties=device.description=Headphones" \
-    -L "module-null-source source_name=mic rate=16000 channels=1 description=Microphone" >/dev/null 2>&1 || true
-  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-  if command -v pulseaudio >/dev/null; then
-    pactl info >/dev/null 2>&1 || fail pulseaudio pulse.log
-  fi
-  "$@"
-' with-desktop "$@"
+    -L "module-null-source source_name=mic rate=16000 channels=1 description=Microphone" \
+    -L module-native-protocol-unix >/dev/null 2>&1 &
+  SOUND=$!
+  PIDS+=($SOUND)
+fi
+
+# openbox runs its start-up command once it manages windows, the moment to start the tray.
+# It reads its theme and configuration from the system folders: a caller with empty or private
+# XDG folders (ctest gives each test its own) must not leave it without a theme.
+if command -v openbox >/dev/null; then
+  ready_pipe openbox-ready
+  XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg \
+    "${DIE_WITH_ME[@]}" openbox --startup "sh -c 'echo up >\"$RUN/openbox-ready\"'" \
+    >"$RUN/openbox.log" 2>&1 &
+  PIDS+=($!)
+  ready_line "$!" 60 >/dev/null || fail openbox openbox.log
+  exec {READY_FD}<&-
+fi
+if command -v trayer >/dev/null; then
+  "${DIE_WITH_ME[@]}" trayer --edge top --align right --widthtype request --height 24 >"$RUN/trayer.log" 2>&1 &
+  TRAY=$!
+  PIDS+=($TRAY)
+  # The tray panel showing up in the window manager's client list proves the panel is in place
+  # before any test window is mapped.
+  for _ in $(seq 3000); do
+    kill -0 $TRAY 2>/dev/null || break
+    [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] && break
+    sleep 0.02
+  done
+  [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] || fail trayer trayer.log
+fi
+if [ -n "$SOUND" ]; then
+  for _ in $(seq 3000); do
+    [ -S "$RUN/pulse/native" ] && break
+    kill -0 $SOUND 2>/dev/null || break
+    sleep 0.02
+  done
+  pactl info >/dev/null 2>&1 || fail pulseaudio pulse.log
+fi
+
+# In the background, so that a signal to this script reaches its traps at once; with the input
+# and the keyboard's interrupt that a command in the foreground has.
+AS_FOREGROUND=()
+if env --default-signal=INT,QUIT true 2>/dev/null; then
+  AS_FOREGROUND=(env --default-signal=INT,QUIT)
+fi
+"${AS_FOREGROUND[@]}" "${DIE_WITH_ME[@]}" "$@" <&0 &
+COMMAND_PID=$!
+status=0
+wait "$COMMAND_PID" || status=$?
+COMMAND_PID=
+exit "$status"

@@ -47,7 +47,7 @@ QProcessEnvironment installedEnvironment(const QString& home) {
     QProcessEnvironment environment = test::privateHomeEnvironment(home);
     environment.remove(QStringLiteral("TOVIK_MODULE_DIR"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(home).filePath(QStringLiteral(".cache")));
-    // An existing (empty) list: no first-run welcome opens the panel on the shared desktop.
+    // An existing (empty) list: no first-run welcome opens the panel on the test desktop.
     writeText(QDir(home).filePath(QStringLiteral("data/workspaces.json")), "[]\n");
     return environment;
 }

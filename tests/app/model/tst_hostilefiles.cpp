@@ -63,7 +63,7 @@ private Q_SLOTS:
         // A bus and a runtime folder of its own: no other test's application is "already running".
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
-        // No window on the shared desktop: the checks are of the event loop, not of the views.
+        // No window on the test desktop: the checks are of the event loop, not of the views.
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         const QString data = home.filePath("data");
         QVERIFY(QDir().mkpath(data));
