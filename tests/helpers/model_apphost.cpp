@@ -17,6 +17,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/BackgroundServices.h"
 #include "app/model/DesktopActions.h"
+#include "app/model/JobRunner.h"
 #include "core/common/Uuid.h"
 #include "platform/bus/ApplicationBus.h"
 #include "platform/desktop/power/QuitOnSignals.h"
@@ -81,7 +82,8 @@ QJsonObject state(const AppModel& model) {
             {QStringLiteral("keepAwake"), model.sleepAssertion().has_value()},
             {QStringLiteral("names"), names},
             {QStringLiteral("failure"), model.lastFailure()},
-            {QStringLiteral("fileBusy"), model.isFileSyncBusy()}};
+            {QStringLiteral("fileBusy"), model.isFileSyncBusy()},
+            {QStringLiteral("jobs"), JobRunner::current().runningCount()}};
 }
 
 } // namespace

@@ -100,37 +100,40 @@ class TestWorkspaceFileSync : public QObject {
 
     QString filePath() const { return m_dir->filePath("workspaces.json"); }
 
-    void write(const QByteArray& bytes) {
-        QFile file(filePath());
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
     }
+    void write(const QByteArray& bytes) { writeFile(filePath(), bytes); }
 
     // The way editors and the store replace a file: a new one renamed over it.
-    void replace(const QByteArray& bytes) {
-        const QString temporary = m_dir->filePath("workspaces.json.new");
+    static void replaceFile(const QString& path, const QByteArray& bytes) {
+        const QString temporary = path + ".new";
         QFile file(temporary);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        QCOMPARE(
-            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(filePath()).constData()),
-            0);
+        QCOMPARE(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()),
+                 0);
     }
+    void replace(const QByteArray& bytes) { replaceFile(filePath(), bytes); }
 
-    QByteArray read() const {
-        QFile file(filePath());
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QByteArray read() const { return readFile(filePath()); }
 
     // What the file holds now; a file that does not decode reads as one workspace named so.
-    QList<Workspace> decodedFile() const {
+    static QList<Workspace> decodedFileAt(const QString& path) {
         try {
-            return coding::decodeWorkspaces(json::parse(read()));
+            return coding::decodeWorkspaces(json::parse(readFile(path)));
         } catch (const json::DecodingError&) {
             return {workspaceNamed("<not decodable>")};
         }
     }
+    QList<Workspace> decodedFile() const { return decodedFileAt(filePath()); }
 
     // Puts something that is no readable file where workspaces.json goes.
     void plantInstead(const QString& kind) {
@@ -162,6 +165,131 @@ class TestWorkspaceFileSync : public QObject {
         QList<Workspace> list = m_model->workspaces();
         list[0].name = name;
         m_model->setWorkspaces(list);
+    }
+
+    // What the application and its file held once hand edits and the application's own changes
+    // had settled, per way of hand editing (in place or not).
+    struct HandEditRun {
+        QStringList expected;
+        QStringList inApplication;
+        QStringList inFile;
+    };
+    bool m_handEditRunsStarted = false;
+    QString m_handEditSkip;
+    QHash<bool, HandEditRun> m_handEditRuns;
+
+    // Rounds of the application process adding a workspace and, at times around its autosave,
+    // someone adding one by hand. The rounds are timed by the application's own timers, so they
+    // take real time: both ways of hand editing run at once, each beside an application of its
+    // own, and each row checks its own.
+    void runHandEditsBesideApplicationProcesses() {
+        m_handEditRunsStarted = true;
+        struct Side {
+            bool inPlace = false;
+            QTemporaryDir dir;
+            test::PrivateBus session;
+            test::PrivateBus system;
+            QProcess host;
+            QStringList expected{"Base"};
+
+            QString filePath() const { return dir.filePath("workspaces.json"); }
+            QByteArray ask(const QByteArray& line) {
+                host.write(line + "\n");
+                QDeadlineTimer deadline(10000);
+                while (host.state() == QProcess::Running && !host.canReadLine() && !deadline.hasExpired())
+                    host.waitForReadyRead(50);
+                return host.readLine().trimmed();
+            }
+            QJsonObject state() { return QJsonDocument::fromJson(ask("state")).object(); }
+        };
+        std::vector<std::unique_ptr<Side>> sides;
+        for (bool inPlace : {false, true}) {
+            sides.push_back(std::make_unique<Side>());
+            Side& side = *sides.back();
+            side.inPlace = inPlace;
+            if (!side.session.isRunning() || !side.system.isRunning()) {
+                m_handEditSkip = QStringLiteral("dbus-daemon is not available");
+                return;
+            }
+            writeFile(side.filePath(), WorkspaceStore::encoded({workspaceNamed("Base")}));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TOVIK_DATA_DIR", side.dir.path());
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", side.session.address());
+            environment.insert("DBUS_SYSTEM_BUS_ADDRESS", side.system.address());
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+            side.host.setProcessEnvironment(environment);
+            side.host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            side.host.start(test::helperPath("model_apphost"), {});
+        }
+        for (const auto& side : sides) {
+            QDeadlineTimer started(15000);
+            while (side->host.state() != QProcess::NotRunning && !side->host.canReadLine() &&
+                   !started.hasExpired())
+                side->host.waitForReadyRead(50);
+            QCOMPARE(side->host.readLine().trimmed(), QByteArray("ready"));
+        }
+
+        const int delays[] = {0, 100, 200, 350};
+        for (int round = 0; round < 20; ++round) {
+            const QString mine = QStringLiteral("App %1").arg(round);
+            for (const auto& side : sides)
+                QCOMPARE(side->ask("add " + mine.toUtf8()), QByteArray("added"));
+            QTest::qWait(delays[round % 4]);
+            const QString theirs = QStringLiteral("Hand %1").arg(round);
+            for (const auto& side : sides) {
+                // A careful editor's save: it writes only over the file it read, and reads again
+                // when the application saved in between. Without the check the hand's write would
+                // throw the application's save away, a loss of the hand's own making.
+                for (int attempt = 0;; ++attempt) {
+                    QVERIFY2(attempt < 100, "the file never held still long enough to edit it");
+                    const QByteArray before = readFile(side->filePath());
+                    QList<Workspace> file = decodedFileAt(side->filePath());
+                    file.append(workspaceNamed(theirs));
+                    const QByteArray edited = WorkspaceStore::encoded(file);
+                    if (readFile(side->filePath()) != before)
+                        continue;
+                    if (side->inPlace)
+                        writeFile(side->filePath(), edited);
+                    else
+                        replaceFile(side->filePath(), edited);
+                    break;
+                }
+                side->expected << mine << theirs;
+            }
+            QTest::qWait(300);
+        }
+
+        // Settled: nothing under way, nothing due, the file as the application holds it.
+        QByteArray lastStates;
+        const auto settled = [&sides, &lastStates] {
+            lastStates.clear();
+            bool busy = false;
+            for (const auto& side : sides) {
+                const QJsonObject state = side->state();
+                busy = busy || state.value("fileBusy").toBool();
+                lastStates += QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n';
+            }
+            return !busy;
+        };
+        // Two applications on real timers, in a sanitizer build on a machine they share with
+        // other tests: their last reloads and saves can take several seconds.
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), lastStates.constData(), 6 * waitMs);
+        // The application runs on its own timers: it gets time for every reload and autosave
+        // that may still be due.
+        QTest::qWait(2000);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), lastStates.constData(), 6 * waitMs);
+        for (const auto& side : sides) {
+            HandEditRun run;
+            run.expected = side->expected;
+            run.inFile = names(decodedFileAt(side->filePath()));
+            for (const QJsonValue& name : side->state().value("names").toArray())
+                run.inApplication.append(name.toString());
+            m_handEditRuns.insert(side->inPlace, run);
+        }
+        for (const auto& side : sides) {
+            side->host.terminate();
+            QVERIFY(side->host.waitForFinished(10000));
+        }
     }
 
 private Q_SLOTS:
@@ -574,71 +702,20 @@ private Q_SLOTS:
 
     void applicationProcessAndHandEditsKeepEveryWorkspace() {
         QFETCH(bool, inPlace);
-        test::PrivateBus session;
-        test::PrivateBus system;
-        if (!session.isRunning() || !system.isRunning())
-            QSKIP("dbus-daemon is not available");
-        write(WorkspaceStore::encoded({workspaceNamed("Base")}));
-
-        QProcess host;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TOVIK_DATA_DIR", m_dir->path());
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", session.address());
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", system.address());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        host.setProcessEnvironment(environment);
-        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(test::helperPath("model_apphost"), {});
-        const auto ask = [&host](const QByteArray& line) {
-            host.write(line + "\n");
-            QDeadlineTimer deadline(10000);
-            while (host.state() == QProcess::Running && !host.canReadLine() && !deadline.hasExpired())
-                host.waitForReadyRead(50);
-            return host.readLine().trimmed();
-        };
-        const auto hostState = [&ask] { return QJsonDocument::fromJson(ask("state")).object(); };
-        QDeadlineTimer started(15000);
-        while (host.state() != QProcess::NotRunning && !host.canReadLine() && !started.hasExpired())
-            host.waitForReadyRead(50);
-        QCOMPARE(host.readLine().trimmed(), QByteArray("ready"));
-
-        QStringList expected{"Base"};
-        const int delays[] = {0, 100, 200, 350};
-        for (int round = 0; round < 20; ++round) {
-            const QString mine = QStringLiteral("App %1").arg(round);
-            QCOMPARE(ask("add " + mine.toUtf8()), QByteArray("added"));
-            QTest::qWait(delays[round % 4]);
-            QList<Workspace> file = decodedFile();
-            const QString theirs = QStringLiteral("Hand %1").arg(round);
-            file.append(workspaceNamed(theirs));
-            if (inPlace)
-                write(WorkspaceStore::encoded(file));
-            else
-                replace(WorkspaceStore::encoded(file));
-            expected << mine << theirs;
-            QTest::qWait(300);
-        }
-
-        // Settled: nothing under way, nothing due, the file as the application holds it. The
-        // application is a process of its own on real timers: in a sanitizer build on a busy
-        // machine its last reloads and saves can take several seconds.
-        const int settleMs = 3 * waitMs;
-        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), settleMs);
-        // The application runs on its own timers: it gets time for every reload and autosave
-        // that may still be due.
-        QTest::qWait(2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!hostState().value("fileBusy").toBool(), settleMs);
-        QStringList inFile = names(decodedFile());
-        QStringList inApplication;
-        for (const QJsonValue& name : hostState().value("names").toArray())
-            inApplication.append(name.toString());
-        QCOMPARE(inApplication, inFile);
+        if (!m_handEditRunsStarted)
+            runHandEditsBesideApplicationProcesses();
+        if (!m_handEditSkip.isEmpty())
+            QSKIP(qPrintable(m_handEditSkip));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_handEditRuns.contains(inPlace), "the run of both rows did not finish");
+        const HandEditRun& run = m_handEditRuns[inPlace];
+        QCOMPARE(run.inApplication, run.inFile);
+        QStringList inFile = run.inFile;
+        QStringList expected = run.expected;
         inFile.sort();
         expected.sort();
         QCOMPARE(inFile, expected);
-
-        host.terminate();
-        QVERIFY(host.waitForFinished(10000));
     }
 
     // An edit right after a reload falls into the delivery that a reload's own list skips; it
