@@ -25,6 +25,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <map>
+#include <memory>
+#include <optional>
 
 using namespace tovik;
 
@@ -171,12 +174,78 @@ int openSessions(const QJsonArray& sessions) {
     return open;
 }
 
+// The rows of the tests whose applications start together (see ApplicationFaultsTest::Prepared).
+const QList<std::pair<const char*, QList<int>>> stuckRows{
+    {"SIGTERM", {SIGTERM}}, {"SIGTERM twice", {SIGTERM, SIGTERM}}, {"SIGTERM and SIGINT", {SIGTERM, SIGINT}}};
+const QList<std::pair<const char*, int>> launchRows{
+    {"SIGTERM (logout)", SIGTERM}, {"SIGINT (Ctrl+C)", SIGINT}, {"SIGHUP (terminal closed)", SIGHUP}};
+
 } // namespace
 
 class ApplicationFaultsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_root;
+
+    // One row's application, with an X server, a session bus and a home of its own. A test's rows
+    // start theirs together with its first row, so that their start-ups overlap; each row then
+    // drives its own.
+    struct Prepared {
+        PrivateDisplay display;
+        test::PrivateBus bus;
+        std::unique_ptr<QTemporaryDir> home;
+        std::optional<Application> app;
+        bool written = false;
+        // The launch rows' workspace: a server listening in its folder and a command step.
+        test::PortsListener server;
+        bool serving = false;
+        QString pidFile;
+        // Last: the application ends before its server, home, bus and display go.
+        QProcess process;
+    };
+    std::map<QString, std::unique_ptr<Prepared>> m_prepared;
+
+    // The current row's application, started with those of the rows given unless it already is.
+    template <typename Rows, typename Prepare>
+    std::unique_ptr<Prepared> takePrepared(const Rows& rows, const Prepare& prepare) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (!m_prepared.count(tag)) {
+            for (const auto& row : rows) {
+                auto prepared = std::make_unique<Prepared>();
+                if (prepared->display.isRunning() && prepared->bus.isRunning())
+                    prepare(*prepared);
+                m_prepared[QString::fromLatin1(row.first)] = std::move(prepared);
+            }
+        }
+        auto found = m_prepared.find(tag);
+        std::unique_ptr<Prepared> taken = std::move(found->second);
+        m_prepared.erase(found);
+        return taken;
+    }
+
+    void startStuck(Prepared& row) {
+        row.home = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("stuck-XXXXXX")));
+        row.app.emplace(row.home->path(), row.display.display(), row.bus.address());
+        row.written = row.app->write({});
+        row.app->start(row.process);
+    }
+
+    void startLaunch(Prepared& row) {
+        row.home = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("launch-XXXXXX")));
+        row.app.emplace(row.home->path(), row.display.display(), row.bus.address());
+        // The workspace is open (a server listens in its folder), so a session is under way.
+        const QString folder = row.home->filePath(QStringLiteral("site"));
+        QDir().mkpath(folder);
+        row.serving = row.server.start({QStringLiteral("--v4")}, folder);
+        row.pidFile = row.home->filePath(QStringLiteral("sleep.pid"));
+        Workspace site;
+        site.id = QUuid::createUuid();
+        site.name = QStringLiteral("Site");
+        site.steps.append(commandStep(
+            QStringLiteral("echo $$ > '") + row.pidFile + QStringLiteral("'; exec sleep 300"), folder));
+        row.written = row.app->write({site});
+        row.app->start(row.process);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -191,21 +260,18 @@ private Q_SLOTS:
     // line: at once on a second SIGTERM or SIGINT, else after a few seconds without an answer.
     void aStuckMainThreadStillEnds_data() {
         QTest::addColumn<QList<int>>("signalsSent");
-        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
-        QTest::newRow("SIGTERM twice") << QList<int>{SIGTERM, SIGTERM};
-        QTest::newRow("SIGTERM and SIGINT") << QList<int>{SIGTERM, SIGINT};
+        for (const auto& [tag, signalsSent] : stuckRows)
+            QTest::newRow(tag) << signalsSent;
     }
     void aStuckMainThreadStillEnds() {
         QFETCH(QList<int>, signalsSent);
-        PrivateDisplay display;
-        test::PrivateBus bus;
-        QVERIFY(display.isRunning() && bus.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("stuck-XXXXXX")));
-        Application app(home.path(), display.display(), bus.address());
-        QVERIFY(app.write({}));
-        QProcess process;
-        app.start(process);
-        QDBusConnection client = connectTo(bus.address(), QStringLiteral("stuck"));
+        const std::unique_ptr<Prepared> row =
+            takePrepared(stuckRows, [this](Prepared& prepared) { startStuck(prepared); });
+        PrivateDisplay& display = row->display;
+        QVERIFY(display.isRunning() && row->bus.isRunning());
+        QVERIFY(row->written);
+        QProcess& process = row->process;
+        QDBusConnection client = connectTo(row->bus.address(), QStringLiteral("stuck"));
         QVERIFY(QTest::qWaitFor([&] { return ownsName(client); }, 30000));
         QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), SIGTERM), 10000);
 
@@ -236,32 +302,20 @@ private Q_SLOTS:
     // session left open.
     void quittingMidLaunchEndsItsCommands_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM (logout)") << int(SIGTERM);
-        QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
-        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+        for (const auto& [tag, signal] : launchRows)
+            QTest::newRow(tag) << signal;
     }
     void quittingMidLaunchEndsItsCommands() {
         QFETCH(int, signal);
-        PrivateDisplay display;
-        test::PrivateBus bus;
-        QVERIFY(display.isRunning() && bus.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("launch-XXXXXX")));
-        Application app(home.path(), display.display(), bus.address());
-        // The workspace is open (a server listens in its folder), so a session is under way.
-        const QString folder = home.filePath(QStringLiteral("site"));
-        QVERIFY(QDir().mkpath(folder));
-        test::PortsListener server;
-        QVERIFY(server.start({QStringLiteral("--v4")}, folder));
-        const QString pidFile = home.filePath(QStringLiteral("sleep.pid"));
-        Workspace site;
-        site.id = QUuid::createUuid();
-        site.name = QStringLiteral("Site");
-        site.steps.append(commandStep(
-            QStringLiteral("echo $$ > '") + pidFile + QStringLiteral("'; exec sleep 300"), folder));
-        QVERIFY(app.write({site}));
-        QProcess process;
-        app.start(process);
-        QDBusConnection client = connectTo(bus.address(), QStringLiteral("launch"));
+        const std::unique_ptr<Prepared> row =
+            takePrepared(launchRows, [this](Prepared& prepared) { startLaunch(prepared); });
+        QVERIFY(row->display.isRunning() && row->bus.isRunning());
+        QVERIFY(row->serving);
+        QVERIFY(row->written);
+        const Application& app = *row->app;
+        const QString& pidFile = row->pidFile;
+        QProcess& process = row->process;
+        QDBusConnection client = connectTo(row->bus.address(), QStringLiteral("launch"));
         QVERIFY(QTest::qWaitFor([&] { return ownsName(client); }, 30000));
         bool whole = false;
         QTRY_VERIFY_WITH_TIMEOUT(openSessions(sessionsIn(app.dataFolder(), &whole)) == 1, 30000);
