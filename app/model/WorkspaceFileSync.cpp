@@ -219,30 +219,45 @@ void WorkspaceFileSync::startFileJob() {
     if (m_reloadWaiting) {
         m_reloadWaiting = false;
         m_fileBusy = true;
-        m_jobs.spawn(this, [this, store = m_store, synced = m_syncedData](const JobRunner::Post& post) {
-            post([this, read = readFile(*store, synced)] {
-                m_fileBusy = false;
-                applyRead(read);
-                startFileJob();
-            });
-        });
+        m_jobs.spawn(
+            this,
+            [this, store = m_store, synced = m_syncedData](const JobRunner::Post& post) {
+                post([this, read = readFile(*store, synced)] {
+                    m_fileBusy = false;
+                    applyRead(read);
+                    startFileJob();
+                });
+            },
+            [this](const QString& reason) { fileJobFailed(readFailurePrefix, reason); });
         return;
     }
     if (m_saveWaiting && m_canSave) {
         m_saveWaiting = false;
         m_fileBusy = true;
         const QList<Workspace> list = m_host.workspaces();
-        m_jobs.spawn(this,
-                     [this, store = m_store, list, expected = m_syncedData](const JobRunner::Post& post) {
-                         post([this, list, write = writeFile(*store, list, expected)] {
-                             m_fileBusy = false;
-                             applyWrite(write, list);
-                             startFileJob();
-                         });
-                     });
+        m_jobs.spawn(
+            this,
+            [this, store = m_store, list, expected = m_syncedData](const JobRunner::Post& post) {
+                post([this, list, write = writeFile(*store, list, expected)] {
+                    m_fileBusy = false;
+                    applyWrite(write, list);
+                    startFileJob();
+                });
+            },
+            [this](const QString& reason) {
+                // Still unsaved: the next change or reload tries again.
+                fileJobFailed(saveFailurePrefix, reason);
+            });
         return;
     }
     m_saveWaiting = false;
+}
+
+void WorkspaceFileSync::fileJobFailed(const QString& prefix, const QString& reason) {
+    // The file is free again, or nothing would ever be read or saved after one failed job.
+    m_fileBusy = false;
+    m_host.setFailure(prefix + reason);
+    startFileJob();
 }
 
 void WorkspaceFileSync::applyWrite(const FileWrite& write, const QList<Workspace>& written) {

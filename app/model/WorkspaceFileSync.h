@@ -94,6 +94,7 @@ private:
                                const std::optional<QByteArray>& expected);
     void startFileJob();
     void applyRead(const FileRead& read);
+    void fileJobFailed(const QString& prefix, const QString& reason);
     void applyWrite(const FileWrite& write, const QList<Workspace>& written);
     void mergeFromFile(const std::optional<QList<Workspace>>& base, const QList<Workspace>& theirs,
                        const QList<Workspace>& onDisk);
