@@ -416,6 +416,7 @@ bool X11Windows::setFrame(WindowId window, const QRectF& frame) {
     };
     bool maximized = false;
     bool fullscreen = false;
+    bool leftState = false;
     readState(stateCookie, maximized, fullscreen);
     Extents extents = frameExtents(*x, extentsCookie);
     if (!geometry || !windowManagerAlive(*x))
@@ -434,12 +435,13 @@ bool X11Windows::setFrame(WindowId window, const QRectF& frame) {
             sendToWindowManager(*x, window, x->ewmh._NET_WM_STATE,
                                 {removeState, x->ewmh._NET_WM_STATE_FULLSCREEN, 0, sourcePager, 0});
         }
-        QDeadlineTimer patience(500);
+        QDeadlineTimer patience(2000);
         while ((maximized || fullscreen) && !patience.hasExpired()) {
             QThread::msleep(10);
             readState(xcb_ewmh_get_wm_state(&x->ewmh, window), maximized, fullscreen);
         }
         extents = frameExtents(*x, xcb_ewmh_get_frame_extents(&x->ewmh, window));
+        leftState = true;
     }
     // North-west gravity makes x and y the frame's top-left corner; the size is the client's.
     const auto clamp = [](double value) {
@@ -447,16 +449,37 @@ bool X11Windows::setFrame(WindowId window, const QRectF& frame) {
     };
     const int32_t left = clamp(frame.x());
     const int32_t top = clamp(frame.y());
-    const int32_t width = std::max(1, clamp(frame.width()) - extents.left - extents.right);
-    const int32_t height = std::max(1, clamp(frame.height()) - extents.top - extents.bottom);
-    const uint32_t flags = uint32_t(XCB_GRAVITY_NORTH_WEST) | uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_X) |
-                           uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_Y) |
-                           uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH) |
-                           uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT) | (sourcePager << 12);
-    return sendToWindowManager(*x, window, x->ewmh._NET_MOVERESIZE_WINDOW,
-                               {flags, static_cast<uint32_t>(left), static_cast<uint32_t>(top),
-                                static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) ==
-           windowerror::none;
+    const auto moveResize = [&](const Extents& around) {
+        const int32_t width = std::max(1, clamp(frame.width()) - around.left - around.right);
+        const int32_t height = std::max(1, clamp(frame.height()) - around.top - around.bottom);
+        const uint32_t flags = uint32_t(XCB_GRAVITY_NORTH_WEST) | uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_X) |
+                               uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_Y) |
+                               uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_WIDTH) |
+                               uint32_t(XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT) | (sourcePager << 12);
+        return sendToWindowManager(*x, window, x->ewmh._NET_MOVERESIZE_WINDOW,
+                                   {flags, static_cast<uint32_t>(left), static_cast<uint32_t>(top),
+                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) ==
+               windowerror::none;
+    };
+    if (!moveResize(extents))
+        return false;
+    if (!leftState)
+        return true;
+    // A window manager may publish the state before the new decorations, so the size above can
+    // have been worked out from the old ones. Once the move has landed the decorations are
+    // settled: if they differ from those used, the size is asked again with them.
+    QDeadlineTimer landed(1000);
+    while (!landed.hasExpired()) {
+        QThread::msleep(10);
+        const std::optional<QRectF> now = this->frame(window);
+        if (now && qRound(now->x()) == left && qRound(now->y()) == top)
+            break;
+    }
+    const Extents settled = frameExtents(*x, xcb_ewmh_get_frame_extents(&x->ewmh, window));
+    if (settled.left == extents.left && settled.right == extents.right && settled.top == extents.top &&
+        settled.bottom == extents.bottom)
+        return true;
+    return moveResize(settled);
 }
 
 QList<Screen> X11Windows::screens() const {
