@@ -6,6 +6,7 @@
 #include "app/shell/AppModelShell.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/LinkRouter.h"
+#include "app/shell/PanelPlacement.h"
 #include "app/shell/PanelWindow.h"
 #include "app/shell/TrayIcon.h"
 #include "core/common/FileUrl.h"
@@ -194,7 +195,10 @@ private Q_SLOTS:
             clock.elapsed() > PanelWindow::resizeAnimationMs ||
                 (during.height() > 320 && during.height() < 500),
             qPrintable(QStringLiteral("height %1 after %2 ms").arg(during.height()).arg(clock.elapsed())));
-        QTRY_COMPARE(fixture.panel().geometry(), QRect(before.topLeft(), QSize(360, 500)));
+        // Top and centre stay, within the screen's margins: where the window manager put the
+        // shown panel is where it grows from.
+        const QRect area = fixture.panel().screen()->availableGeometry();
+        QTRY_COMPARE(fixture.panel().geometry(), PanelPlacement::resized(before, QSize(360, 500), area));
     }
 
     void resizingWhileHiddenIsImmediate() {
