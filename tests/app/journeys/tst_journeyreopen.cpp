@@ -135,7 +135,7 @@ private Q_SLOTS:
                     400);
                 if (!white.isEmpty()) {
                     flash = white.width() * white.height();
-                    saveScreenshot(m_desktop, QStringLiteral("flash"));
+                    saveScreenshot(screen, QStringLiteral("flash"));
                 }
             }
             // Escape leaves the History page: the panel shrinks back.

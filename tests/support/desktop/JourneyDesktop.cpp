@@ -290,10 +290,52 @@ void moveTo(const QPoint& at) {
 
 } // namespace input
 
+namespace {
+
+// A window the X server shows before its program painted it is one flat colour.
+bool isBlank(const QImage& shot, const QRect& area) {
+    const QRect within = area.intersected(shot.rect());
+    if (within.isEmpty())
+        return false;
+    const QRgb first = shot.pixel(within.topLeft());
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (shot.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QImage saveScreenshot(const XDesktop& desktop, const QString& moment) {
-    const QImage shot = desktop.grabScreen();
+    // The picture is taken once every window of the application on screen has painted; one
+    // that stays blank fails the journey, as a person would see an empty window.
+    QImage shot;
+    QString blank;
+    const bool painted = waitFor(
+        [&] {
+            shot = desktop.grabScreen();
+            if (shot.isNull())
+                return true;
+            blank.clear();
+            for (const ShownWindow& window : desktop.windowsOf()) {
+                if (!window.isPopup && !window.isEmbedded && isBlank(shot, window.geometry))
+                    blank = window.title.isEmpty() ? QStringLiteral("(untitled)") : window.title;
+            }
+            return blank.isEmpty();
+        },
+        10000);
     if (shot.isNull())
         return {};
+    if (!painted)
+        QTest::qFail(qPrintable(QStringLiteral("the window \"%1\" is on screen but stays blank").arg(blank)),
+                     __FILE__, __LINE__);
+    return saveScreenshot(shot, moment);
+}
+
+QImage saveScreenshot(const QImage& shot, const QString& moment) {
     const QString tag =
         QString::fromUtf8(QTest::currentDataTag())
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));

@@ -84,7 +84,11 @@ void moveTo(const QPoint& at);
 
 // Saves the whole screen as <build>/tests/journeys/<test function>/<data tag>-<moment>.png and
 // returns the picture; a null picture when the screen could not be read or saved.
+// Waits first until every window of the application on screen has painted, and fails the test
+// when one stays blank.
 QImage saveScreenshot(const XDesktop& desktop, const QString& moment);
+// Saves a picture already taken, as it is (a moment that passes too quickly to wait for).
+QImage saveScreenshot(const QImage& shot, const QString& moment);
 
 // The bounding box of the pixels of `area` that `matches` accepts; empty when fewer than
 // `minimumPixels` do.
