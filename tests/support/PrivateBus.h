@@ -17,9 +17,11 @@ public:
             return;
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
+        // A busy machine (a sanitizer build beside many tests) can take seconds to start it: a
+        // bus that is installed is waited for long enough that its absence is never a skip.
+        if (!m_daemon.waitForStarted(30000))
             return;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!m_daemon.canReadLine() && !deadline.hasExpired())
             m_daemon.waitForReadyRead(100);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

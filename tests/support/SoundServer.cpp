@@ -61,7 +61,7 @@ PrivateSoundServer::PrivateSoundServer(const QStringList& modules) {
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("pulseaudio"), arguments);
-    if (!m_server.waitForStarted(5000))
+    if (!m_server.waitForStarted(30000))
         return;
     for (int attempt = 0; attempt < 200 && m_server.state() == QProcess::Running; ++attempt) {
         QProcess probe;
