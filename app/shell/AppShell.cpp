@@ -242,7 +242,9 @@ void AppShell::showPanel(bool nearTrayIcon) {
 
 void AppShell::resizePanel() {
     const QSize size = m_model.panelSize();
-    if (!m_panel || size.width() <= 0 || size.height() <= 0 || size == m_panel->size())
+    // Compared with where a resize under way is headed: a size asked back before the resize showed
+    // its first step must still turn it round.
+    if (!m_panel || size.width() <= 0 || size.height() <= 0 || size == m_panel->targetFrame().size())
         return;
     const QRect current = m_panel->geometry();
     m_panel->resizeTo(PanelPlacement::resized(current, size, availableAreaAt(current)));

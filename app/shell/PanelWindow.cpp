@@ -176,6 +176,10 @@ void PanelWindow::resizeTo(const QRect& frame) {
     m_resize.start();
 }
 
+QRect PanelWindow::targetFrame() const {
+    return m_resize.state() == QAbstractAnimation::Running ? m_resize.endValue().toRect() : geometry();
+}
+
 bool PanelWindow::hasLostFocus() const {
     if (!m_hadFocusSinceShown)
         return false;

@@ -45,6 +45,8 @@ public:
     void placeAt(const QRect& frame);
     // Changes the frame, animated while the panel is visible.
     void resizeTo(const QRect& frame);
+    // Where the panel is headed: the end of a resize under way, else where it is.
+    QRect targetFrame() const;
 
     QObject* frameItem() const { return m_frame; }
 

@@ -201,6 +201,18 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.panel().geometry(), PanelPlacement::resized(before, QSize(360, 500), area));
     }
 
+    // Typing and Escape in quick succession on a slow machine: the size comes back before the
+    // growth drew a step, and the panel must end at it, not where the growth was headed.
+    void sizeAskedBackMidGrowthEndsThere() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        const QRect before = fixture.panel().geometry();
+        fixture.model->setPanelSize(QSizeF(before.width(), before.height() + 200));
+        fixture.model->setPanelSize(QSizeF(before.size()));
+        QTest::qWait(PanelWindow::resizeAnimationMs + 200);
+        QTRY_COMPARE(fixture.panel().geometry(), before);
+    }
+
     void resizingWhileHiddenIsImmediate() {
         Fixture fixture;
         fixture.model->setPanelSize(QSizeF(400, 200));
