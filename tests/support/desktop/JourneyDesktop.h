@@ -113,8 +113,10 @@ bool isTestDesktop(const XDesktop& desktop);
             QSKIP("needs the test desktop (scripts/with-desktop.sh)");                                       \
     } while (false)
 
-// Waits up to `timeoutMs` for `condition`, looking every 20 ms.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Waits up to `timeoutMs` for `condition`, looking every 20 ms. The default leaves room for the
+// sanitizer build on a machine busy with other tests, where a first menu or a resize can take
+// seconds; nothing waits for it to pass.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
 
 // The real application, started from the build with a home of its own.
 class JourneyApp final {
