@@ -43,19 +43,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                                     [this] { m_visibleList->refresh(); }, [this] { setSelectionIndex(0); }},
                                    this);
     connect(m_view, &LauncherViewState::isMenuPresentedChanged, this, &AppModel::isMenuPresentedChanged);
-    connect(m_view, &LauncherViewState::showsRunningChanged, this, &AppModel::showsRunningChanged);
-    connect(m_view, &LauncherViewState::showsActionsChanged, this, &AppModel::showsActionsChanged);
-    connect(m_view, &LauncherViewState::centersOnShortcutChanged, this, &AppModel::centersOnShortcutChanged);
-    connect(m_view, &LauncherViewState::showsHistoryChanged, this, &AppModel::showsHistoryChanged);
-    connect(m_view, &LauncherViewState::showsAllListenersChanged, this, &AppModel::showsAllListenersChanged);
-    connect(m_view, &LauncherViewState::launcherLayoutChanged, this, &AppModel::launcherLayoutChanged);
-    connect(m_view, &LauncherViewState::showsAllWorkspacesChanged, this,
-            &AppModel::showsAllWorkspacesChanged);
-    connect(m_view, &LauncherViewState::panelSizeChanged, this, &AppModel::panelSizeChanged);
-    connect(m_view, &LauncherViewState::focusRequestChanged, this, &AppModel::focusRequestChanged);
-    connect(m_view, &LauncherViewState::editingWorkspaceIDChanged, this,
-            &AppModel::editingWorkspaceIDChanged);
-    connect(m_view, &LauncherViewState::settingsTabChanged, this, &AppModel::settingsTabChanged);
     m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 

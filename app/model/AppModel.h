@@ -92,39 +92,19 @@ class AppModel final : public QObject {
     // A null or empty text is no failure.
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
     Q_PROPERTY(
-        bool isMenuPresented READ isMenuPresented WRITE setIsMenuPresented NOTIFY isMenuPresentedChanged)
-    Q_PROPERTY(
         QHash<QUuid, QStringList> openStatus READ openStatus WRITE setOpenStatus NOTIFY openStatusChanged)
     Q_PROPERTY(bool canSeeWindows READ canSeeWindows WRITE setCanSeeWindows NOTIFY canSeeWindowsChanged)
     Q_PROPERTY(QHash<QUuid, tovik::GitStatus> gitStatuses READ gitStatuses WRITE setGitStatuses NOTIFY
                    gitStatusesChanged)
-    Q_PROPERTY(bool showsRunning READ showsRunning WRITE setShowsRunning NOTIFY showsRunningChanged)
-    Q_PROPERTY(bool showsActions READ showsActions WRITE setShowsActions NOTIFY showsActionsChanged)
-    Q_PROPERTY(bool centersOnShortcut READ centersOnShortcut WRITE setCentersOnShortcut NOTIFY
-                   centersOnShortcutChanged)
-    Q_PROPERTY(bool showsHistory READ showsHistory WRITE setShowsHistory NOTIFY showsHistoryChanged)
     Q_PROPERTY(tovik::SessionLog sessionLog READ sessionLog WRITE setSessionLog NOTIFY sessionLogChanged)
     Q_PROPERTY(QList<tovik::ListeningProcess> listeningProcesses READ listeningProcesses WRITE
                    setListeningProcesses NOTIFY listeningProcessesChanged)
-    Q_PROPERTY(bool showsAllListeners READ showsAllListeners WRITE setShowsAllListeners NOTIFY
-                   showsAllListenersChanged)
-    Q_PROPERTY(tovik::LauncherViewState::LauncherLayout launcherLayout READ launcherLayout WRITE
-                   setLauncherLayout NOTIFY launcherLayoutChanged)
-    Q_PROPERTY(bool showsAllWorkspaces READ showsAllWorkspaces WRITE setShowsAllWorkspaces NOTIFY
-                   showsAllWorkspacesChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
     Q_PROPERTY(
         QSet<QUuid> unverifiedOpen READ unverifiedOpen WRITE setUnverifiedOpen NOTIFY unverifiedOpenChanged)
-    Q_PROPERTY(QSizeF panelSize READ panelSize WRITE setPanelSize NOTIFY panelSizeChanged)
-    Q_PROPERTY(int focusRequest READ focusRequest WRITE setFocusRequest NOTIFY focusRequestChanged)
     Q_PROPERTY(
         QHash<QUuid, tovik::RunProgress> lastRuns READ lastRuns WRITE setLastRuns NOTIFY lastRunsChanged)
-    // The canonical upper-case UUID text; empty when nothing is selected.
-    Q_PROPERTY(QString editingWorkspaceID READ editingWorkspaceIDText WRITE setEditingWorkspaceIDText NOTIFY
-                   editingWorkspaceIDChanged)
-    Q_PROPERTY(tovik::LauncherViewState::SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY
-                   settingsTabChanged)
     // Invalid until an import ran, else an ImportReport.
     Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
@@ -223,7 +203,6 @@ public:
     void setListeningProcesses(const QList<ListeningProcess>& processes) {
         m_status->setListeningProcesses(processes);
     }
-    bool showsAllListeners() const { return m_view->showsAllListeners(); }
     void setShowsAllListeners(bool shows) { m_view->setShowsAllListeners(shows); }
     LauncherLayout launcherLayout() const { return m_view->launcherLayout(); }
     void setLauncherLayout(LauncherLayout layout) { m_view->setLauncherLayout(layout); }
@@ -239,13 +218,11 @@ public:
     QSizeF panelSize() const { return m_view->panelSize(); }
     void setPanelSize(const QSizeF& size) { m_view->setPanelSize(size); }
     int focusRequest() const { return m_view->focusRequest(); }
-    void setFocusRequest(int request) { m_view->setFocusRequest(request); }
     const QHash<QUuid, RunProgress>& lastRuns() const { return m_runCoordinator->lastRuns(); }
     void setLastRuns(const QHash<QUuid, RunProgress>& runs) { m_runCoordinator->setLastRuns(runs); }
     const std::optional<QUuid>& editingWorkspaceID() const { return m_view->editingWorkspaceID(); }
     void setEditingWorkspaceID(const std::optional<QUuid>& id) { m_view->setEditingWorkspaceID(id); }
     QString editingWorkspaceIDText() const { return m_view->editingWorkspaceIDText(); }
-    void setEditingWorkspaceIDText(const QString& text) { m_view->setEditingWorkspaceIDText(text); }
     SettingsTab settingsTab() const { return m_view->settingsTab(); }
     void setSettingsTab(SettingsTab tab) { m_view->setSettingsTab(tab); }
     const std::optional<ImportReport>& importReport() const { return m_fileSync->importReport(); }
@@ -496,11 +473,10 @@ public:
     // Ports probed so far (each start of a probe); tests and the benchmark read it.
     quint64 probesStarted() const { return m_status->probesStarted(); }
 
-    QList<ListeningProcess> visibleListeners() const {
-        return m_status->visibleListeners(showsAllListeners());
-    }
     using ListenerGroup = StatusMonitor::ListenerGroup;
-    QList<ListenerGroup> listenerGroups() const { return m_status->listenerGroups(showsAllListeners()); }
+    QList<ListenerGroup> listenerGroups() const {
+        return m_status->listenerGroups(m_view->showsAllListeners());
+    }
     void refreshGitStatusesIfDue(std::function<void()> done = {}) {
         m_status->refreshGitStatusesIfDue(std::move(done));
     }
@@ -615,22 +591,11 @@ Q_SIGNALS:
     void openStatusChanged();
     void canSeeWindowsChanged();
     void gitStatusesChanged();
-    void showsRunningChanged();
-    void showsActionsChanged();
-    void centersOnShortcutChanged();
-    void showsHistoryChanged();
     void sessionLogChanged();
     void listeningProcessesChanged();
-    void showsAllListenersChanged();
-    void launcherLayoutChanged();
-    void showsAllWorkspacesChanged();
     void runProgressChanged();
     void unverifiedOpenChanged();
-    void panelSizeChanged();
-    void focusRequestChanged();
     void lastRunsChanged();
-    void editingWorkspaceIDChanged();
-    void settingsTabChanged();
     void importReportChanged();
     void showsWelcomeChanged();
     void portConflictChanged();
