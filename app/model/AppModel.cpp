@@ -67,11 +67,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         refreshLists();
         Q_EMIT openStatusChanged();
     });
-    connect(m_status, &StatusMonitor::canSeeWindowsChanged, this, &AppModel::canSeeWindowsChanged);
-    connect(m_status, &StatusMonitor::gitStatusesChanged, this, &AppModel::gitStatusesChanged);
-    connect(m_status, &StatusMonitor::listeningProcessesChanged, this, &AppModel::listeningProcessesChanged);
-    connect(m_status, &StatusMonitor::unverifiedOpenChanged, this, &AppModel::unverifiedOpenChanged);
-    connect(m_status, &StatusMonitor::webPortsChanged, this, &AppModel::webPortsChanged);
     m_fileSync = new WorkspaceFileSync(
         m_store, JobRunner::current(), timers(),
         {[this] { return m_workspaces; }, [this](const QList<Workspace>& list) { setWorkspaces(list); },
@@ -248,7 +243,7 @@ void AppModel::setLastFailure(const QString& failure) {
 void AppModel::menuPresented(bool presented) {
     // Every write acts, also one of the current value: showing the panel again restarts its loop.
     if (presented) {
-        startStatusRefresh();
+        m_status->startStatusRefresh();
     } else {
         setPendingClose(std::nullopt);
         setPendingRequest(std::nullopt);

@@ -91,18 +91,9 @@ class AppModel final : public QObject {
     Q_PROPERTY(int selectionIndex READ selectionIndex WRITE setSelectionIndex NOTIFY selectionIndexChanged)
     // A null or empty text is no failure.
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
-    Q_PROPERTY(
-        QHash<QUuid, QStringList> openStatus READ openStatus WRITE setOpenStatus NOTIFY openStatusChanged)
-    Q_PROPERTY(bool canSeeWindows READ canSeeWindows WRITE setCanSeeWindows NOTIFY canSeeWindowsChanged)
-    Q_PROPERTY(QHash<QUuid, tovik::GitStatus> gitStatuses READ gitStatuses WRITE setGitStatuses NOTIFY
-                   gitStatusesChanged)
     Q_PROPERTY(tovik::SessionLog sessionLog READ sessionLog WRITE setSessionLog NOTIFY sessionLogChanged)
-    Q_PROPERTY(QList<tovik::ListeningProcess> listeningProcesses READ listeningProcesses WRITE
-                   setListeningProcesses NOTIFY listeningProcessesChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
-    Q_PROPERTY(
-        QSet<QUuid> unverifiedOpen READ unverifiedOpen WRITE setUnverifiedOpen NOTIFY unverifiedOpenChanged)
     Q_PROPERTY(
         QHash<QUuid, tovik::RunProgress> lastRuns READ lastRuns WRITE setLastRuns NOTIFY lastRunsChanged)
     // Invalid until an import ran, else an ImportReport.
@@ -110,7 +101,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
     // Invalid when no question is asked, else a PortConflict.
     Q_PROPERTY(QVariant portConflict READ portConflictValue NOTIFY portConflictChanged)
-    Q_PROPERTY(QHash<QString, bool> webPorts READ webPorts WRITE setWebPorts NOTIFY webPortsChanged)
     Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
     Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
                    setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
@@ -186,7 +176,6 @@ public:
     const QHash<QUuid, QStringList>& openStatus() const { return m_status->openStatus(); }
     void setOpenStatus(const QHash<QUuid, QStringList>& status) { m_status->setOpenStatus(status); }
     bool canSeeWindows() const { return m_status->canSeeWindows(); }
-    void setCanSeeWindows(bool canSee) { m_status->setCanSeeWindows(canSee); }
     const QHash<QUuid, GitStatus>& gitStatuses() const { return m_status->gitStatuses(); }
     void setGitStatuses(const QHash<QUuid, GitStatus>& statuses) { m_status->setGitStatuses(statuses); }
     bool showsRunning() const { return m_view->showsRunning(); }
@@ -213,7 +202,6 @@ public:
     void setRunProgress(const std::optional<RunProgress>& progress) {
         m_runCoordinator->setRunProgress(progress);
     }
-    const QSet<QUuid>& unverifiedOpen() const { return m_status->unverifiedOpen(); }
     void setUnverifiedOpen(const QSet<QUuid>& ids) { m_status->setUnverifiedOpen(ids); }
     QSizeF panelSize() const { return m_view->panelSize(); }
     void setPanelSize(const QSizeF& size) { m_view->setPanelSize(size); }
@@ -283,8 +271,6 @@ public:
     AppModelServices& services() { return m_services; }
     TimerSource& timers() const { return *m_services.timers; }
 
-    // Starts the panel refresh loop again, ending the one that runs.
-    void startStatusRefresh() { m_status->startStatusRefresh(); }
     bool isStatusRefreshRunning() const { return m_status->isStatusRefreshRunning(); }
 
     // Keeping workspaces.json and the list in step, by the file sync.
@@ -589,17 +575,12 @@ Q_SIGNALS:
     void lastFailureChanged();
     void isMenuPresentedChanged();
     void openStatusChanged();
-    void canSeeWindowsChanged();
-    void gitStatusesChanged();
     void sessionLogChanged();
-    void listeningProcessesChanged();
     void runProgressChanged();
-    void unverifiedOpenChanged();
     void lastRunsChanged();
     void importReportChanged();
     void showsWelcomeChanged();
     void portConflictChanged();
-    void webPortsChanged();
     void hotKeyComboChanged();
     void workspaceHotKeyProblemsChanged();
     void pendingCloseChanged();
