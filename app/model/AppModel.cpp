@@ -27,7 +27,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     m_tracker = new TimeTracker(
         std::make_unique<SessionStore>(),
         {[this] { return m_workspaces; }, [this] { return openStatus(); }, [this] { return now(); }}, this);
-    connect(m_tracker, &TimeTracker::sessionLogChanged, this, &AppModel::sessionLogChanged);
     m_shortcuts = new ShortcutManager({[this] { return m_workspaces; }, [this] { return launcherPressed(); },
                                        [this](const QUuid& id) { workspaceHotKeyPressed(id); },
                                        [this](const QString& failure) { setLastFailure(failure); },

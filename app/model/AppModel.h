@@ -91,7 +91,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(int selectionIndex READ selectionIndex WRITE setSelectionIndex NOTIFY selectionIndexChanged)
     // A null or empty text is no failure.
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
-    Q_PROPERTY(tovik::SessionLog sessionLog READ sessionLog WRITE setSessionLog NOTIFY sessionLogChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
     Q_PROPERTY(
@@ -475,15 +474,12 @@ public:
     // The time log and keep-awake, kept by the time tracker.
     static constexpr double sessionSaveInterval = TimeTracker::sessionSaveInterval;
     void trackingTick() { m_tracker->tick(); }
-    void saveSessionLog() { m_tracker->save(); }
     void pauseTracking() { m_tracker->pause(); }
     // Ticks go on, and the open status is refreshed at once.
     void resumeTracking();
     bool isTrackingPaused() const { return m_tracker->isPaused(); }
     void setTrackingPaused(bool paused) { m_tracker->setPaused(paused); }
-    const QDateTime& lastSessionSave() const { return m_tracker->lastSave(); }
     void updateSleepAssertion() { m_tracker->updateSleepAssertion(); }
-    static QString keepAwakeReason(const QStringList& names) { return TimeTracker::keepAwakeReason(names); }
     void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake) {
         m_tracker->setKeepAwake(std::move(keepAwake));
     }
@@ -575,7 +571,6 @@ Q_SIGNALS:
     void lastFailureChanged();
     void isMenuPresentedChanged();
     void openStatusChanged();
-    void sessionLogChanged();
     void runProgressChanged();
     void lastRunsChanged();
     void importReportChanged();
