@@ -114,7 +114,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         new RunCoordinator(JobRunner::current(), timers(), {m_launcher, m_closer, m_portScanner, m_layout},
                            std::move(runHost), this);
     connect(m_runCoordinator, &RunCoordinator::runProgressChanged, this, &AppModel::runProgressChanged);
-    connect(m_runCoordinator, &RunCoordinator::lastRunsChanged, this, &AppModel::lastRunsChanged);
     connect(m_runCoordinator, &RunCoordinator::portConflictChanged, this, &AppModel::portConflictChanged);
     m_lastLaunchedWrite =
         timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {

@@ -93,13 +93,9 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
-    Q_PROPERTY(
-        QHash<QUuid, tovik::RunProgress> lastRuns READ lastRuns WRITE setLastRuns NOTIFY lastRunsChanged)
     // Invalid until an import ran, else an ImportReport.
     Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
-    // Invalid when no question is asked, else a PortConflict.
-    Q_PROPERTY(QVariant portConflict READ portConflictValue NOTIFY portConflictChanged)
     Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
     Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
                    setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
@@ -218,7 +214,6 @@ public:
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
     const std::optional<PortConflict>& portConflict() const { return m_runCoordinator->portConflict(); }
-    QVariant portConflictValue() const { return m_runCoordinator->portConflictValue(); }
     void setPortConflict(const std::optional<PortConflict>& conflict) {
         m_runCoordinator->setPortConflict(conflict);
     }
@@ -341,7 +336,6 @@ public:
     // Hides the panel and raises the workspace's windows.
     void bringToFront(const Workspace& workspace);
     // Launching, closing and switching, kept by the run coordinator.
-    void launchOrAsk(const Workspace& workspace) { m_runCoordinator->launchOrAsk(workspace); }
     void launchCheckingPorts(const Workspace& workspace) { m_runCoordinator->launchCheckingPorts(workspace); }
     Q_INVOKABLE void resolvePortConflict(bool stopProcesses) {
         m_runCoordinator->resolvePortConflict(stopProcesses);
@@ -353,7 +347,6 @@ public:
     void recordLaunch(const QUuid& id) { m_runCoordinator->recordLaunch(id); }
     void close(const Workspace& workspace) { m_runCoordinator->close(workspace); }
     void switchTo(const Workspace& workspace) { m_runCoordinator->switchTo(workspace); }
-    void reportFailures(const QList<StepOutcome>& outcomes) { m_runCoordinator->reportFailures(outcomes); }
 
     // A shared workspace file, added at the end of the list.
     void importWorkspace(const QString& filePath);
@@ -370,7 +363,6 @@ public:
 
     // The ids of the workspaces launched since the application started.
     QSet<QUuid> launchedSet() const { return m_runCoordinator->launchedSet(); }
-    RunNotifier& notifier() { return m_runCoordinator->notifier(); }
     // The desktop's notification service and dialogs; until set, nothing is shown and the
     // desktop's own dialogs are used.
     void setNotifications(std::shared_ptr<platform::Notifications> notifications) {
@@ -572,7 +564,6 @@ Q_SIGNALS:
     void isMenuPresentedChanged();
     void openStatusChanged();
     void runProgressChanged();
-    void lastRunsChanged();
     void importReportChanged();
     void showsWelcomeChanged();
     void portConflictChanged();
