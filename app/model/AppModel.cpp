@@ -76,7 +76,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                  m_services.afterAutosave(*this);
          }},
         this);
-    connect(m_fileSync, &WorkspaceFileSync::importReportChanged, this, &AppModel::importReportChanged);
     RunCoordinator::Host runHost;
     runHost.workspaces = [this] { return m_workspaces; };
     runHost.openWorkspaces = [this] { return openWorkspaces(); };

@@ -93,8 +93,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
-    // Invalid until an import ran, else an ImportReport.
-    Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
     Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
     Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
@@ -209,7 +207,6 @@ public:
     SettingsTab settingsTab() const { return m_view->settingsTab(); }
     void setSettingsTab(SettingsTab tab) { m_view->setSettingsTab(tab); }
     const std::optional<ImportReport>& importReport() const { return m_fileSync->importReport(); }
-    QVariant importReportValue() const { return m_fileSync->importReportValue(); }
     bool showsWelcome() const { return m_showsWelcome; }
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
@@ -272,7 +269,6 @@ public:
     bool canSave() const { return m_fileSync->canSave(); }
     const std::optional<QByteArray>& syncedData() const { return m_fileSync->syncedData(); }
     bool isFileSyncBusy() const { return m_fileSync->isFileSyncBusy(); }
-    void loadWorkspaces() { m_fileSync->loadWorkspaces(); }
     void checkFirstRun(bool fileExisted);
     void save() { m_fileSync->save(); }
     void importLegacyProjects() { m_fileSync->importLegacyProjects(); }
@@ -564,7 +560,6 @@ Q_SIGNALS:
     void isMenuPresentedChanged();
     void openStatusChanged();
     void runProgressChanged();
-    void importReportChanged();
     void showsWelcomeChanged();
     void portConflictChanged();
     void hotKeyComboChanged();
