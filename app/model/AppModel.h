@@ -94,18 +94,12 @@ class AppModel final : public QObject {
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
-    Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
-    Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
-                   setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
     // Invalid when no close waits for confirmation, else a map of the workspace's "workspaceId"
     // and "name".
     Q_PROPERTY(QVariant pendingClose READ pendingCloseValue NOTIFY pendingCloseChanged)
     // Invalid while no other program's request waits, else a map of its "kind" ("add", "launch",
     // "switchTo", "close"), the "workspaceId" and the "name".
     Q_PROPERTY(QVariant pendingRequest READ pendingRequestValue NOTIFY pendingRequestChanged)
-    // A null text while nobody speaks.
-    Q_PROPERTY(
-        QString voiceTranscript READ voiceTranscript WRITE setVoiceTranscript NOTIFY voiceTranscriptChanged)
 
     // The rows the views bind to, each keyed by workspace UUID.
     Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
@@ -514,8 +508,6 @@ public:
     static inline const QString& launcherRefusedByDesktop = ShortcutManager::launcherRefusedByDesktop;
     static inline const QString& workspaceShortcutRefusedByDesktop =
         ShortcutManager::workspaceShortcutRefusedByDesktop;
-    QString launcherTriggerText() const { return m_shortcuts->launcherTriggerText(); }
-    static QString displayText(const KeyCombo& combo) { return ShortcutManager::displayText(combo); }
 
     void registerHotKey() { m_shortcuts->registerHotKey(); }
     std::optional<QString> setLauncherHotKey(const KeyCombo& combo) {
@@ -539,9 +531,6 @@ public:
     void hotKeyDown() { m_shortcuts->hotKeyDown(); }
     void hotKeyUp() { m_shortcuts->hotKeyUp(); }
     bool isHotKeyHeld() const { return m_shortcuts->isHotKeyHeld(); }
-    void startListening() { m_shortcuts->startListening(); }
-    void followTranscript(const QString& text) { m_shortcuts->followTranscript(text); }
-    void finishListening() { m_shortcuts->finishListening(); }
     // A spoken command: a workspace named alone is acted on, else its name is searched for.
     void handleVoiceCommand(const QString& heard);
     bool isHoldTimerRunning() const { return m_shortcuts->isHoldTimerRunning(); }
