@@ -80,9 +80,11 @@ struct AppModelServices {
     std::shared_ptr<TimerSource> timers;
 };
 
-// The application's one model: every piece of state the views show, and the operations that
-// change it. Main thread only. The views read its properties and the list models; every change
-// of application state goes through it.
+// The application's one model: the state that spans its services (the workspaces, the search and
+// its selection, the failure banner, the welcome and the questions the panel asks), the services
+// that keep the rest, and the operations that involve more than one of them. Main thread only.
+// The views read and change each piece of state on the service that keeps it, and come here for
+// the rest.
 class AppModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -105,7 +107,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* visibleList READ visibleList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* openList READ openList CONSTANT)
-    // The services that keep parts of the state above, for views handed one of them alone.
+    // The services that keep the rest of the state the views show.
     Q_PROPERTY(tovik::StatusMonitor* statusMonitor READ statusMonitor CONSTANT)
     Q_PROPERTY(tovik::LauncherViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(tovik::WorkspaceFileSync* fileSync READ fileSync CONSTANT)
@@ -147,7 +149,7 @@ public:
     // the watches. Called once.
     void startUp();
 
-    // Published state.
+    // The model's own state, and pieces of the services' state reached through it.
     const QList<Workspace>& workspaces() const { return m_workspaces; }
     void setWorkspaces(const QList<Workspace>& workspaces);
     const QString& query() const { return m_query; }
