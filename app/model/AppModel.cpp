@@ -42,6 +42,13 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                                     [this] { m_visibleList->refresh(); }, [this] { setSelectionIndex(0); }},
                                    this);
     connect(m_view, &LauncherViewState::isMenuPresentedChanged, this, &AppModel::isMenuPresentedChanged);
+    connect(m_view, &LauncherViewState::showsRunningChanged, this, &AppModel::showsRunningChanged);
+    connect(m_view, &LauncherViewState::showsActionsChanged, this, &AppModel::showsActionsChanged);
+    connect(m_view, &LauncherViewState::centersOnShortcutChanged, this, &AppModel::centersOnShortcutChanged);
+    connect(m_view, &LauncherViewState::showsHistoryChanged, this, &AppModel::showsHistoryChanged);
+    connect(m_view, &LauncherViewState::launcherLayoutChanged, this, &AppModel::launcherLayoutChanged);
+    connect(m_view, &LauncherViewState::showsAllWorkspacesChanged, this,
+            &AppModel::showsAllWorkspacesChanged);
     m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 

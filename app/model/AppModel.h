@@ -93,6 +93,17 @@ class AppModel final : public QObject {
     Q_PROPERTY(int selectionIndex READ selectionIndex WRITE setSelectionIndex NOTIFY selectionIndexChanged)
     // A null or empty text is no failure.
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
+    Q_PROPERTY(
+        bool isMenuPresented READ isMenuPresented WRITE setIsMenuPresented NOTIFY isMenuPresentedChanged)
+    Q_PROPERTY(bool showsRunning READ showsRunning WRITE setShowsRunning NOTIFY showsRunningChanged)
+    Q_PROPERTY(bool showsActions READ showsActions WRITE setShowsActions NOTIFY showsActionsChanged)
+    Q_PROPERTY(bool centersOnShortcut READ centersOnShortcut WRITE setCentersOnShortcut NOTIFY
+                   centersOnShortcutChanged)
+    Q_PROPERTY(bool showsHistory READ showsHistory WRITE setShowsHistory NOTIFY showsHistoryChanged)
+    Q_PROPERTY(tovik::LauncherViewState::LauncherLayout launcherLayout READ launcherLayout WRITE
+                   setLauncherLayout NOTIFY launcherLayoutChanged)
+    Q_PROPERTY(bool showsAllWorkspaces READ showsAllWorkspaces WRITE setShowsAllWorkspaces NOTIFY
+                   showsAllWorkspacesChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
@@ -549,6 +560,12 @@ Q_SIGNALS:
     void selectionIndexChanged();
     void lastFailureChanged();
     void isMenuPresentedChanged();
+    void showsRunningChanged();
+    void showsActionsChanged();
+    void centersOnShortcutChanged();
+    void showsHistoryChanged();
+    void launcherLayoutChanged();
+    void showsAllWorkspacesChanged();
     void openStatusChanged();
     void runProgressChanged();
     void showsWelcomeChanged();
