@@ -63,21 +63,28 @@ void LauncherController::setModel(AppModel* model) {
         const auto told = [this] { Q_EMIT changed(); };
         for (auto signal :
              {&AppModel::workspacesChanged, &AppModel::queryChanged, &AppModel::selectionIndexChanged,
-              &AppModel::openStatusChanged, &AppModel::launcherLayoutChanged,
-              &AppModel::showsAllWorkspacesChanged, &AppModel::showsRunningChanged,
-              &AppModel::showsHistoryChanged, &AppModel::showsWelcomeChanged, &AppModel::portConflictChanged,
-              &AppModel::pendingCloseChanged, &AppModel::pendingRequestChanged, &AppModel::lastFailureChanged,
-              &AppModel::voiceTranscriptChanged, &AppModel::canSeeWindowsChanged})
+              &AppModel::showsWelcomeChanged, &AppModel::pendingCloseChanged,
+              &AppModel::pendingRequestChanged, &AppModel::lastFailureChanged})
             m_connections.append(connect(model, signal, this, told));
-        m_connections.append(connect(model, &AppModel::showsActionsChanged, this, [this] {
+        LauncherViewState* state = model->viewState();
+        for (auto signal :
+             {&LauncherViewState::launcherLayoutChanged, &LauncherViewState::showsAllWorkspacesChanged,
+              &LauncherViewState::showsRunningChanged, &LauncherViewState::showsHistoryChanged})
+            m_connections.append(connect(state, signal, this, told));
+        for (auto signal : {&StatusMonitor::openStatusChanged, &StatusMonitor::canSeeWindowsChanged})
+            m_connections.append(connect(model->statusMonitor(), signal, this, told));
+        m_connections.append(connect(model->runs(), &RunCoordinator::portConflictChanged, this, told));
+        m_connections.append(
+            connect(&model->shortcuts(), &ShortcutManager::voiceTranscriptChanged, this, told));
+        m_connections.append(connect(state, &LauncherViewState::showsActionsChanged, this, [this] {
             Q_EMIT changed();
-            if (!m_model->showsActions())
+            if (!view()->showsActions())
                 Q_EMIT focusSearch();
         }));
         m_connections.append(
-            connect(model, &AppModel::focusRequestChanged, this, &LauncherController::focusSearch));
-        m_connections.append(connect(model, &AppModel::isMenuPresentedChanged, this, [this] {
-            if (m_model->isMenuPresented())
+            connect(state, &LauncherViewState::focusRequestChanged, this, &LauncherController::focusSearch));
+        m_connections.append(connect(state, &LauncherViewState::isMenuPresentedChanged, this, [this] {
+            if (view()->isMenuPresented())
                 Q_EMIT focusSearch();
         }));
     }
@@ -116,23 +123,23 @@ void LauncherController::setSelectionIndex(int index) {
 }
 
 bool LauncherController::showsActions() const {
-    return m_model && m_model->showsActions();
+    return m_model && view()->showsActions();
 }
 
 bool LauncherController::showsAllWorkspaces() const {
-    return m_model && m_model->showsAllWorkspaces();
+    return m_model && view()->showsAllWorkspaces();
 }
 
 bool LauncherController::showsRunning() const {
-    return m_model && m_model->showsRunning();
+    return m_model && view()->showsRunning();
 }
 
 bool LauncherController::showsHistory() const {
-    return m_model && m_model->showsHistory();
+    return m_model && view()->showsHistory();
 }
 
 bool LauncherController::showsAccessibilityHint() const {
-    return m_model && !m_model->canSeeWindows() && !m_model->showsWelcome();
+    return m_model && !m_model->statusMonitor()->canSeeWindows() && !m_model->showsWelcome();
 }
 
 int LauncherController::workspaceCount() const {
@@ -148,8 +155,9 @@ int LauncherController::visibleCount() const {
 }
 
 bool LauncherController::usesFullLayout() const {
-    return m_model && launcher::usesFullLayout(m_model->launcherLayout() == AppModel::LauncherLayout::full,
-                                               workspaceCount());
+    return m_model &&
+           launcher::usesFullLayout(view()->launcherLayout() == LauncherViewState::LauncherLayout::full,
+                                    workspaceCount());
 }
 
 bool LauncherController::hasQuery() const {
@@ -188,7 +196,7 @@ int LauncherController::panelWidth() const {
 int LauncherController::minimumHeight() const {
     if (!m_model)
         return 0;
-    return launcher::minimumHeight(m_model->portConflict().has_value(),
+    return launcher::minimumHeight(m_model->runs()->portConflict().has_value(),
                                    m_model->pendingClose().has_value() ||
                                        m_model->pendingRequest().has_value(),
                                    m_model->hasLastFailure());
@@ -196,7 +204,7 @@ int LauncherController::minimumHeight() const {
 
 void LauncherController::reportSize(double width, double height) {
     if (m_model && width > 0 && height > 0)
-        m_model->setPanelSize(QSizeF(qCeil(width), qCeil(height)));
+        view()->setPanelSize(QSizeF(qCeil(width), qCeil(height)));
 }
 
 int LauncherController::openRowCount() const {
@@ -219,7 +227,7 @@ QString LauncherController::sectionHeader(int index, int openRowCount) const {
 }
 
 bool LauncherController::isListening() const {
-    return m_model && !m_model->voiceTranscript().isNull();
+    return m_model && !m_model->shortcuts().voiceTranscript().isNull();
 }
 
 QString LauncherController::placeholder() const {
@@ -301,7 +309,7 @@ std::optional<Workspace> LauncherController::selectedRow() const {
 }
 
 bool LauncherController::isOpen(const Workspace& workspace) const {
-    return m_model && m_model->openStatus().contains(workspace.id);
+    return m_model && m_model->statusMonitor()->openStatus().contains(workspace.id);
 }
 
 std::optional<Workspace> LauncherController::workspaceWithId(const QString& workspaceId) const {
@@ -318,7 +326,7 @@ KeyState LauncherController::keyState() const {
     KeyState state;
     state.hasSelection = selectedRow().has_value();
     state.visibleCount = visibleCount();
-    state.portQuestion = m_model && m_model->portConflict().has_value();
+    state.portQuestion = m_model && m_model->runs()->portConflict().has_value();
     return state;
 }
 
@@ -332,7 +340,7 @@ bool LauncherController::searchKey(int key, int modifiers) {
     case KeyCommand::usedUp:
         break;
     case KeyCommand::showActions:
-        m_model->setShowsActions(true);
+        view()->setShowsActions(true);
         break;
     case KeyCommand::activateRow:
         m_model->setSelectionIndex(route.row);
@@ -349,14 +357,14 @@ bool LauncherController::searchKey(int key, int modifiers) {
         if (m_model->pendingRequest())
             break;
         if (const std::optional<Workspace> workspace = m_model->selectedWorkspace())
-            m_model->switchTo(*workspace);
+            m_model->runs()->switchTo(*workspace);
         break;
     case KeyCommand::activateSelection:
         if (!m_model->answerRequestByKey())
             m_model->activateSelection();
         break;
     case KeyCommand::answerPortQuestion:
-        m_model->resolvePortConflict(true);
+        m_model->runs()->resolvePortConflict(true);
         break;
     case KeyCommand::escape:
         m_model->handleEscape();
@@ -402,7 +410,7 @@ void LauncherController::performShown(const QString& filter, int index) {
 void LauncherController::dismissActions() {
     if (!m_model)
         return;
-    m_model->setShowsActions(false);
+    view()->setShowsActions(false);
     Q_EMIT focusSearch();
 }
 
@@ -449,10 +457,10 @@ void LauncherController::perform(ActionKind kind, const Workspace& workspace) {
         m_model->bringToFront(workspace);
         break;
     case ActionKind::launch:
-        m_model->launchOrAsk(workspace);
+        m_model->runs()->launchOrAsk(workspace);
         break;
     case ActionKind::switchTo:
-        m_model->switchTo(workspace);
+        m_model->runs()->switchTo(workspace);
         break;
     case ActionKind::saveLayout:
         m_model->saveLayout(workspace.id);
@@ -471,14 +479,14 @@ void LauncherController::perform(ActionKind kind, const Workspace& workspace) {
         break;
     case ActionKind::duplicate:
         m_model->duplicate(workspace.id);
-        openEditor(m_model->editingWorkspaceIDText());
+        openEditor(view()->editingWorkspaceIDText());
         break;
     case ActionKind::exportFile:
-        m_model->setIsMenuPresented(false);
+        view()->setIsMenuPresented(false);
         m_model->exportWorkspace(workspace.id);
         break;
     case ActionKind::close:
-        m_model->close(workspace);
+        m_model->runs()->close(workspace);
         break;
     }
 }
@@ -487,7 +495,7 @@ void LauncherController::reveal(const Workspace& workspace) {
     const std::optional<QString> path = folderPath(workspace);
     if (!path)
         return;
-    m_model->setIsMenuPresented(false);
+    view()->setIsMenuPresented(false);
     requestFromDesktop(m_model, m_model,
                        [path = *path] { return platform::Applications::shared()->reveal(path); });
 }
@@ -519,17 +527,17 @@ void LauncherController::resetList() {
     if (!m_model)
         return;
     m_model->setQuery(QString());
-    m_model->setShowsAllWorkspaces(false);
+    view()->setShowsAllWorkspaces(false);
     m_model->setSelectionIndex(0);
 }
 
 void LauncherController::toggleAllWorkspaces() {
     if (!m_model)
         return;
-    if (m_model->showsAllWorkspaces()) {
+    if (view()->showsAllWorkspaces()) {
         resetList();
     } else {
-        m_model->setShowsAllWorkspaces(true);
+        view()->setShowsAllWorkspaces(true);
         m_model->setSelectionIndex(0);
     }
     Q_EMIT focusSearch();
@@ -539,9 +547,9 @@ void LauncherController::openEditor(const QString& workspaceId) {
     if (!m_model)
         return;
     if (const std::optional<QUuid> id = parseUuid(workspaceId))
-        m_model->setEditingWorkspaceID(*id);
-    m_model->setSettingsTab(AppModel::SettingsTab::workspaces);
-    m_model->setIsMenuPresented(false);
+        view()->setEditingWorkspaceID(*id);
+    view()->setSettingsTab(LauncherViewState::SettingsTab::workspaces);
+    view()->setIsMenuPresented(false);
     if (environment().openSettings)
         environment().openSettings();
 }
@@ -554,20 +562,20 @@ void LauncherController::editSelected() {
 void LauncherController::openSettings() {
     if (!m_model)
         return;
-    m_model->setSettingsTab(AppModel::SettingsTab::general);
-    m_model->setIsMenuPresented(false);
+    view()->setSettingsTab(LauncherViewState::SettingsTab::general);
+    view()->setIsMenuPresented(false);
     if (environment().openSettings)
         environment().openSettings();
 }
 
 void LauncherController::toggleServers() {
     if (m_model)
-        m_model->setShowsRunning(!m_model->showsRunning());
+        view()->setShowsRunning(!view()->showsRunning());
 }
 
 void LauncherController::toggleHistory() {
     if (m_model)
-        m_model->setShowsHistory(!m_model->showsHistory());
+        view()->setShowsHistory(!view()->showsHistory());
 }
 
 void LauncherController::quit() {
@@ -594,7 +602,7 @@ void LauncherController::startBlank() {
     if (!m_model)
         return;
     m_model->addWorkspace();
-    openEditor(m_model->editingWorkspaceIDText());
+    openEditor(view()->editingWorkspaceIDText());
 }
 
 QUrl LauncherController::supplied(const QString& name) const {

@@ -21,9 +21,10 @@ namespace tovik {
 
 class FolderDialog;
 
-// The launcher view's adaptor: the model's state as the view shows it, and every key, click and
-// action of the view carried out on the model. It keeps no state of its own beyond the model it
-// works on; the view keeps focus and measurements.
+// The launcher view's adaptor: the application's state as the view shows it, and every key, click
+// and action of the view carried out. It reads and changes each piece of state on the service that
+// keeps it, and goes to the model for what spans services. It keeps no state of its own beyond the
+// model it works on; the view keeps focus and measurements.
 class LauncherController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -206,6 +207,8 @@ private:
     launcher::KeyState keyState() const;
     void reveal(const Workspace& workspace);
     void copyPath(const Workspace& workspace);
+    // The panel's state; only while there is a model.
+    LauncherViewState* view() const { return m_model->viewState(); }
 
     QPointer<AppModel> m_model;
     QList<QMetaObject::Connection> m_connections;

@@ -78,9 +78,9 @@ QVariantMap lastRunValue(const RunProgress& run) {
 }
 
 // The card is shown for a run with problems only.
-const RunProgress* shownLastRun(const AppModel& model, const Workspace& workspace) {
-    const auto run = model.lastRuns().constFind(workspace.id);
-    if (run == model.lastRuns().cend() || run->failedCount() + run->didNotRunCount() == 0)
+const RunProgress* shownLastRun(const RunCoordinator& runs, const Workspace& workspace) {
+    const auto run = runs.lastRuns().constFind(workspace.id);
+    if (run == runs.lastRuns().cend() || run->failedCount() + run->didNotRunCount() == 0)
         return nullptr;
     return &*run;
 }
@@ -105,13 +105,23 @@ void PaneController::setModelObject(QObject* object) {
     m_connections.clear();
     m_model = model;
     if (model) {
-        // Every published property of the model notifies without arguments; a pane follows all.
+        // A pane follows every published state: the model's own, and all of each service's (each
+        // notifies without arguments).
+        for (auto signal :
+             {&AppModel::workspacesChanged, &AppModel::queryChanged, &AppModel::selectionIndexChanged,
+              &AppModel::lastFailureChanged, &AppModel::showsWelcomeChanged, &AppModel::pendingCloseChanged,
+              &AppModel::pendingRequestChanged})
+            m_connections.append(connect(model, signal, this, &PaneController::changed));
         const QMetaMethod told = metaObject()->method(metaObject()->indexOfSignal("changed()"));
-        const QMetaObject* meta = model->metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.hasNotifySignal() && property.notifySignal().parameterCount() == 0)
-                m_connections.append(connect(model, property.notifySignal(), this, told));
+        for (const QObject* service : std::initializer_list<const QObject*>{
+                 model->statusMonitor(), model->viewState(), model->runs(), model->fileSync(),
+                 &model->timeTracker(), &model->shortcuts()}) {
+            const QMetaObject* meta = service->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty property = meta->property(i);
+                if (property.hasNotifySignal() && property.notifySignal().parameterCount() == 0)
+                    m_connections.append(connect(service, property.notifySignal(), this, told));
+            }
         }
     }
     modelAttached();
@@ -139,11 +149,11 @@ void DetailController::updateLists() {
     QList<LastRunRow> lastRun;
     if (found) {
         const Workspace& w = *found;
-        const AppModel& m = *model();
-        for (const ListeningProcess& p : m.listeningProcesses()) {
+        const StatusMonitor& status = *model()->statusMonitor();
+        for (const ListeningProcess& p : status.listeningProcesses()) {
             if (!p.belongs(w))
                 continue;
-            const std::optional<qint64> web = panes::webPort(p, m.webPorts());
+            const std::optional<qint64> web = panes::webPort(p, status.webPorts());
             ServerRow row;
             row.pid = p.pid;
             row.command = p.command;
@@ -171,7 +181,7 @@ void DetailController::updateLists() {
                 steps.append({QStringLiteral("keepAwake"), QStringLiteral("cup.and.saucer"),
                               QStringLiteral("Keep the computer awake while it's open")});
         }
-        if (const RunProgress* run = shownLastRun(m, w))
+        if (const RunProgress* run = shownLastRun(*model()->runs(), w))
             lastRun = lastRunRows(*run);
     }
     m_servers.setRows(servers);
@@ -203,9 +213,11 @@ QVariantMap DetailController::pane() const {
     if (!found)
         return {};
     const Workspace& w = *found;
-    AppModel& m = *model();
-    const bool open = m.openStatus().contains(w.id);
-    const bool unverified = open && m.unverifiedOpen().contains(w.id);
+    const AppModel& m = *model();
+    const StatusMonitor& status = *m.statusMonitor();
+    const TimeTracker& tracker = m.timeTracker();
+    const bool open = status.openStatus().contains(w.id);
+    const bool unverified = open && status.unverifiedOpen().contains(w.id);
     QVariantMap pane{{QStringLiteral("name"), w.name},
                      {QStringLiteral("symbol"), qml::textOrNull(w.symbol)},
                      {QStringLiteral("color"), qml::textOrNull(w.color)},
@@ -264,32 +276,34 @@ QVariantMap DetailController::pane() const {
 
     // Status line.
     const QDateTime current = now();
-    QString status;
+    QString statusText;
     QString today;
     QString tone = QStringLiteral("closed");
     if (unverified) {
-        status = QStringLiteral("Open (not verified)");
+        statusText = QStringLiteral("Open (not verified)");
         tone = QStringLiteral("unverified");
     } else if (open) {
-        status = panes::openText(m.openSessionStart(w.id), current);
-        today = panes::todayText(m.todayDuration(w.id));
+        statusText = panes::openText(tracker.openSessionStart(w.id), current);
+        today = panes::todayText(tracker.todayDuration(w.id));
         tone = QStringLiteral("open");
     } else {
-        status = panes::closedText(m.recentSession(w.id), current, QTimeZone::systemTimeZone(), QLocale());
+        statusText =
+            panes::closedText(tracker.recentSession(w.id), current, QTimeZone::systemTimeZone(), QLocale());
     }
-    pane.insert(QStringLiteral("status"), status);
+    pane.insert(QStringLiteral("status"), statusText);
     pane.insert(QStringLiteral("today"), today);
     pane.insert(QStringLiteral("tone"), tone);
 
     // Cards.
-    if (const RunProgress* run = shownLastRun(m, w))
+    if (const RunProgress* run = shownLastRun(*m.runs(), w))
         pane.insert(QStringLiteral("lastRun"), lastRunValue(*run));
-    const auto serverCount = std::count_if(m.listeningProcesses().cbegin(), m.listeningProcesses().cend(),
-                                           [&](const ListeningProcess& p) { return p.belongs(w); });
+    const auto serverCount =
+        std::count_if(status.listeningProcesses().cbegin(), status.listeningProcesses().cend(),
+                      [&](const ListeningProcess& p) { return p.belongs(w); });
     pane.insert(QStringLiteral("serversTitle"),
                 serverCount == 1 ? QStringLiteral("Dev server") : QStringLiteral("Dev servers"));
-    if (m.gitStatuses().contains(w.id)) {
-        const panes::GitLine git = panes::gitLine(m.gitStatuses()[w.id]);
+    if (status.gitStatuses().contains(w.id)) {
+        const panes::GitLine git = panes::gitLine(status.gitStatuses()[w.id]);
         pane.insert(QStringLiteral("git"), QVariantMap{{QStringLiteral("branch"), git.branch},
                                                        {QStringLiteral("changed"), git.changed},
                                                        {QStringLiteral("ahead"), git.ahead},
@@ -299,7 +313,7 @@ QVariantMap DetailController::pane() const {
                                                        {QStringLiteral("clean"), git.clean}});
     }
     QStringList windows;
-    for (const QString& label : m.openStatus().value(w.id)) {
+    for (const QString& label : status.openStatus().value(w.id)) {
         if (!label.startsWith(QLatin1Char(':')))
             windows.append(label);
     }
@@ -308,7 +322,8 @@ QVariantMap DetailController::pane() const {
     // Only the open time moves by itself; it redraws while it is shown, never while the panel is
     // hidden (the pane stays loaded then).
     auto* self = const_cast<DetailController*>(this);
-    const bool ticking = open && !unverified && m.openSessionStart(w.id).has_value() && m.isMenuPresented();
+    const bool ticking =
+        open && !unverified && tracker.openSessionStart(w.id).has_value() && m.viewState()->isMenuPresented();
     if (ticking && !m_redraw.isActive())
         self->m_redraw.start();
     else if (!ticking && m_redraw.isActive())
@@ -335,7 +350,7 @@ void DetailController::openFolder() {
     const std::optional<FileUrl> location = folder(*w);
     if (!location)
         return;
-    model()->setIsMenuPresented(false);
+    model()->viewState()->setIsMenuPresented(false);
     requestFromDesktop(model(), model(), [url = QUrl::fromLocalFile(location->localPath())] {
         return platform::Applications::shared()->openWithDefault(url);
     });
@@ -343,12 +358,12 @@ void DetailController::openFolder() {
 
 void DetailController::closeWorkspace() {
     if (const std::optional<Workspace> w = workspace())
-        model()->close(*w);
+        model()->runs()->close(*w);
 }
 
 void DetailController::showActions() {
     if (model())
-        model()->setShowsActions(true);
+        model()->viewState()->setShowsActions(true);
 }
 
 void DetailController::openServer(int port) {
@@ -361,7 +376,7 @@ void DetailController::stop(int pid) {
     if (!model() || m_stopping.contains(pid))
         return;
     QList<ListeningProcess> list;
-    for (const ListeningProcess& p : model()->listeningProcesses()) {
+    for (const ListeningProcess& p : model()->statusMonitor()->listeningProcesses()) {
         if (p.pid == pid)
             list.append(p);
     }
@@ -370,7 +385,7 @@ void DetailController::stop(int pid) {
     m_stopping.insert(pid);
     Q_EMIT changed();
     // The pane may be gone when the stop returns; then there is nothing to update.
-    model()->stopProcesses(list, [self = QPointer<DetailController>(this), pid] {
+    model()->runs()->stopProcesses(list, [self = QPointer<DetailController>(this), pid] {
         if (!self)
             return;
         self->m_stopping.remove(pid);
@@ -399,7 +414,7 @@ void BannerController::updateLines() {
             rows.append({line, line});
         m_requestLines.setRows(rows);
     }
-    if (const std::optional<PortConflict>& conflict = m.portConflict()) {
+    if (const std::optional<PortConflict>& conflict = m.runs()->portConflict()) {
         QList<BannerLineRow> rows;
         for (const ListeningProcess& p : conflict->processes) {
             QStringList key{QString::number(p.pid)};
@@ -466,14 +481,14 @@ QVariantMap BannerController::banners() const {
                              {QStringLiteral("symbol"), qml::textOrNull(w->symbol)},
                              {QStringLiteral("color"), qml::textOrNull(w->color)}});
     }
-    if (const std::optional<PortConflict>& conflict = m.portConflict())
+    if (const std::optional<PortConflict>& conflict = m.runs()->portConflict())
         b.insert(QStringLiteral("ports"),
                  QVariantMap{{QStringLiteral("title"), panes::portQuestionTitle(conflict->workspace.name)}});
     if (m.hasLastFailure() && !m.lastFailure().isEmpty())
         b.insert(QStringLiteral("failure"),
                  QVariantMap{{QStringLiteral("text"), m.lastFailure()},
                              {QStringLiteral("needsHelp"), panes::mentionsWindowAccess(m.lastFailure())}});
-    if (const std::optional<RunProgress>& progress = m.runProgress()) {
+    if (const std::optional<RunProgress>& progress = m.runs()->runProgress()) {
         const panes::ProgressLine line = panes::progressLine(*progress);
         static const QStringList marks{QStringLiteral("spinner"), QStringLiteral("failed"),
                                        QStringLiteral("warning"), QStringLiteral("done")};
@@ -494,7 +509,7 @@ void BannerController::cancelClose() {
     if (!model())
         return;
     model()->setPendingClose(std::nullopt);
-    model()->setIsMenuPresented(false);
+    model()->viewState()->setIsMenuPresented(false);
 }
 
 void BannerController::confirmClose() {
@@ -504,12 +519,12 @@ void BannerController::confirmClose() {
 
 void BannerController::resolvePorts(bool stopProcesses) {
     if (model())
-        model()->resolvePortConflict(stopProcesses);
+        model()->runs()->resolvePortConflict(stopProcesses);
 }
 
 void BannerController::cancelPorts() {
     if (model())
-        model()->setPortConflict(std::nullopt);
+        model()->runs()->setPortConflict(std::nullopt);
 }
 
 void BannerController::dismissFailure() {
@@ -533,7 +548,7 @@ void HistoryController::updateDays() {
         QHash<QUuid, std::optional<QString>> symbols;
         for (const Workspace& w : model()->workspaces())
             symbols.insert(w.id, w.symbol);
-        for (const SessionLog::Day& day : model()->sessionLog().dayTotals(7, current, zone)) {
+        for (const SessionLog::Day& day : model()->timeTracker().sessionLog().dayTotals(7, current, zone)) {
             const double longest = day.totals.isEmpty() ? 1 : day.totals.first().duration;
             QList<DayTotalRow> rows;
             for (const SessionLog::DayTotal& t : day.totals) {
@@ -563,8 +578,9 @@ void HistoryController::updateDays() {
 QString HistoryController::weekText() const {
     if (!model())
         return {};
-    return QStringLiteral("7 days: ") + SessionLog::format(panes::weekTotal(model()->sessionLog().dayTotals(
-                                            7, now(), QTimeZone::systemTimeZone())));
+    return QStringLiteral("7 days: ") +
+           SessionLog::format(panes::weekTotal(
+               model()->timeTracker().sessionLog().dayTotals(7, now(), QTimeZone::systemTimeZone())));
 }
 
 double HistoryController::barWidth(double seconds, double longest, double available) const {
@@ -573,7 +589,7 @@ double HistoryController::barWidth(double seconds, double longest, double availa
 
 void HistoryController::back() {
     if (model())
-        model()->setShowsHistory(false);
+        model()->viewState()->setShowsHistory(false);
 }
 
 void HistoryController::exportCsv() {
@@ -598,17 +614,17 @@ void WelcomeController::modelAttached() {
 }
 
 QString WelcomeController::hotKeyText() const {
-    return model() ? comboText(model()->hotKeyCombo()) : QString();
+    return model() ? comboText(model()->shortcuts().hotKeyCombo()) : QString();
 }
 
 QString WelcomeController::importLine() const {
-    if (!model() || !model()->importReport())
+    if (!model() || !model()->fileSync()->importReport())
         return {};
-    return panes::importLine(*model()->importReport());
+    return panes::importLine(*model()->fileSync()->importReport());
 }
 
 bool WelcomeController::canSeeWindows() const {
-    return model() && model()->canSeeWindows();
+    return model() && model()->statusMonitor()->canSeeWindows();
 }
 
 void WelcomeController::gotIt() {
@@ -665,7 +681,8 @@ bool OpenTabsController::listShown() const {
     if (!model())
         return false;
     const bool hasQuery = !model()->query().trimmed().isEmpty();
-    return (model()->showsAllWorkspaces() || hasQuery) && !model()->showsActions();
+    const LauncherViewState& view = *model()->viewState();
+    return (view.showsAllWorkspaces() || hasQuery) && !view.showsActions();
 }
 
 QString OpenTabsController::projectsHelp() const {
@@ -697,8 +714,8 @@ void OpenTabsController::toggleProjectList() {
         closeProjectList();
         return;
     }
-    model()->setShowsAllWorkspaces(true);
-    model()->setShowsActions(false);
+    model()->viewState()->setShowsAllWorkspaces(true);
+    model()->viewState()->setShowsActions(false);
     model()->setSelectionIndex(0);
 }
 
@@ -706,7 +723,7 @@ void OpenTabsController::selectTab(const QString& workspaceId, int index) {
     if (!model())
         return;
     closeProjectList();
-    model()->setShowsActions(false);
+    model()->viewState()->setShowsActions(false);
     model()->setSelectionIndex(index);
     m_activeTab = workspaceId;
     Q_EMIT changed();
@@ -716,7 +733,7 @@ void OpenTabsController::closeProjectList() {
     if (!model())
         return;
     model()->setQuery(QString());
-    model()->setShowsAllWorkspaces(false);
+    model()->viewState()->setShowsAllWorkspaces(false);
     model()->setSelectionIndex(0);
 }
 

@@ -18,8 +18,9 @@
 
 namespace tovik {
 
-// What the launcher's panes share: the model they read (their engine's unless given another), a
-// `changed` signal on any change of it, and the clock their time texts use.
+// What the launcher's panes share: the model they start from (their engine's unless given
+// another), whose services they read, a `changed` signal on any change of the model's own state or
+// of a service's, and the clock their time texts use.
 class PaneController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

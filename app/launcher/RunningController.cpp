@@ -54,8 +54,8 @@ void RunningController::scan() {
             m_scanning = false;
             return;
         }
-        model()->setListeningProcesses(processes);
-        model()->refreshListeners(processes, [self = QPointer<RunningController>(this)] {
+        model()->statusMonitor()->setListeningProcesses(processes);
+        model()->statusMonitor()->refreshListeners(processes, [self = QPointer<RunningController>(this)] {
             if (!self)
                 return;
             self->m_scanning = false;
@@ -76,12 +76,18 @@ void RunningController::scan() {
 }
 
 bool RunningController::showsAll() const {
-    return model() && model()->showsAllListeners();
+    return model() && model()->viewState()->showsAllListeners();
 }
 
 void RunningController::setShowsAll(bool shows) {
     if (model())
-        model()->setShowsAllListeners(shows);
+        model()->viewState()->setShowsAllListeners(shows);
+}
+
+QList<StatusMonitor::ListenerGroup> RunningController::listenerGroups() const {
+    if (!model())
+        return {};
+    return model()->statusMonitor()->listenerGroups(model()->viewState()->showsAllListeners());
 }
 
 const RowListModel<ProcessRow>* RunningController::processes(const ProcessGroupRow& group) const {
@@ -92,15 +98,14 @@ void RunningController::updateGroups() {
     QList<ProcessGroupRow> groups;
     QHash<QString, RowListModel<ProcessRow>*> kept;
     const QString home = QDir::homePath();
-    for (const AppModel::ListenerGroup& group :
-         model() ? model()->listenerGroups() : QList<AppModel::ListenerGroup>()) {
+    for (const StatusMonitor::ListenerGroup& group : listenerGroups()) {
         QList<ProcessRow> rows;
         for (const ListeningProcess& p : group.processes) {
             QStringList ports;
             for (qint64 port : p.ports)
                 ports.append(QLatin1Char(':') + QString::number(port));
             const QString folder = p.workingDirectory ? p.workingDirectory->localPath() : QString();
-            const std::optional<qint64> web = panes::webPort(p, model()->webPorts());
+            const std::optional<qint64> web = panes::webPort(p, model()->statusMonitor()->webPorts());
             ProcessRow row;
             row.pid = p.pid;
             row.ports = ports.join(QLatin1Char(' '));
@@ -139,7 +144,7 @@ void RunningController::updateGroups() {
 void RunningController::stop(int pid) {
     if (!model())
         return;
-    for (const ListeningProcess& p : model()->listeningProcesses()) {
+    for (const ListeningProcess& p : model()->statusMonitor()->listeningProcesses()) {
         if (p.pid == pid) {
             stopList({p});
             return;
@@ -150,7 +155,7 @@ void RunningController::stop(int pid) {
 void RunningController::stopGroup(int groupIndex) {
     if (!model())
         return;
-    const QList<AppModel::ListenerGroup> groups = model()->listenerGroups();
+    const QList<StatusMonitor::ListenerGroup> groups = listenerGroups();
     if (groupIndex >= 0 && groupIndex < groups.size())
         stopList(groups.at(groupIndex).processes);
 }
@@ -167,7 +172,7 @@ void RunningController::stopList(const QList<ListeningProcess>& processes) {
         m_stopping.insert(p.pid);
     Q_EMIT changed();
     // A stop that returns after the page is gone has no rows left to update.
-    model()->stopProcesses(list, [self = QPointer<RunningController>(this), list] {
+    model()->runs()->stopProcesses(list, [self = QPointer<RunningController>(this), list] {
         if (!self)
             return;
         for (const ListeningProcess& p : list)
@@ -185,7 +190,7 @@ void RunningController::openServer(int port) {
 
 void RunningController::back() {
     if (model())
-        model()->setShowsRunning(false);
+        model()->viewState()->setShowsRunning(false);
 }
 
 } // namespace tovik

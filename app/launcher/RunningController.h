@@ -56,6 +56,8 @@ private:
     void scan();
     void stopList(const QList<ListeningProcess>& processes);
     void updateGroups();
+    // The listeners the page shows, under their workspaces.
+    QList<StatusMonitor::ListenerGroup> listenerGroups() const;
 
     bool m_active = false;
     bool m_scanning = false;

@@ -27,7 +27,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     m_tracker = new TimeTracker(
         std::make_unique<SessionStore>(),
         {[this] { return m_workspaces; }, [this] { return openStatus(); }, [this] { return now(); }}, this);
-    connect(m_tracker, &TimeTracker::sessionLogChanged, this, &AppModel::sessionLogChanged);
     m_shortcuts = new ShortcutManager({[this] { return m_workspaces; }, [this] { return launcherPressed(); },
                                        [this](const QUuid& id) { workspaceHotKeyPressed(id); },
                                        [this](const QString& failure) { setLastFailure(failure); },
@@ -47,15 +46,9 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
     connect(m_view, &LauncherViewState::showsActionsChanged, this, &AppModel::showsActionsChanged);
     connect(m_view, &LauncherViewState::centersOnShortcutChanged, this, &AppModel::centersOnShortcutChanged);
     connect(m_view, &LauncherViewState::showsHistoryChanged, this, &AppModel::showsHistoryChanged);
-    connect(m_view, &LauncherViewState::showsAllListenersChanged, this, &AppModel::showsAllListenersChanged);
     connect(m_view, &LauncherViewState::launcherLayoutChanged, this, &AppModel::launcherLayoutChanged);
     connect(m_view, &LauncherViewState::showsAllWorkspacesChanged, this,
             &AppModel::showsAllWorkspacesChanged);
-    connect(m_view, &LauncherViewState::panelSizeChanged, this, &AppModel::panelSizeChanged);
-    connect(m_view, &LauncherViewState::focusRequestChanged, this, &AppModel::focusRequestChanged);
-    connect(m_view, &LauncherViewState::editingWorkspaceIDChanged, this,
-            &AppModel::editingWorkspaceIDChanged);
-    connect(m_view, &LauncherViewState::settingsTabChanged, this, &AppModel::settingsTabChanged);
     m_lastLaunched = UserDefaults::readLastLaunched(UserDefaults::value(UserDefaults::lastLaunchedKey));
     m_unconfirmed = UserDefaults::readUuidSet(UserDefaults::value(UserDefaults::unconfirmedWorkspacesKey));
 
@@ -80,11 +73,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         refreshLists();
         Q_EMIT openStatusChanged();
     });
-    connect(m_status, &StatusMonitor::canSeeWindowsChanged, this, &AppModel::canSeeWindowsChanged);
-    connect(m_status, &StatusMonitor::gitStatusesChanged, this, &AppModel::gitStatusesChanged);
-    connect(m_status, &StatusMonitor::listeningProcessesChanged, this, &AppModel::listeningProcessesChanged);
-    connect(m_status, &StatusMonitor::unverifiedOpenChanged, this, &AppModel::unverifiedOpenChanged);
-    connect(m_status, &StatusMonitor::webPortsChanged, this, &AppModel::webPortsChanged);
     m_fileSync = new WorkspaceFileSync(
         m_store, JobRunner::current(), timers(),
         {[this] { return m_workspaces; }, [this](const QList<Workspace>& list) { setWorkspaces(list); },
@@ -95,7 +83,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
                  m_services.afterAutosave(*this);
          }},
         this);
-    connect(m_fileSync, &WorkspaceFileSync::importReportChanged, this, &AppModel::importReportChanged);
     RunCoordinator::Host runHost;
     runHost.workspaces = [this] { return m_workspaces; };
     runHost.openWorkspaces = [this] { return openWorkspaces(); };
@@ -133,7 +120,6 @@ AppModel::AppModel(std::shared_ptr<WorkspaceStore> store, std::shared_ptr<const 
         new RunCoordinator(JobRunner::current(), timers(), {m_launcher, m_closer, m_portScanner, m_layout},
                            std::move(runHost), this);
     connect(m_runCoordinator, &RunCoordinator::runProgressChanged, this, &AppModel::runProgressChanged);
-    connect(m_runCoordinator, &RunCoordinator::lastRunsChanged, this, &AppModel::lastRunsChanged);
     connect(m_runCoordinator, &RunCoordinator::portConflictChanged, this, &AppModel::portConflictChanged);
     m_lastLaunchedWrite =
         timers().singleShot(std::chrono::milliseconds(lastLaunchedWriteMilliseconds), [this] {
@@ -261,7 +247,7 @@ void AppModel::setLastFailure(const QString& failure) {
 void AppModel::menuPresented(bool presented) {
     // Every write acts, also one of the current value: showing the panel again restarts its loop.
     if (presented) {
-        startStatusRefresh();
+        m_status->startStatusRefresh();
     } else {
         setPendingClose(std::nullopt);
         setPendingRequest(std::nullopt);

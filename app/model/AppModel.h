@@ -80,9 +80,11 @@ struct AppModelServices {
     std::shared_ptr<TimerSource> timers;
 };
 
-// The application's one model: every piece of state the views show, and the operations that
-// change it. Main thread only. The views read its properties and the list models; every change
-// of application state goes through it.
+// The application's one model: the state that spans its services (the workspaces, the search and
+// its selection, the failure banner, the welcome and the questions the panel asks), the services
+// that keep the rest, and the operations that involve more than one of them. Main thread only.
+// The views read and change each piece of state on the service that keeps it, and come here for
+// the rest.
 class AppModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -93,62 +95,30 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString lastFailure READ lastFailure WRITE setLastFailure NOTIFY lastFailureChanged)
     Q_PROPERTY(
         bool isMenuPresented READ isMenuPresented WRITE setIsMenuPresented NOTIFY isMenuPresentedChanged)
-    Q_PROPERTY(
-        QHash<QUuid, QStringList> openStatus READ openStatus WRITE setOpenStatus NOTIFY openStatusChanged)
-    Q_PROPERTY(bool canSeeWindows READ canSeeWindows WRITE setCanSeeWindows NOTIFY canSeeWindowsChanged)
-    Q_PROPERTY(QHash<QUuid, tovik::GitStatus> gitStatuses READ gitStatuses WRITE setGitStatuses NOTIFY
-                   gitStatusesChanged)
     Q_PROPERTY(bool showsRunning READ showsRunning WRITE setShowsRunning NOTIFY showsRunningChanged)
     Q_PROPERTY(bool showsActions READ showsActions WRITE setShowsActions NOTIFY showsActionsChanged)
     Q_PROPERTY(bool centersOnShortcut READ centersOnShortcut WRITE setCentersOnShortcut NOTIFY
                    centersOnShortcutChanged)
     Q_PROPERTY(bool showsHistory READ showsHistory WRITE setShowsHistory NOTIFY showsHistoryChanged)
-    Q_PROPERTY(tovik::SessionLog sessionLog READ sessionLog WRITE setSessionLog NOTIFY sessionLogChanged)
-    Q_PROPERTY(QList<tovik::ListeningProcess> listeningProcesses READ listeningProcesses WRITE
-                   setListeningProcesses NOTIFY listeningProcessesChanged)
-    Q_PROPERTY(bool showsAllListeners READ showsAllListeners WRITE setShowsAllListeners NOTIFY
-                   showsAllListenersChanged)
     Q_PROPERTY(tovik::LauncherViewState::LauncherLayout launcherLayout READ launcherLayout WRITE
                    setLauncherLayout NOTIFY launcherLayoutChanged)
     Q_PROPERTY(bool showsAllWorkspaces READ showsAllWorkspaces WRITE setShowsAllWorkspaces NOTIFY
                    showsAllWorkspacesChanged)
     // Invalid when no run is shown, else a RunProgress.
     Q_PROPERTY(QVariant runProgress READ runProgressValue NOTIFY runProgressChanged)
-    Q_PROPERTY(
-        QSet<QUuid> unverifiedOpen READ unverifiedOpen WRITE setUnverifiedOpen NOTIFY unverifiedOpenChanged)
-    Q_PROPERTY(QSizeF panelSize READ panelSize WRITE setPanelSize NOTIFY panelSizeChanged)
-    Q_PROPERTY(int focusRequest READ focusRequest WRITE setFocusRequest NOTIFY focusRequestChanged)
-    Q_PROPERTY(
-        QHash<QUuid, tovik::RunProgress> lastRuns READ lastRuns WRITE setLastRuns NOTIFY lastRunsChanged)
-    // The canonical upper-case UUID text; empty when nothing is selected.
-    Q_PROPERTY(QString editingWorkspaceID READ editingWorkspaceIDText WRITE setEditingWorkspaceIDText NOTIFY
-                   editingWorkspaceIDChanged)
-    Q_PROPERTY(tovik::LauncherViewState::SettingsTab settingsTab READ settingsTab WRITE setSettingsTab NOTIFY
-                   settingsTabChanged)
-    // Invalid until an import ran, else an ImportReport.
-    Q_PROPERTY(QVariant importReport READ importReportValue NOTIFY importReportChanged)
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY showsWelcomeChanged)
-    // Invalid when no question is asked, else a PortConflict.
-    Q_PROPERTY(QVariant portConflict READ portConflictValue NOTIFY portConflictChanged)
-    Q_PROPERTY(QHash<QString, bool> webPorts READ webPorts WRITE setWebPorts NOTIFY webPortsChanged)
-    Q_PROPERTY(tovik::KeyCombo hotKeyCombo READ hotKeyCombo WRITE setHotKeyCombo NOTIFY hotKeyComboChanged)
-    Q_PROPERTY(QHash<QUuid, QString> workspaceHotKeyProblems READ workspaceHotKeyProblems WRITE
-                   setWorkspaceHotKeyProblems NOTIFY workspaceHotKeyProblemsChanged)
     // Invalid when no close waits for confirmation, else a map of the workspace's "workspaceId"
     // and "name".
     Q_PROPERTY(QVariant pendingClose READ pendingCloseValue NOTIFY pendingCloseChanged)
     // Invalid while no other program's request waits, else a map of its "kind" ("add", "launch",
     // "switchTo", "close"), the "workspaceId" and the "name".
     Q_PROPERTY(QVariant pendingRequest READ pendingRequestValue NOTIFY pendingRequestChanged)
-    // A null text while nobody speaks.
-    Q_PROPERTY(
-        QString voiceTranscript READ voiceTranscript WRITE setVoiceTranscript NOTIFY voiceTranscriptChanged)
 
     // The rows the views bind to, each keyed by workspace UUID.
     Q_PROPERTY(tovik::WorkspaceListModel* workspaceList READ workspaceList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* visibleList READ visibleList CONSTANT)
     Q_PROPERTY(tovik::WorkspaceListModel* openList READ openList CONSTANT)
-    // The services that keep parts of the state above, for views handed one of them alone.
+    // The services that keep the rest of the state the views show.
     Q_PROPERTY(tovik::StatusMonitor* statusMonitor READ statusMonitor CONSTANT)
     Q_PROPERTY(tovik::LauncherViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(tovik::WorkspaceFileSync* fileSync READ fileSync CONSTANT)
@@ -190,7 +160,7 @@ public:
     // the watches. Called once.
     void startUp();
 
-    // Published state.
+    // The model's own state, and pieces of the services' state reached through it.
     const QList<Workspace>& workspaces() const { return m_workspaces; }
     void setWorkspaces(const QList<Workspace>& workspaces);
     const QString& query() const { return m_query; }
@@ -206,7 +176,6 @@ public:
     const QHash<QUuid, QStringList>& openStatus() const { return m_status->openStatus(); }
     void setOpenStatus(const QHash<QUuid, QStringList>& status) { m_status->setOpenStatus(status); }
     bool canSeeWindows() const { return m_status->canSeeWindows(); }
-    void setCanSeeWindows(bool canSee) { m_status->setCanSeeWindows(canSee); }
     const QHash<QUuid, GitStatus>& gitStatuses() const { return m_status->gitStatuses(); }
     void setGitStatuses(const QHash<QUuid, GitStatus>& statuses) { m_status->setGitStatuses(statuses); }
     bool showsRunning() const { return m_view->showsRunning(); }
@@ -223,7 +192,6 @@ public:
     void setListeningProcesses(const QList<ListeningProcess>& processes) {
         m_status->setListeningProcesses(processes);
     }
-    bool showsAllListeners() const { return m_view->showsAllListeners(); }
     void setShowsAllListeners(bool shows) { m_view->setShowsAllListeners(shows); }
     LauncherLayout launcherLayout() const { return m_view->launcherLayout(); }
     void setLauncherLayout(LauncherLayout layout) { m_view->setLauncherLayout(layout); }
@@ -234,27 +202,22 @@ public:
     void setRunProgress(const std::optional<RunProgress>& progress) {
         m_runCoordinator->setRunProgress(progress);
     }
-    const QSet<QUuid>& unverifiedOpen() const { return m_status->unverifiedOpen(); }
     void setUnverifiedOpen(const QSet<QUuid>& ids) { m_status->setUnverifiedOpen(ids); }
     QSizeF panelSize() const { return m_view->panelSize(); }
     void setPanelSize(const QSizeF& size) { m_view->setPanelSize(size); }
     int focusRequest() const { return m_view->focusRequest(); }
-    void setFocusRequest(int request) { m_view->setFocusRequest(request); }
     const QHash<QUuid, RunProgress>& lastRuns() const { return m_runCoordinator->lastRuns(); }
     void setLastRuns(const QHash<QUuid, RunProgress>& runs) { m_runCoordinator->setLastRuns(runs); }
     const std::optional<QUuid>& editingWorkspaceID() const { return m_view->editingWorkspaceID(); }
     void setEditingWorkspaceID(const std::optional<QUuid>& id) { m_view->setEditingWorkspaceID(id); }
     QString editingWorkspaceIDText() const { return m_view->editingWorkspaceIDText(); }
-    void setEditingWorkspaceIDText(const QString& text) { m_view->setEditingWorkspaceIDText(text); }
     SettingsTab settingsTab() const { return m_view->settingsTab(); }
     void setSettingsTab(SettingsTab tab) { m_view->setSettingsTab(tab); }
     const std::optional<ImportReport>& importReport() const { return m_fileSync->importReport(); }
-    QVariant importReportValue() const { return m_fileSync->importReportValue(); }
     bool showsWelcome() const { return m_showsWelcome; }
     // "Show Welcome…" in Settings brings the first-launch tips back.
     void setShowsWelcome(bool shows);
     const std::optional<PortConflict>& portConflict() const { return m_runCoordinator->portConflict(); }
-    QVariant portConflictValue() const { return m_runCoordinator->portConflictValue(); }
     void setPortConflict(const std::optional<PortConflict>& conflict) {
         m_runCoordinator->setPortConflict(conflict);
     }
@@ -306,8 +269,6 @@ public:
     AppModelServices& services() { return m_services; }
     TimerSource& timers() const { return *m_services.timers; }
 
-    // Starts the panel refresh loop again, ending the one that runs.
-    void startStatusRefresh() { m_status->startStatusRefresh(); }
     bool isStatusRefreshRunning() const { return m_status->isStatusRefreshRunning(); }
 
     // Keeping workspaces.json and the list in step, by the file sync.
@@ -315,7 +276,6 @@ public:
     bool canSave() const { return m_fileSync->canSave(); }
     const std::optional<QByteArray>& syncedData() const { return m_fileSync->syncedData(); }
     bool isFileSyncBusy() const { return m_fileSync->isFileSyncBusy(); }
-    void loadWorkspaces() { m_fileSync->loadWorkspaces(); }
     void checkFirstRun(bool fileExisted);
     void save() { m_fileSync->save(); }
     void importLegacyProjects() { m_fileSync->importLegacyProjects(); }
@@ -379,7 +339,6 @@ public:
     // Hides the panel and raises the workspace's windows.
     void bringToFront(const Workspace& workspace);
     // Launching, closing and switching, kept by the run coordinator.
-    void launchOrAsk(const Workspace& workspace) { m_runCoordinator->launchOrAsk(workspace); }
     void launchCheckingPorts(const Workspace& workspace) { m_runCoordinator->launchCheckingPorts(workspace); }
     Q_INVOKABLE void resolvePortConflict(bool stopProcesses) {
         m_runCoordinator->resolvePortConflict(stopProcesses);
@@ -391,7 +350,6 @@ public:
     void recordLaunch(const QUuid& id) { m_runCoordinator->recordLaunch(id); }
     void close(const Workspace& workspace) { m_runCoordinator->close(workspace); }
     void switchTo(const Workspace& workspace) { m_runCoordinator->switchTo(workspace); }
-    void reportFailures(const QList<StepOutcome>& outcomes) { m_runCoordinator->reportFailures(outcomes); }
 
     // A shared workspace file, added at the end of the list.
     void importWorkspace(const QString& filePath);
@@ -408,7 +366,6 @@ public:
 
     // The ids of the workspaces launched since the application started.
     QSet<QUuid> launchedSet() const { return m_runCoordinator->launchedSet(); }
-    RunNotifier& notifier() { return m_runCoordinator->notifier(); }
     // The desktop's notification service and dialogs; until set, nothing is shown and the
     // desktop's own dialogs are used.
     void setNotifications(std::shared_ptr<platform::Notifications> notifications) {
@@ -496,11 +453,10 @@ public:
     // Ports probed so far (each start of a probe); tests and the benchmark read it.
     quint64 probesStarted() const { return m_status->probesStarted(); }
 
-    QList<ListeningProcess> visibleListeners() const {
-        return m_status->visibleListeners(showsAllListeners());
-    }
     using ListenerGroup = StatusMonitor::ListenerGroup;
-    QList<ListenerGroup> listenerGroups() const { return m_status->listenerGroups(showsAllListeners()); }
+    QList<ListenerGroup> listenerGroups() const {
+        return m_status->listenerGroups(m_view->showsAllListeners());
+    }
     void refreshGitStatusesIfDue(std::function<void()> done = {}) {
         m_status->refreshGitStatusesIfDue(std::move(done));
     }
@@ -513,15 +469,12 @@ public:
     // The time log and keep-awake, kept by the time tracker.
     static constexpr double sessionSaveInterval = TimeTracker::sessionSaveInterval;
     void trackingTick() { m_tracker->tick(); }
-    void saveSessionLog() { m_tracker->save(); }
     void pauseTracking() { m_tracker->pause(); }
     // Ticks go on, and the open status is refreshed at once.
     void resumeTracking();
     bool isTrackingPaused() const { return m_tracker->isPaused(); }
     void setTrackingPaused(bool paused) { m_tracker->setPaused(paused); }
-    const QDateTime& lastSessionSave() const { return m_tracker->lastSave(); }
     void updateSleepAssertion() { m_tracker->updateSleepAssertion(); }
-    static QString keepAwakeReason(const QStringList& names) { return TimeTracker::keepAwakeReason(names); }
     void setKeepAwake(std::shared_ptr<platform::KeepAwake> keepAwake) {
         m_tracker->setKeepAwake(std::move(keepAwake));
     }
@@ -568,8 +521,6 @@ public:
     static inline const QString& launcherRefusedByDesktop = ShortcutManager::launcherRefusedByDesktop;
     static inline const QString& workspaceShortcutRefusedByDesktop =
         ShortcutManager::workspaceShortcutRefusedByDesktop;
-    QString launcherTriggerText() const { return m_shortcuts->launcherTriggerText(); }
-    static QString displayText(const KeyCombo& combo) { return ShortcutManager::displayText(combo); }
 
     void registerHotKey() { m_shortcuts->registerHotKey(); }
     std::optional<QString> setLauncherHotKey(const KeyCombo& combo) {
@@ -593,9 +544,6 @@ public:
     void hotKeyDown() { m_shortcuts->hotKeyDown(); }
     void hotKeyUp() { m_shortcuts->hotKeyUp(); }
     bool isHotKeyHeld() const { return m_shortcuts->isHotKeyHeld(); }
-    void startListening() { m_shortcuts->startListening(); }
-    void followTranscript(const QString& text) { m_shortcuts->followTranscript(text); }
-    void finishListening() { m_shortcuts->finishListening(); }
     // A spoken command: a workspace named alone is acted on, else its name is searched for.
     void handleVoiceCommand(const QString& heard);
     bool isHoldTimerRunning() const { return m_shortcuts->isHoldTimerRunning(); }
@@ -612,29 +560,16 @@ Q_SIGNALS:
     void selectionIndexChanged();
     void lastFailureChanged();
     void isMenuPresentedChanged();
-    void openStatusChanged();
-    void canSeeWindowsChanged();
-    void gitStatusesChanged();
     void showsRunningChanged();
     void showsActionsChanged();
     void centersOnShortcutChanged();
     void showsHistoryChanged();
-    void sessionLogChanged();
-    void listeningProcessesChanged();
-    void showsAllListenersChanged();
     void launcherLayoutChanged();
     void showsAllWorkspacesChanged();
+    void openStatusChanged();
     void runProgressChanged();
-    void unverifiedOpenChanged();
-    void panelSizeChanged();
-    void focusRequestChanged();
-    void lastRunsChanged();
-    void editingWorkspaceIDChanged();
-    void settingsTabChanged();
-    void importReportChanged();
     void showsWelcomeChanged();
     void portConflictChanged();
-    void webPortsChanged();
     void hotKeyComboChanged();
     void workspaceHotKeyProblemsChanged();
     void pendingCloseChanged();

@@ -24,7 +24,7 @@ void AppModel::workspaceHotKeyPressed(const QUuid& id) {
         return;
     }
     if (!openStatus().contains(id)) {
-        launchOrAsk(workspace);
+        m_runCoordinator->launchOrAsk(workspace);
         return;
     }
     if (!m_statusDetector.isFrontmost(workspace, m_workspaces, launchedSet())) {

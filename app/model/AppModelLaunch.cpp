@@ -49,7 +49,7 @@ void AppModel::activate(const Workspace& workspace) {
     if (openStatus().contains(workspace.id))
         bringToFront(workspace);
     else
-        launchOrAsk(workspace);
+        m_runCoordinator->launchOrAsk(workspace);
 }
 
 void AppModel::bringToFront(const Workspace& workspace) {

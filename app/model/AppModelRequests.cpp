@@ -101,7 +101,7 @@ bool AppModel::actForOthers(OutsideAction action, const Workspace& workspace) {
 void AppModel::actFor(OutsideAction action, const Workspace& workspace) {
     switch (action) {
     case OutsideAction::launch:
-        launchOrAsk(workspace);
+        m_runCoordinator->launchOrAsk(workspace);
         break;
     case OutsideAction::switchTo:
         switchTo(workspace);
@@ -125,7 +125,7 @@ void AppModel::answerRequest(bool accepted) {
         markUnconfirmed(request.workspace.id);
         setWorkspaces(m_workspaces + QList<Workspace>{request.workspace});
         setEditingWorkspaceID(request.workspace.id);
-        notifier().notifyAdded(request.workspace);
+        m_runCoordinator->notifier().notifyAdded(request.workspace);
         return;
     }
     // The workspace as it is now: it may have been edited, or deleted, while the question waited.

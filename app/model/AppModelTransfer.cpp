@@ -75,7 +75,7 @@ void AppModel::importWorkspace(const QString& filePath) {
             markUnconfirmed(imported.id);
             setWorkspaces(m_workspaces + QList<Workspace>{imported});
             setEditingWorkspaceID(imported.id);
-            notifier().notifyAdded(imported);
+            m_runCoordinator->notifier().notifyAdded(imported);
         });
 }
 
@@ -174,7 +174,7 @@ void AppModel::applyLayout(const QUuid& id, bool trusted, const QHash<QUuid, Win
     QList<Workspace> workspaces = m_workspaces;
     workspaces[index] = workspace;
     setWorkspaces(workspaces);
-    notifier().notifyLayoutSaved(workspace, frames.size());
+    m_runCoordinator->notifier().notifyLayoutSaved(workspace, frames.size());
 }
 
 void AppModel::clearLayout(const QUuid& id) {

@@ -102,7 +102,7 @@ DesktopActions::Reply DesktopActions::perform(Action action, const QString& idTe
 
 void DesktopActions::showLauncher() {
     if (m_model)
-        m_model->setIsMenuPresented(true);
+        m_model->viewState()->setIsMenuPresented(true);
 }
 
 DesktopActions::Reply DesktopActions::activateAction(const QString& name, const QVariantList& parameter) {

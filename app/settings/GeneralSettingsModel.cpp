@@ -29,26 +29,29 @@ GeneralSettingsModel::GeneralSettingsModel(AppModel& model,
                                            std::function<platform::Outcome(const QString&)> reveal,
                                            QObject* parent)
     : QObject(parent), m_model(model), m_reveal(std::move(reveal)) {
-    for (auto signal : {&AppModel::centersOnShortcutChanged, &AppModel::launcherLayoutChanged,
-                        &AppModel::importReportChanged, &AppModel::lastFailureChanged})
-        connect(&m_model, signal, this, &GeneralSettingsModel::changed);
+    for (auto signal :
+         {&LauncherViewState::centersOnShortcutChanged, &LauncherViewState::launcherLayoutChanged})
+        connect(m_model.viewState(), signal, this, &GeneralSettingsModel::changed);
+    connect(m_model.fileSync(), &WorkspaceFileSync::importReportChanged, this,
+            &GeneralSettingsModel::changed);
+    connect(&m_model, &AppModel::lastFailureChanged, this, &GeneralSettingsModel::changed);
 }
 
 bool GeneralSettingsModel::centersOnShortcut() const {
-    return m_model.centersOnShortcut();
+    return m_model.viewState()->centersOnShortcut();
 }
 
 void GeneralSettingsModel::setCentersOnShortcut(bool centers) {
-    m_model.setCentersOnShortcut(centers);
+    m_model.viewState()->setCentersOnShortcut(centers);
 }
 
 QString GeneralSettingsModel::layout() const {
-    return AppModel::rawValue(m_model.launcherLayout());
+    return LauncherViewState::rawValue(m_model.viewState()->launcherLayout());
 }
 
 void GeneralSettingsModel::setLayout(const QString& layout) {
-    if (const auto chosen = AppModel::launcherLayoutFromRaw(layout))
-        m_model.setLauncherLayout(*chosen);
+    if (const auto chosen = LauncherViewState::launcherLayoutFromRaw(layout))
+        m_model.viewState()->setLauncherLayout(*chosen);
 }
 
 QString GeneralSettingsModel::storeFileName() const {
@@ -56,7 +59,7 @@ QString GeneralSettingsModel::storeFileName() const {
 }
 
 QString GeneralSettingsModel::importReportText() const {
-    return importReportText(m_model.importReport());
+    return importReportText(m_model.fileSync()->importReport());
 }
 
 QString GeneralSettingsModel::lastFailure() const {
@@ -84,17 +87,17 @@ void GeneralSettingsModel::revealStore() {
 }
 
 void GeneralSettingsModel::reloadFromDisk() {
-    m_model.loadWorkspaces();
+    m_model.fileSync()->loadWorkspaces();
 }
 
 void GeneralSettingsModel::importFromTovik1() {
-    m_model.importLegacyProjects();
+    m_model.fileSync()->importLegacyProjects();
 }
 
 void GeneralSettingsModel::showWelcome() {
     m_model.setShowsWelcome(true);
     m_model.setOpenedFromHotKey(false);
-    m_model.setIsMenuPresented(true);
+    m_model.viewState()->setIsMenuPresented(true);
 }
 
 void GeneralSettingsModel::setLaunchesAtLogin(bool enabled) {

@@ -79,19 +79,19 @@ SettingsContext::SettingsContext(AppModel& model, const SettingsServices& servic
       m_workspaces(
           new WorkspaceEditorModel(model, *m_editorDialogs, *services.hotKeys, *services.beep, this)) {
     m_commandLineTool->setParent(this);
-    connect(&m_model, &AppModel::settingsTabChanged, this, &SettingsContext::tabChanged);
+    connect(m_model.viewState(), &LauncherViewState::settingsTabChanged, this, &SettingsContext::tabChanged);
 }
 
 SettingsContext::~SettingsContext() = default;
 
 QString SettingsContext::tab() const {
-    return tabNames[static_cast<int>(m_model.settingsTab())];
+    return tabNames[static_cast<int>(m_model.viewState()->settingsTab())];
 }
 
 void SettingsContext::setTab(const QString& tab) {
     for (int i = 0; i < 3; ++i) {
         if (tabNames[i] == tab)
-            m_model.setSettingsTab(static_cast<AppModel::SettingsTab>(i));
+            m_model.viewState()->setSettingsTab(static_cast<LauncherViewState::SettingsTab>(i));
     }
 }
 

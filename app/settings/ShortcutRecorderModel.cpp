@@ -33,7 +33,8 @@ ShortcutRecorderModel::ShortcutRecorderModel(AppModel& model, LauncherHotKeys& h
     });
     connect(&m_recorder, &KeyRecorder::cancelled, this, [this] { setMessage(QString()); });
     connect(&m_recorder, &KeyRecorder::recorded, this, &ShortcutRecorderModel::apply);
-    connect(&m_model, &AppModel::hotKeyComboChanged, this, &ShortcutRecorderModel::changed);
+    connect(&m_model.shortcuts(), &ShortcutManager::hotKeyComboChanged, this,
+            &ShortcutRecorderModel::changed);
     connect(platform::GlobalHotKey::changes(), &platform::HotKeyChanges::changed, this,
             &ShortcutRecorderModel::changed);
 }
@@ -52,7 +53,7 @@ void ShortcutRecorderModel::configure() {
 
 QString ShortcutRecorderModel::buttonLabel() const {
     // The keys that work: the desktop may have bound others than those recorded.
-    return isRecording() ? QStringLiteral("Type shortcut…") : m_model.launcherTriggerText();
+    return isRecording() ? QStringLiteral("Type shortcut…") : m_model.shortcuts().launcherTriggerText();
 }
 
 QString ShortcutRecorderModel::buttonHelp() const {
@@ -61,7 +62,7 @@ QString ShortcutRecorderModel::buttonHelp() const {
 }
 
 bool ShortcutRecorderModel::showsReset() const {
-    return !isRecording() && m_model.hotKeyCombo() != defaultShortcut();
+    return !isRecording() && m_model.shortcuts().hotKeyCombo() != defaultShortcut();
 }
 
 QString ShortcutRecorderModel::resetHelp() const {

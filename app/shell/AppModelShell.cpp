@@ -9,21 +9,22 @@ namespace tovik {
 
 namespace {
 
-bool runInProgress(const AppModel& model) {
-    return model.runProgress() && !model.runProgress()->isFinished;
+bool runInProgress(const RunCoordinator& runs) {
+    return runs.runProgress() && !runs.runProgress()->isFinished;
 }
 
 } // namespace
 
 AppModelShell::AppModelShell(AppModel& model, ComboText comboText, QObject* parent)
     : ShellModel(parent), m_model(model), m_comboText(std::move(comboText)),
-      m_runInProgress(runInProgress(model)) {
-    connect(&m_model, &AppModel::isMenuPresentedChanged, this, &ShellModel::menuPresentedChanged);
-    connect(&m_model, &AppModel::panelSizeChanged, this, &ShellModel::panelSizeChanged);
-    connect(&m_model, &AppModel::hotKeyComboChanged, this, &ShellModel::hotKeyTextChanged);
+      m_runInProgress(runInProgress(*model.runs())) {
+    connect(m_model.viewState(), &LauncherViewState::isMenuPresentedChanged, this,
+            &ShellModel::menuPresentedChanged);
+    connect(m_model.viewState(), &LauncherViewState::panelSizeChanged, this, &ShellModel::panelSizeChanged);
+    connect(&m_model.shortcuts(), &ShortcutManager::hotKeyComboChanged, this, &ShellModel::hotKeyTextChanged);
     // Only the moment a run starts or finishes matters to the tray, not every step's progress.
-    connect(&m_model, &AppModel::runProgressChanged, this, [this] {
-        const bool inProgress = runInProgress(m_model);
+    connect(m_model.runs(), &RunCoordinator::runProgressChanged, this, [this] {
+        const bool inProgress = runInProgress(*m_model.runs());
         if (inProgress == m_runInProgress)
             return;
         m_runInProgress = inProgress;
@@ -32,11 +33,11 @@ AppModelShell::AppModelShell(AppModel& model, ComboText comboText, QObject* pare
 }
 
 bool AppModelShell::isMenuPresented() const {
-    return m_model.isMenuPresented();
+    return m_model.viewState()->isMenuPresented();
 }
 
 void AppModelShell::setMenuPresented(bool presented) {
-    m_model.setIsMenuPresented(presented);
+    m_model.viewState()->setIsMenuPresented(presented);
 }
 
 bool AppModelShell::openedFromHotKey() const {
@@ -48,7 +49,7 @@ void AppModelShell::setOpenedFromHotKey(bool fromHotKey) {
 }
 
 bool AppModelShell::centersOnShortcut() const {
-    return m_model.centersOnShortcut();
+    return m_model.viewState()->centersOnShortcut();
 }
 
 bool AppModelShell::showsWelcome() const {
@@ -56,12 +57,13 @@ bool AppModelShell::showsWelcome() const {
 }
 
 QSize AppModelShell::panelSize() const {
-    const QSizeF size = m_model.panelSize();
+    const QSizeF size = m_model.viewState()->panelSize();
     return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
 }
 
 void AppModelShell::requestFocus() {
-    m_model.setFocusRequest(m_model.focusRequest() + 1);
+    LauncherViewState& view = *m_model.viewState();
+    view.setFocusRequest(view.focusRequest() + 1);
 }
 
 bool AppModelShell::hasPendingClose() const {
@@ -81,7 +83,7 @@ bool AppModelShell::isRunInProgress() const {
 }
 
 QString AppModelShell::hotKeyText() const {
-    return m_comboText ? m_comboText(m_model.hotKeyCombo()) : QString();
+    return m_comboText ? m_comboText(m_model.shortcuts().hotKeyCombo()) : QString();
 }
 
 QList<Workspace> AppModelShell::workspaces() const {

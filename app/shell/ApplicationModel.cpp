@@ -44,15 +44,15 @@ const char* const desktopServicesName = "desktopServices";
 // shortcut, so the keys a person presses reach the recorder and nothing else.
 class ModelLauncherHotKeys final : public LauncherHotKeys {
 public:
-    explicit ModelLauncherHotKeys(AppModel& model) : m_model(model) {}
-    void suspendHotKeys() override { m_model.suspendHotKeys(); }
-    void resumeHotKeys() override { m_model.resumeHotKeys(); }
+    explicit ModelLauncherHotKeys(AppModel& model) : m_shortcuts(model.shortcuts()) {}
+    void suspendHotKeys() override { m_shortcuts.suspendHotKeys(); }
+    void resumeHotKeys() override { m_shortcuts.resumeHotKeys(); }
     std::optional<QString> setLauncherHotKey(const KeyCombo& combo) override {
-        return m_model.setLauncherHotKey(combo);
+        return m_shortcuts.setLauncherHotKey(combo);
     }
 
 private:
-    AppModel& m_model;
+    ShortcutManager& m_shortcuts;
 };
 
 struct SettingsDesktop final : QObject {
@@ -83,7 +83,7 @@ std::unique_ptr<AppModelShell> createApplicationModel(const QDBusConnection& bus
         if (model)
             model->setLastFailure(AppModel::backgroundFailurePrefix + reason);
     });
-    model->setNotifications(services->notifications);
+    model->runs()->setNotifications(services->notifications);
     model->startUp();
 
     auto shell = std::make_unique<AppModelShell>(*model, [](const KeyCombo& combo) {
@@ -91,8 +91,8 @@ std::unique_ptr<AppModelShell> createApplicationModel(const QDBusConnection& bus
     });
     // Global shortcuts first, then the background work: the time log, keep-awake, the refresh.
     shell->backgroundServices = [model, bus] {
-        model->registerHotKey();
-        model->registerWorkspaceHotKeys();
+        model->shortcuts().registerHotKey();
+        model->shortcuts().registerWorkspaceHotKeys();
         BackgroundServices::start(*model, bus, QDBusConnection::systemBus());
     };
     // The application model and the desktop services go with the shell's model, which outlives

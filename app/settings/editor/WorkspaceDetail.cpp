@@ -72,11 +72,13 @@ WorkspaceDetail::WorkspaceDetail(AppModel& model, std::unique_ptr<WorkspaceEdito
             w.hotKey = combo;
             write(w);
         },
-        [this] { return m_model.workspaceHotKeyProblems().value(m_editor->workspaceId()); }, this);
+        [this] { return m_model.shortcuts().workspaceHotKeyProblems().value(m_editor->workspaceId()); },
+        this);
     connect(m_editor.get(), &WorkspaceEditor::workspaceChanged, this, &WorkspaceDetail::changed);
-    connect(&model, &AppModel::openStatusChanged, this, &WorkspaceDetail::changed);
+    connect(model.statusMonitor(), &StatusMonitor::openStatusChanged, this, &WorkspaceDetail::changed);
     connect(this, &WorkspaceDetail::changed, m_shortcut, &WorkspaceShortcutField::changed);
-    connect(&model, &AppModel::workspaceHotKeyProblemsChanged, m_shortcut, &WorkspaceShortcutField::changed);
+    connect(&model.shortcuts(), &ShortcutManager::workspaceHotKeyProblemsChanged, m_shortcut,
+            &WorkspaceShortcutField::changed);
     connect(m_editor.get(), &WorkspaceEditor::workspaceChanged, this, &WorkspaceDetail::followSteps);
     followSteps();
 }
@@ -228,7 +230,7 @@ bool WorkspaceDetail::hasLayout() const {
 }
 
 bool WorkspaceDetail::canSaveLayout() const {
-    return m_model.openStatus().contains(m_editor->workspaceId());
+    return m_model.statusMonitor()->openStatus().contains(m_editor->workspaceId());
 }
 
 QString WorkspaceDetail::saveLayoutHelp() const {
@@ -273,7 +275,7 @@ void WorkspaceDetail::runNow() {
     const Workspace w = workspace();
     if (w.steps.isEmpty())
         return;
-    m_model.launchOrAsk(w);
+    m_model.runs()->launchOrAsk(w);
 }
 
 } // namespace tovik

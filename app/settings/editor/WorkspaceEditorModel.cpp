@@ -37,7 +37,7 @@ QString WorkspaceEditorModel::templateLabel(int templateIndex) {
 WorkspaceEditorModel::WorkspaceEditorModel(AppModel& model, EditorDialogs& dialogs, HotKeySwitch& hotKeys,
                                            platform::Beep& beep, QObject* parent)
     : QObject(parent), m_model(model), m_dialogs(dialogs), m_hotKeys(hotKeys), m_beep(beep) {
-    connect(&model, &AppModel::editingWorkspaceIDChanged, this, [this] {
+    connect(model.viewState(), &LauncherViewState::editingWorkspaceIDChanged, this, [this] {
         Q_EMIT selectionChanged();
         followSelection();
     });
@@ -58,7 +58,7 @@ QObject* WorkspaceEditorModel::list() const {
 }
 
 QString WorkspaceEditorModel::selectedId() const {
-    return m_model.editingWorkspaceIDText();
+    return m_model.viewState()->editingWorkspaceIDText();
 }
 
 QObject* WorkspaceEditorModel::detailObject() const {
@@ -66,7 +66,7 @@ QObject* WorkspaceEditorModel::detailObject() const {
 }
 
 void WorkspaceEditorModel::followSelection() {
-    const std::optional<QUuid>& id = m_model.editingWorkspaceID();
+    const std::optional<QUuid>& id = m_model.viewState()->editingWorkspaceID();
     const bool exists = id && m_model.indexOfWorkspace(*id) >= 0;
     if (m_detail && exists && m_detail->workspaceId() == uuidText(*id))
         return;
@@ -92,7 +92,7 @@ QString WorkspaceEditorModel::emptyDetailText() const {
 }
 
 bool WorkspaceEditorModel::canDelete() const {
-    return m_model.editingWorkspaceID().has_value();
+    return m_model.viewState()->editingWorkspaceID().has_value();
 }
 
 QVariantList WorkspaceEditorModel::addMenuItems() const {
@@ -103,7 +103,7 @@ QVariantList WorkspaceEditorModel::addMenuItems() const {
         menuItem("blank", QStringLiteral("Blank Workspace")),
         menuItem("import", QStringLiteral("Import…")),
     };
-    if (m_model.editingWorkspaceID()) {
+    if (m_model.viewState()->editingWorkspaceID()) {
         items.append(menuItem("divider", QString()));
         items.append(menuItem("duplicate", QStringLiteral("Duplicate Selected")));
     }
@@ -134,13 +134,13 @@ QString WorkspaceEditorModel::missingPathsHelp() const {
 }
 
 void WorkspaceEditorModel::appear() {
-    if (!m_model.editingWorkspaceID() && !m_model.workspaces().isEmpty())
-        m_model.setEditingWorkspaceID(m_model.workspaces().first().id);
+    if (!m_model.viewState()->editingWorkspaceID() && !m_model.workspaces().isEmpty())
+        m_model.viewState()->setEditingWorkspaceID(m_model.workspaces().first().id);
 }
 
 void WorkspaceEditorModel::select(const QString& workspaceId) {
     const QUuid id = QUuid::fromString(workspaceId);
-    m_model.setEditingWorkspaceID(id.isNull() ? std::nullopt : std::optional(id));
+    m_model.viewState()->setEditingWorkspaceID(id.isNull() ? std::nullopt : std::optional(id));
 }
 
 void WorkspaceEditorModel::newFromFolder() {
@@ -166,7 +166,7 @@ void WorkspaceEditorModel::importFile() {
 }
 
 void WorkspaceEditorModel::duplicateSelected() {
-    if (const std::optional<QUuid>& id = m_model.editingWorkspaceID())
+    if (const std::optional<QUuid>& id = m_model.viewState()->editingWorkspaceID())
         m_model.duplicate(*id);
 }
 
@@ -185,7 +185,7 @@ void WorkspaceEditorModel::askDeletion(const QString& workspaceId) {
 }
 
 void WorkspaceEditorModel::askDeletionOfSelected() {
-    if (const std::optional<QUuid>& id = m_model.editingWorkspaceID())
+    if (const std::optional<QUuid>& id = m_model.viewState()->editingWorkspaceID())
         askDeletion(uuidText(*id));
 }
 
