@@ -715,6 +715,12 @@ private Q_SLOTS:
         QStringList expected = run.expected;
         inFile.sort();
         expected.sort();
+        QStringList missing;
+        for (const QString& name : std::as_const(expected)) {
+            if (!inFile.contains(name))
+                missing.append(name);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("lost: ") + missing.join(QStringLiteral(", "))));
         QCOMPARE(inFile, expected);
     }
 
