@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -118,6 +120,26 @@ class TestWorkspaceFileSync : public QObject {
                  0);
     }
     void replace(const QByteArray& bytes) { replaceFile(filePath(), bytes); }
+
+    // A new file swapped in for the old one, which is read and removed; returns what it held.
+    static QByteArray exchangeFile(const QString& path, const QByteArray& bytes) {
+        const QString temporary = path + ".new";
+        writeFile(temporary, bytes);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(temporary).constData(), AT_FDCWD,
+                        QFile::encodeName(path).constData(), RENAME_EXCHANGE) != 0)
+            return {};
+        const QByteArray replaced = readFile(temporary);
+        QFile::remove(temporary);
+        return replaced;
+    }
+
+    static QList<Workspace> decodedBytes(const QByteArray& bytes) {
+        try {
+            return coding::decodeWorkspaces(json::parse(bytes));
+        } catch (const json::DecodingError&) {
+            return {};
+        }
+    }
 
     static QByteArray readFile(const QString& path) {
         QFile file(path);
@@ -240,19 +262,38 @@ class TestWorkspaceFileSync : public QObject {
                 // A careful editor's save: it writes only over the file it read, and reads again
                 // when the application saved in between. Without the check the hand's write would
                 // throw the application's save away, a loss of the hand's own making.
-                for (int attempt = 0;; ++attempt) {
-                    QVERIFY2(attempt < 100, "the file never held still long enough to edit it");
-                    const QByteArray before = readFile(side->filePath());
-                    QList<Workspace> file = decodedFileAt(side->filePath());
-                    file.append(workspaceNamed(theirs));
-                    const QByteArray edited = WorkspaceStore::encoded(file);
-                    if (readFile(side->filePath()) != before)
-                        continue;
-                    if (side->inPlace)
+                if (side->inPlace) {
+                    for (int attempt = 0;; ++attempt) {
+                        QVERIFY2(attempt < 100, "the file never held still long enough to edit it");
+                        const QByteArray before = readFile(side->filePath());
+                        QList<Workspace> file = decodedFileAt(side->filePath());
+                        file.append(workspaceNamed(theirs));
+                        const QByteArray edited = WorkspaceStore::encoded(file);
+                        if (readFile(side->filePath()) != before)
+                            continue;
                         writeFile(side->filePath(), edited);
-                    else
-                        replaceFile(side->filePath(), edited);
-                    break;
+                        break;
+                    }
+                } else {
+                    // The new file is exchanged with the old one, so the editor sees what it
+                    // replaced: when that was a save of the application's from the instant
+                    // before, the edit is made again on top of it.
+                    QByteArray base = readFile(side->filePath());
+                    QByteArray there = base;
+                    for (int attempt = 0;; ++attempt) {
+                        QVERIFY2(attempt < 100, "the application's saves never let the edit land");
+                        QList<Workspace> file = decodedBytes(base);
+                        if (!names(file).contains(theirs))
+                            file.append(workspaceNamed(theirs));
+                        const QByteArray edited = WorkspaceStore::encoded(file);
+                        const QByteArray replaced = exchangeFile(side->filePath(), edited);
+                        if (replaced == there)
+                            break;
+                        // The application's save is what the edit builds on now, and the
+                        // edit just swapped in is what the next exchange should find.
+                        base = replaced;
+                        there = edited;
+                    }
                 }
                 side->expected << mine << theirs;
             }
