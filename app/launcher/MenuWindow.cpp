@@ -37,6 +37,14 @@ MenuWindow::MenuWindow(QWindow* parent) : QQuickWindow(parent) {
     // A popup: the window manager leaves it alone, so it shows at once where it is put, over
     // everything, without a frame.
     setFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // The entries' size can be laid out only after the menu showed (new entries, a slow
+    // machine): the menu moves then, so that it is still whole on screen.
+    const auto refit = [this] {
+        if (isVisible())
+            setPosition(menuPosition(m_anchor, size(), m_area));
+    };
+    connect(this, &QWindow::widthChanged, this, refit);
+    connect(this, &QWindow::heightChanged, this, refit);
 }
 
 void MenuWindow::popup(QQuickItem* item, qreal x, qreal y) {
@@ -60,7 +68,9 @@ void MenuWindow::popup(QQuickItem* item, qreal x, qreal y) {
         screen = owner->screen();
     if (screen)
         setScreen(screen);
-    setPosition(menuPosition(anchor, size(), screen ? screen->availableGeometry() : QRect()));
+    m_anchor = anchor;
+    m_area = screen ? screen->availableGeometry() : QRect();
+    setPosition(menuPosition(anchor, size(), m_area));
     show();
     raise();
     grabInput();

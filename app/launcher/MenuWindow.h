@@ -41,6 +41,10 @@ private:
 
     QPointer<QWindow> m_owner;
     QMetaObject::Connection m_ownerShown;
+    // Where the menu was asked for and the screen area it must stay in, for a size that
+    // arrives after it showed.
+    QPoint m_anchor;
+    QRect m_area;
 };
 
 } // namespace tovik

@@ -3,6 +3,7 @@
 // the sizes of its rules, and screenshots of its layouts are saved and checked.
 
 #include "app/launcher/Look.h"
+#include "app/launcher/MenuWindow.h"
 #include "platform/applications/ApplicationsFake.h"
 #include "tests/app/launcher/launcher_fixture.h"
 
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QStyleHints>
 #include <QtTest>
 
@@ -45,6 +48,25 @@ class LauncherViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The entries' size may be laid out only once the menu showed: the menu then moves so that it
+    // is still whole on screen, here beside the screen's right edge.
+    void menuLaidOutAfterShowingStaysOnScreen() {
+        QQuickWindow owner;
+        QQuickItem item(owner.contentItem());
+        const QRect area = owner.screen()->availableGeometry();
+        owner.setGeometry(QRect(area.right() - 99, area.top() + 40, 100, 100));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        item.setSize(QSizeF(100, 100));
+        MenuWindow menu;
+        menu.resize(1, 1);
+        menu.popup(&item, 90, 10);
+        QVERIFY(menu.isVisible());
+        menu.resize(228, 113);
+        QTRY_VERIFY2(area.contains(menu.geometry()),
+                     qPrintable(QStringLiteral("menu at %1,%2").arg(menu.x()).arg(menu.y())));
+    }
+
     void eachEngineShowsTheModelItWasGiven();
     void typingFiltersTheList();
     void arrowsMoveTheSelectionAndTheListFollows();
