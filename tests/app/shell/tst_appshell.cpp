@@ -117,7 +117,15 @@ bool focusElsewhereDismisses(Fixture& fixture, QWindow& other) {
 
 bool showAndActivate(Fixture& fixture) {
     fixture.model->setIsMenuPresented(true);
-    return QTest::qWaitForWindowActive(&fixture.panel());
+    if (!QTest::qWaitForWindowActive(&fixture.panel()))
+        return false;
+    // Qt can tell the panel's place inside the window manager's frame (the corner) for a moment
+    // after the frame took it; the panel is always placed within the screen's margin.
+    const int margin = PanelPlacement::screenMargin;
+    return QTest::qWaitFor([&] {
+        const QPoint at = fixture.panel().geometry().topLeft();
+        return at.x() >= margin && at.y() >= margin;
+    });
 }
 
 } // namespace
