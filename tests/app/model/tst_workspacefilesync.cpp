@@ -761,7 +761,8 @@ private Q_SLOTS:
             if (!inFile.contains(name))
                 missing.append(name);
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("lost: ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("lost: ") + missing.join(QStringLiteral(", "))));
         QCOMPARE(inFile, expected);
     }
 
