@@ -133,28 +133,22 @@ class TestWorkspaceFileSync : public QObject {
         return replaced;
     }
 
-    static QList<Workspace> decodedBytes(const QByteArray& bytes) {
-        try {
-            return coding::decodeWorkspaces(json::parse(bytes));
-        } catch (const json::DecodingError&) {
-            return {};
-        }
-    }
-
     static QByteArray readFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QByteArray read() const { return readFile(filePath()); }
 
-    // What the file holds now; a file that does not decode reads as one workspace named so.
-    static QList<Workspace> decodedFileAt(const QString& path) {
+    // The workspaces in a file's bytes; bytes that do not decode read as one workspace named so.
+    static QList<Workspace> decodedBytes(const QByteArray& bytes) {
         try {
-            return coding::decodeWorkspaces(json::parse(readFile(path)));
+            return coding::decodeWorkspaces(json::parse(bytes));
         } catch (const json::DecodingError&) {
             return {workspaceNamed("<not decodable>")};
         }
     }
+    // What the file holds now.
+    static QList<Workspace> decodedFileAt(const QString& path) { return decodedBytes(readFile(path)); }
     QList<Workspace> decodedFile() const { return decodedFileAt(filePath()); }
 
     // Puts something that is no readable file where workspaces.json goes.
