@@ -35,6 +35,14 @@ void xdotool(const QStringList& arguments) {
     run(QStringList{QStringLiteral("xdotool")} + arguments);
 }
 
+// Whether the keyboard goes to the panel: what is typed now reaches its search field. On a busy
+// machine the window manager can hand the panel the keyboard a while after it appears.
+bool panelHasTheKeyboard() {
+    return run({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus"),
+                QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")})
+        .contains(QLatin1String("WIDTH=560"));
+}
+
 // The default launcher shortcut: Control, Option and Command with K.
 const QString launcherKeys = QStringLiteral("super+ctrl+alt+k");
 
@@ -117,6 +125,7 @@ private Q_SLOTS:
         QVERIFY2(waitForHeight(44 + 1 + 38, &frame),
                  qPrintable(QStringLiteral("panel: %1x%2").arg(frame.width()).arg(frame.height())));
         const int top = frame.top();
+        QTRY_VERIFY_WITH_TIMEOUT(panelHasTheKeyboard(), 10'000);
 
         // Growing with the list keeps the top edge.
         xdotool(
