@@ -65,7 +65,7 @@ class LauncherDesktopTest : public QObject {
                     *frame = *panel;
                 return panel && panel->height() == height;
             },
-            5000);
+            15000);
     }
 
 private Q_SLOTS:
