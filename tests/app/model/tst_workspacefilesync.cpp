@@ -210,6 +210,9 @@ class TestWorkspaceFileSync : public QObject {
 
             QString filePath() const { return dir.filePath("workspaces.json"); }
             QByteArray ask(const QByteArray& line) {
+                // A reply that came after its question was given up on is not this one's.
+                while (host.canReadLine())
+                    host.readLine();
                 host.write(line + "\n");
                 QDeadlineTimer deadline(10000);
                 while (host.state() == QProcess::Running && !host.canReadLine() && !deadline.hasExpired())
@@ -308,11 +311,18 @@ class TestWorkspaceFileSync : public QObject {
         };
         // Two applications on real timers, in a sanitizer build on a machine they share with
         // other tests: their last reloads and saves can take several seconds.
-        QTRY_VERIFY2_WITH_TIMEOUT(settled(), lastStates.constData(), 6 * waitMs);
+        const auto waitUntilSettled = [&settled] {
+            QDeadlineTimer deadline(6 * waitMs);
+            while (!settled() && !deadline.hasExpired())
+                QTest::qWait(50);
+        };
+        waitUntilSettled();
+        QVERIFY2(settled(), lastStates.constData());
         // The application runs on its own timers: it gets time for every reload and autosave
         // that may still be due.
         QTest::qWait(2000);
-        QTRY_VERIFY2_WITH_TIMEOUT(settled(), lastStates.constData(), 6 * waitMs);
+        waitUntilSettled();
+        QVERIFY2(settled(), lastStates.constData());
         for (const auto& side : sides) {
             HandEditRun run;
             run.expected = side->expected;
