@@ -297,13 +297,17 @@ void ShortcutManager::hotKeyDown() {
     m_holdTask = std::make_unique<QTimer>();
     m_holdTask->setSingleShot(true);
     m_holdTask->setTimerType(Qt::PreciseTimer);
-    auto pressed = std::make_shared<QElapsedTimer>();
-    pressed->start();
-    connect(m_holdTask.get(), &QTimer::timeout, this, [this, pressed] {
-        // Showing the panel can keep the main thread busy past the hold; the release may then be
-        // waiting behind this timer. A timer that fired late gives it one more short turn.
-        if (pressed->isValid() && pressed->elapsed() > holdMilliseconds + lateMilliseconds) {
-            pressed->invalidate();
+    // When the timer was started, and how long it was set for.
+    auto armed = std::make_shared<QElapsedTimer>();
+    armed->start();
+    auto interval = std::make_shared<int>(holdMilliseconds);
+    connect(m_holdTask.get(), &QTimer::timeout, this, [this, armed, interval] {
+        // Showing the panel can keep the main thread busy past the hold, in several stretches
+        // while its views load; the release may then be waiting behind this timer. A timer that
+        // fired late gives it another short turn, until one comes on time.
+        if (armed->elapsed() > *interval + lateMilliseconds) {
+            *interval = lateMilliseconds;
+            armed->restart();
             m_holdTask->start(lateMilliseconds);
             return;
         }
