@@ -14,7 +14,7 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qttest
   libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info xdg-utils
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-res0-dev libxcb-randr0-dev
-  libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
+  libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   libpulse-dev pulseaudio pulseaudio-utils libplist-dev libpocketsphinx-dev pocketsphinx-en-us espeak-ng sox
   xvfb xauth x11-utils x11-xserver-utils xdotool xterm openbox trayer dbus lsof iproute2 procps
   fonts-dejavu-core hicolor-icon-theme libgl1-mesa-dri python3 zsh fish bash-completion locales tzdata hyperfine

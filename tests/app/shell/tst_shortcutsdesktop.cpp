@@ -1,4 +1,4 @@
-// The real application's global shortcuts under the test desktop, pressed with xdotool as a
+// The real application's global shortcuts under the test desktop, pressed through XTest as a
 // person would: the launcher shortcut toggles the panel, holding it listens (once, however long
 // the key repeats), a spoken name launches its workspace, and a workspace's own shortcut launches
 // it. The application records from a sound server of the test's own whose microphone is a pipe.
@@ -7,6 +7,7 @@
 #include "support/AppWindows.h"
 #include "support/SoundServer.h"
 #include "support/TestSupport.h"
+#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@ bool panelShown() {
 }
 
 const QString launcherKeys = QStringLiteral("super+ctrl+alt+k");
+// Well inside the hold that starts listening.
+constexpr int quickPressMs = 50;
 // Ctrl+Alt+J: key code 38 with command and option.
 const QString siteKeys = QStringLiteral("ctrl+alt+j");
 
@@ -71,7 +74,9 @@ class ShortcutsDesktopTest : public QObject {
         return int(m_soundEvents.peek(1 << 20).count("'new' on source-output"));
     }
 
-    void press(const QString& keys) { QVERIFY(xdotool({QStringLiteral("key"), keys})); }
+    // A quick press, as the X server times it: one xdotool process for the press and another
+    // for the release can lie further apart than the hold on a busy machine.
+    void press(const QString& keys) { QVERIFY(test::input::pressFor(keys, quickPressMs)); }
 
     void hidePanel() {
         if (!panelShown())
@@ -123,7 +128,7 @@ private Q_SLOTS:
         // The shortcut is registered once the tray icon is up; the first press proves it.
         QVERIFY2(QTest::qWaitFor(
                      [this] {
-                         xdotool({QStringLiteral("key"), launcherKeys});
+                         test::input::pressFor(launcherKeys, quickPressMs);
                          return QTest::qWaitFor([] { return panelShown(); }, 1000);
                      },
                      15'000),
@@ -173,9 +178,7 @@ private Q_SLOTS:
 
     void releaseBeforeTheHoldDoesNotListen() {
         const int before = recordingsOpened();
-        QVERIFY(xdotool({QStringLiteral("keydown"), launcherKeys}));
-        QTest::qWait(100);
-        QVERIFY(xdotool({QStringLiteral("keyup"), launcherKeys}));
+        QVERIFY(test::input::pressFor(launcherKeys, 100));
         QVERIFY(QTest::qWaitFor([] { return panelShown(); }, 5000));
         QTest::qWait(800);
         QCOMPARE(recordingsOpened(), before);

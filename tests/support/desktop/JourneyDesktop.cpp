@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <climits>
 #include <cstdlib>
@@ -286,6 +291,44 @@ void drag(const QPoint& from, const QPoint& to) {
 
 void moveTo(const QPoint& at) {
     runXdotool(pointAt(at));
+}
+
+bool pressFor(const QString& combination, int holdMs) {
+    // The modifiers by the names xdotool gives them; other keys by their key symbol's name.
+    static const QHash<QString, QString> aliases{{QStringLiteral("super"), QStringLiteral("Super_L")},
+                                                 {QStringLiteral("ctrl"), QStringLiteral("Control_L")},
+                                                 {QStringLiteral("alt"), QStringLiteral("Alt_L")},
+                                                 {QStringLiteral("shift"), QStringLiteral("Shift_L")}};
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c))
+        return false;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    const auto freeSymbols = qScopeGuard([symbols] { xcb_key_symbols_free(symbols); });
+    QList<xcb_keycode_t> codes;
+    for (const QString& name : combination.split(u'+')) {
+        const QByteArray symbolName = aliases.value(name.toLower(), name).toUtf8();
+        const xkb_keysym_t symbol = xkb_keysym_from_name(symbolName.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
+        xcb_keycode_t* found =
+            symbol == XKB_KEY_NoSymbol ? nullptr : xcb_key_symbols_get_keycode(symbols, symbol);
+        const xcb_keycode_t code = found ? found[0] : xcb_keycode_t(XCB_NO_SYMBOL);
+        std::free(found);
+        if (code == XCB_NO_SYMBOL) {
+            qWarning("no key types %s", symbolName.constData());
+            return false;
+        }
+        codes.append(code);
+    }
+    // One batch of requests: the presses at once, then the last key's release after the server
+    // has waited `holdMs` on its own clock, then the modifiers.
+    for (const xcb_keycode_t code : std::as_const(codes))
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code, 0, XCB_WINDOW_NONE, 0, 0, 0);
+    for (qsizetype i = codes.size() - 1; i >= 0; --i)
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, codes.at(i), i == codes.size() - 1 ? quint32(holdMs) : 0,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+    // A reply comes only after the requests before it, the delayed release included.
+    Freed focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return bool(focus);
 }
 
 } // namespace input

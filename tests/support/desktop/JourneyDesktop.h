@@ -80,6 +80,10 @@ void doubleClick(const QPoint& at);
 // Presses the left button at `from`, moves in steps to `to` and lets go.
 void drag(const QPoint& from, const QPoint& to);
 void moveTo(const QPoint& at);
+// Presses a combination named as for keys() ("super+ctrl+alt+k") and lets it go `holdMs` later,
+// timed by the X server: however busy this machine is, the server sees a press of that length.
+// Returns when the server has let go; false when a key is unknown or the server is not there.
+bool pressFor(const QString& combination, int holdMs);
 } // namespace input
 
 // Saves the whole screen as <build>/tests/journeys/<test function>/<data tag>-<moment>.png and
