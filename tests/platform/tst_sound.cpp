@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

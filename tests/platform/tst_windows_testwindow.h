@@ -126,6 +126,49 @@ inline bool waitManaged(quint32 window, int milliseconds = 10000) {
     return found;
 }
 
+// Waits until the window manager has given the focus to the window it took in last, as it does
+// with each new window. Until then an activation asked for can be undone by that late focus.
+inline bool waitNewestFocused(int milliseconds = 10000) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t activeWindow = atom("_NET_ACTIVE_WINDOW");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The last window of a property's list of windows; none when it is empty.
+    const auto last = [c, root](xcb_atom_t property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, property, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply) {
+            const int count = xcb_get_property_value_length(reply) / 4;
+            if (count > 0)
+                window = static_cast<const xcb_window_t*>(xcb_get_property_value(reply))[count - 1];
+            std::free(reply);
+        }
+        return window;
+    };
+    bool focused = false;
+    QDeadlineTimer deadline(milliseconds);
+    while (!focused && !deadline.hasExpired()) {
+        const xcb_window_t newest = last(clientList);
+        focused = newest != XCB_WINDOW_NONE && last(activeWindow) == newest;
+        if (!focused)
+            QThread::msleep(20);
+    }
+    xcb_disconnect(c);
+    return focused;
+}
+
 // An X server of the test's own, optionally with a window manager. Tests that change the screen
 // layout use one: on the shared display a new monitor would draw other tests' new windows onto
 // it. isInstalled() is false when Xvfb (or openbox, when asked for) is not installed; when they

@@ -6,9 +6,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QtTest>
 
 using namespace tovik;
 using test::git;

@@ -2,7 +2,8 @@
 #include "app/main/ApplicationMain.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QTest>
 
 using namespace tovik;
 

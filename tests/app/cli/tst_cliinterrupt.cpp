@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
 
 #include <csignal>
 

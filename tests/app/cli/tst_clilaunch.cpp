@@ -6,7 +6,7 @@
 #include "cli_sandbox.h"
 #include "core/engine/PortScanner.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/types.h>

@@ -6,7 +6,7 @@
 #include "clitools_support.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::ToolRun;

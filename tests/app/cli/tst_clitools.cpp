@@ -13,7 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using platform::FakeProcesses;

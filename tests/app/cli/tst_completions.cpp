@@ -10,7 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTemporaryFile>
+#include <QTest>
 
 #include <csignal>
 #include <vector>

@@ -11,7 +11,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using TovikCLI::InstallError;

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

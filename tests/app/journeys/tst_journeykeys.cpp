@@ -5,7 +5,7 @@
 #include "support/desktop/JourneyDesktop.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

@@ -4,7 +4,7 @@
 #include "support/desktop/JourneyDesktop.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

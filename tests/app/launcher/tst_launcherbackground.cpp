@@ -8,7 +8,7 @@
 #include "tests/app/launcher/launcher_fixture.h"
 
 #include <QQmlProperty>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

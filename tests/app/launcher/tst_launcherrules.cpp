@@ -4,7 +4,7 @@
 #include "app/launcher/LauncherRules.h"
 #include "app/launcher/MenuWindow.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik::launcher;
 

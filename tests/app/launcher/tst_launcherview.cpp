@@ -14,7 +14,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStyleHints>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

@@ -2,7 +2,7 @@
 #include "tests/app/model/model_runs.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::fileLines;

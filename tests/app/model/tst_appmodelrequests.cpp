@@ -9,7 +9,7 @@
 #include "tests/app/model/model_runs.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::fileLines;

@@ -10,7 +10,7 @@
 #include "support/SoundServer.h"
 #include "tests/app/model/model_runs.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::makeWorkspace;

@@ -5,8 +5,9 @@
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "platform/windows/Windows.h"
 #include "tests/app/model/model_runs.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -4,7 +4,8 @@
 #include "app/model/KeyedListModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace tovik;
 

@@ -6,7 +6,7 @@
 #include "platform/processes/ProcessesFake.h"
 #include "tests/app/model/ManualTimers.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

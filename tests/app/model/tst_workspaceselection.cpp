@@ -6,8 +6,9 @@
 #include "tests/app/model/ModelTestSupport.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

@@ -1,6 +1,6 @@
 #include "app/settings/steps/ConditionFields.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

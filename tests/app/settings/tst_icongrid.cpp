@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

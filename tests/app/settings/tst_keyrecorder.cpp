@@ -7,8 +7,8 @@
 
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
-#include <QtTest>
 
 using namespace tovik;
 

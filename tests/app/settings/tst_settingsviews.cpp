@@ -17,7 +17,7 @@
 #include <QMutex>
 #include <QQmlContext>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace tovik::test;

@@ -9,7 +9,7 @@
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

@@ -3,7 +3,7 @@
 #include "core/model/WorkspaceQueries.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <limits>

@@ -23,8 +23,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQmlContext>
+#include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::typeText;

@@ -22,8 +22,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQmlContext>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using test::names;

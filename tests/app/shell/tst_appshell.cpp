@@ -24,9 +24,10 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

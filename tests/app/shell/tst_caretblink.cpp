@@ -9,7 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStyleHints>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include "app/shell/PanelPlacement.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

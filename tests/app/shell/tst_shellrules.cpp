@@ -2,7 +2,7 @@
 #include "app/shell/PanelWindow.h"
 #include "app/shell/TrayIcon.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

@@ -3,7 +3,7 @@
 #include "core/common/Text.h"
 #include "support/GermanLocale.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

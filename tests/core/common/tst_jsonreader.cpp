@@ -3,7 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using namespace Qt::StringLiterals;

@@ -8,7 +8,7 @@
 #include <QLockFile>
 #include <QProcess>
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

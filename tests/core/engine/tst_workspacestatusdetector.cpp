@@ -16,6 +16,7 @@ using test::makeWorkspace;
 using test::openApp;
 using test::PortsListener;
 using test::ScopedEnv;
+using test::waitNewestFocused;
 
 Q_DECLARE_METATYPE(std::optional<tovik::platform::RunningApplication>)
 
@@ -290,6 +291,7 @@ private Q_SLOTS:
         AppInstance code(m_code, {"--title", "Welcome — Visual Studio Code"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         QVERIFY(code.waitReady(QStringLiteral("code")));
+        QVERIFY(waitNewestFocused());
         const quint32 alphaWindow = editor.windows().at(0);
         const quint32 betaWindow = editor.windows().at(1);
         const quint32 codeWindow = code.windows().at(0);
@@ -328,6 +330,7 @@ private Q_SLOTS:
         AppInstance code(m_code, {"--title", "Welcome — Visual Studio Code"});
         QVERIFY(editor.waitReady(QStringLiteral("test.editor")));
         QVERIFY(code.waitReady(QStringLiteral("code")));
+        QVERIFY(waitNewestFocused());
         const QList<Workspace> workspaces{
             makeWorkspace(QStringLiteral("Alpha"),
                           {openApp(QStringLiteral("test.editor"), folder(QStringLiteral("alpha")))}),

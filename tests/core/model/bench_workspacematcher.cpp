@@ -3,7 +3,7 @@
 #include "core/model/WorkspaceMatcher.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

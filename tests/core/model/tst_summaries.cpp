@@ -3,7 +3,7 @@
 #include "core/model/WorkspaceQueries.h"
 #include "platform/applications/ApplicationsFake.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "core/model/VoiceCommand.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using Action = VoiceCommand::Action;

@@ -2,7 +2,7 @@
 #include "core/model/WorkspaceExport.h"
 #include "core/model/WorkspaceJson.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 

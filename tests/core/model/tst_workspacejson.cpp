@@ -4,7 +4,8 @@
 #include "platform/applications/ApplicationsFake.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QJsonDocument>
+#include <QTest>
 
 using namespace tovik;
 using Kind = json::DecodingError::Kind;

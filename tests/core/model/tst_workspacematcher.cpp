@@ -1,7 +1,7 @@
 #include "core/common/Uuid.h"
 #include "core/model/WorkspaceMatcher.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using Resolution = WorkspaceMatcher::Resolution;

@@ -4,7 +4,7 @@
 
 #include "core/model/WorkspaceMerge.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovik;
 using Clash = WorkspaceMerge::Clash;

@@ -3,7 +3,7 @@
 #include "core/model/WorkspaceStore.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <csignal>

@@ -2,7 +2,7 @@
 #include "core/tracking/SessionLog.h"
 #include "core/tracking/SessionStore.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "support/GermanLocale.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <clocale>
 #include <cstdio>

@@ -4,7 +4,8 @@
 #include "core/tracking/SessionStore.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QJsonDocument>
+#include <QTest>
 
 #include <atomic>
 #include <sys/stat.h>

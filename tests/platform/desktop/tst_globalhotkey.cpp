@@ -6,7 +6,7 @@
 
 #include <QKeyEvent>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <xcb/xcb.h>
 

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using tovik::platform::commandGrammar;
 using tovik::platform::FakeSpeechRecognizer;

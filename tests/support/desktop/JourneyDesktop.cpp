@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
