@@ -156,7 +156,12 @@ bool addListeningSocketsFromKernel(QHash<quint64, qint64>& portByInode) {
             if (got <= 0)
                 return false;
             int left = static_cast<int>(got);
-            for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(header, left);
+            // NLMSG_OK, without comparing the header's unsigned length with the signed rest.
+            const auto whole = [](const nlmsghdr* header, int rest) {
+                return rest >= static_cast<int>(sizeof(nlmsghdr)) && header->nlmsg_len >= sizeof(nlmsghdr) &&
+                       header->nlmsg_len <= static_cast<unsigned>(rest);
+            };
+            for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer); whole(header, left);
                  header = NLMSG_NEXT(header, left)) {
                 if (header->nlmsg_type == NLMSG_DONE) {
                     done = true;

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(m_app.waitForStarted());
         // The shortcut is registered once the tray icon is up; the first press proves it.
         QVERIFY2(QTest::qWaitFor(
-                     [this] {
+                     [] {
                          test::input::pressFor(launcherKeys, quickPressMs);
                          return QTest::qWaitFor([] { return panelShown(); }, 1000);
                      },
