@@ -4,6 +4,7 @@
 
 #include "support/AppWindows.h"
 #include "support/TestSupport.h"
+#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,8 @@ private Q_SLOTS:
         // press that shows the panel proves it.
         QVERIFY2(QTest::qWaitFor(
                      [] {
-                         xdotool({QStringLiteral("key"), launcherKeys});
+                         // A quick press as the server times it: held, the shortcut listens instead.
+                         test::input::pressFor(launcherKeys, 30);
                          return QTest::qWaitFor([] { return panelFrame().has_value(); }, 1000);
                      },
                      15'000),
