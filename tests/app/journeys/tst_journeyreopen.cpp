@@ -35,7 +35,7 @@ class JourneyReopenTest : public QObject {
             QCOMPARE(m_app.tool({QStringLiteral("open")}).exitCode, 0);
             break;
         case Way::Shortcut:
-            QVERIFY(input::pressLauncherShortcut());
+            input::key(launcherShortcut);
             break;
         case Way::TrayIcon:
             input::click(windows::trayIcon(m_desktop)->geometry.center());
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void showsAgainAfterTheWindowManagerClosedIt() {
         QFETCH(Way, way);
-        QVERIFY(input::pressLauncherShortcut());
+        input::key(launcherShortcut);
         QVERIFY(waitFor([&] { return panelShown(); }));
         QVERIFY(waitFor([&] { return windows::hasKeyboard(m_desktop, windows::panel(m_desktop)); }));
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
     }
 
     void draggingTheBackgroundMovesThePanel() {
-        QVERIFY(input::pressLauncherShortcut());
+        input::key(launcherShortcut);
         QVERIFY(waitFor([&] { return panelShown(); }));
         const QRect before = windows::panel(m_desktop)->geometry;
         // The footer between the product's title and the Settings button: nothing there takes a

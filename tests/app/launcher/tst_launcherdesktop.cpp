@@ -4,7 +4,6 @@
 
 #include "support/AppWindows.h"
 #include "support/TestSupport.h"
-#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,8 +115,7 @@ private Q_SLOTS:
         // press that shows the panel proves it.
         QVERIFY2(QTest::qWaitFor(
                      [] {
-                         // A quick press as the server times it: held, the shortcut listens instead.
-                         test::input::pressFor(launcherKeys, 30);
+                         xdotool({QStringLiteral("key"), launcherKeys});
                          return QTest::qWaitFor([] { return panelFrame().has_value(); }, 1000);
                      },
                      15'000),

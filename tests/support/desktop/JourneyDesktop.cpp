@@ -665,7 +665,7 @@ bool showWithShortcut(const XDesktop& desktop) {
     return waitFor(
         [&] {
             if (!panel(desktop))
-                input::pressLauncherShortcut();
+                input::key(launcherShortcut);
             return waitFor([&] { return panel(desktop).has_value(); }, 1000);
         },
         15'000);

@@ -216,12 +216,5 @@ std::optional<ShownWindow> popupMenu(const XDesktop& desktop);
 
 // The default launcher shortcut as xdotool presses it: Control, Option and Command with K.
 inline const QString launcherShortcut = QStringLiteral("super+ctrl+alt+k");
-namespace input {
-// A quick press of the launcher shortcut, as the X server times it: held, the shortcut listens
-// instead, and two xdotool steps can lie that far apart on a busy machine.
-inline bool pressLauncherShortcut() {
-    return pressFor(launcherShortcut, 30);
-}
-} // namespace input
 
 } // namespace tovik::test
