@@ -74,8 +74,8 @@ class ShortcutsDesktopTest : public QObject {
         return int(m_soundEvents.peek(1 << 20).count("'new' on source-output"));
     }
 
-    // A quick press, as the X server times it: one xdotool process for the press and another
-    // for the release can lie further apart than the hold on a busy machine.
+    // A quick press, as the X server times it: xdotool sends the press and the release as
+    // separate requests, which a busy machine can hold apart for longer than the hold.
     void press(const QString& keys) { QVERIFY(test::input::pressFor(keys, quickPressMs)); }
 
     void hidePanel() {
