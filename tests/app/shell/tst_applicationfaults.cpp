@@ -148,6 +148,16 @@ bool ownsName(QDBusConnection& bus) {
     return bus.isConnected() && bus.interface()->isServiceRegistered(applicationName).value();
 }
 
+// The application's objects answer on its main thread: an answer shows that its start-up is
+// over and its event loop runs.
+bool answers(QDBusConnection& bus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(applicationName, objectPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                       QStringLiteral("Introspect"));
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
+}
+
 QDBusMessage applicationCall(const QString& method, const QVariantList& arguments) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(applicationName, objectPath, applicationInterface, method);
@@ -345,7 +355,8 @@ private Q_SLOTS:
 
     // The session bus ends under the running application: nothing could reach it any more, so it
     // quits through its quit path with one line, and the next start on a new bus is the
-    // application again.
+    // application again. It must be running: a bus that ends in the middle of the blocking call
+    // Qt's tray icon makes while it is created leaves that call waiting for good.
     void aLostSessionBusEndsTheApplication() {
         PrivateDisplay display;
         QVERIFY(display.isRunning());
@@ -361,7 +372,7 @@ private Q_SLOTS:
             app.start(process);
             QDBusConnection client = connectTo(bus.address(), QStringLiteral("lost"));
             QVERIFY(QTest::qWaitFor([&] { return ownsName(client); }, 30000));
-            QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), SIGTERM), 10000);
+            QVERIFY(QTest::qWaitFor([&] { return answers(client); }, 30000));
             QDBusConnection::disconnectFromBus(QStringLiteral("lost"));
         }
         QVERIFY(process.waitForFinished(20000));
