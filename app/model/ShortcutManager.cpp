@@ -5,7 +5,6 @@
 #include "core/model/VoiceCommand.h"
 #include "platform/desktop/speech/PocketSphinxRecognizer.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -16,8 +15,6 @@ namespace {
 
 // How long the shortcut must be held from a hidden panel before listening starts.
 constexpr int holdMilliseconds = 350;
-// A hold timer this much late ran behind a busy main thread.
-constexpr int lateMilliseconds = 50;
 
 platform::GlobalHotKey::Combo asGlobalCombo(const KeyCombo& combo) {
     return {combo.keyCode, combo.modifiers};
@@ -297,24 +294,22 @@ void ShortcutManager::hotKeyDown() {
     m_holdTask = std::make_unique<QTimer>();
     m_holdTask->setSingleShot(true);
     m_holdTask->setTimerType(Qt::PreciseTimer);
-    // When the timer was started, and how long it was set for.
-    auto armed = std::make_shared<QElapsedTimer>();
-    armed->start();
-    auto interval = std::make_shared<int>(holdMilliseconds);
-    connect(m_holdTask.get(), &QTimer::timeout, this, [this, armed, interval] {
-        // Showing the panel can keep the main thread busy past the hold, in several stretches
-        // while its views load; the release may then be waiting behind this timer. A timer that
-        // fired late gives it another short turn, until one comes on time.
-        if (armed->elapsed() > *interval + lateMilliseconds) {
-            *interval = lateMilliseconds;
-            armed->restart();
-            m_holdTask->start(lateMilliseconds);
-            return;
-        }
+    const quint64 press = ++m_presses;
+    connect(m_holdTask.get(), &QTimer::timeout, this, [this, press] {
         // Deleting the timer inside its own signal is not allowed; it goes on the next turn.
         m_holdTask.release()->deleteLater();
-        if (m_held)
-            startListening();
+        // Showing the panel can keep the main thread busy past the hold, while a quick release
+        // waits unread behind this timer. What the system sent is read first, so its release
+        // runs before the decision.
+        if (m_hotKey)
+            m_hotKey->readPending();
+        QMetaObject::invokeMethod(
+            this,
+            [this, press] {
+                if (m_held && press == m_presses)
+                    startListening();
+            },
+            Qt::QueuedConnection);
     });
     m_holdTask->start(holdMilliseconds);
 }

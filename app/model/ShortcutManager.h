@@ -132,6 +132,8 @@ private:
     std::map<QUuid, std::unique_ptr<platform::GlobalHotKey>> m_workspaceHotKeys;
     QHash<QUuid, KeyCombo> m_registeredWorkspaceCombos;
     bool m_held = false;
+    // Counts the presses, so that a hold's decision knows whether its press is still the one held.
+    quint64 m_presses = 0;
     std::unique_ptr<QTimer> m_holdTask;
     std::unique_ptr<platform::VoiceListener> m_voice;
     // The final text is on its way; a second release must not hand it over twice.

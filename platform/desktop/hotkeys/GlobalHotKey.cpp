@@ -219,6 +219,10 @@ void GlobalHotKey::handleBinding(quint32 identifier, const HotKeys::Binding& bin
     Q_EMIT changes()->changed();
 }
 
+void GlobalHotKey::readPending() const {
+    m_backend->readPending();
+}
+
 void GlobalHotKey::handle(quint32 identifier, HotKeys::Event event) {
     const Registry& r = registry();
     const auto& table = event == HotKeys::Event::Released ? r.released : r.pressed;

@@ -79,6 +79,9 @@ public:
     // The keys that trigger it, for display: the combination's display text, or what the desktop
     // bound instead ("Meta+Ctrl+Alt+J", or the desktop's own words when they name no known key).
     QString triggerText(const Combo& asked) const;
+    // Queues the actions of presses and releases that the system sent and nobody has read yet:
+    // they run before anything queued after this call.
+    void readPending() const;
     // Run on the main thread after binding() changed.
     void setBindingAction(std::function<void()> action);
 

@@ -54,6 +54,9 @@ public:
     // Where later answers about grabs go (main thread). Backends that settle every grab in grab()
     // never call it.
     virtual void setBindingHandler(BindingHandler) {}
+    // Reports at once the presses and releases the system sent that have not been read yet (as
+    // always, through the handler). Backends whose events arrive queued already do nothing.
+    virtual void readPending() {}
     // Whether the desktop, not this program, decides the final keys (a shortcut service).
     virtual bool desktopDecides() const { return false; }
     // Whether the desktop has a dialog of its own for this program's shortcuts, and shows it.

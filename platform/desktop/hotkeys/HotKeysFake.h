@@ -3,8 +3,11 @@
 #include "platform/desktop/hotkeys/HotKeys.h"
 
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QSet>
+
+#include <utility>
 
 namespace tovik::platform {
 
@@ -25,6 +28,11 @@ public:
     QString keyText(quint32 keyCode) override { return m_keyTexts.value(keyCode); }
     void setHandler(Handler handler) override { m_handler = std::move(handler); }
     void setBindingHandler(BindingHandler handler) override { m_bindingHandler = std::move(handler); }
+    void readPending() override {
+        const QList<std::pair<Combination, Event>> pending = std::exchange(m_pending, {});
+        for (const auto& [combination, event] : pending)
+            send(combination.first, combination.second, event);
+    }
     bool desktopDecides() const override { return m_desktopDecides; }
     bool canConfigure() const override { return m_canConfigure; }
     void configure() override { ++m_configured; }
@@ -56,11 +64,16 @@ public:
         m_handler(identifier, event);
         return true;
     }
+    // An event the system sent that waits unread until readPending().
+    void sendLater(quint32 keyCode, quint32 modifiers, Event event) {
+        m_pending.append({{keyCode, modifiers}, event});
+    }
 
 private:
     QHash<quint32, Combination> m_grabs;
     QSet<Combination> m_taken;
     QHash<quint32, QString> m_keyTexts;
+    QList<std::pair<Combination, Event>> m_pending;
     Handler m_handler;
     BindingHandler m_bindingHandler;
     bool m_desktopDecides = false;

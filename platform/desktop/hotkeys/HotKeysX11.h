@@ -28,6 +28,7 @@ public:
     void ungrab(quint32 identifier) override;
     QString keyText(quint32 keyCode) override;
     void setHandler(Handler handler) override { m_handler = std::move(handler); }
+    void readPending() override { readEvents(); }
 
 private:
     struct Connection;

@@ -499,6 +499,21 @@ private Q_SLOTS:
         QVERIFY(model->voiceTranscript().isNull());
     }
 
+    // A quick press whose release the system sent while the main thread was busy (showing the
+    // panel) still waits unread when the hold's time is up: it is a press, not a hold.
+    void aReleaseWaitingUnreadIsNoHold() {
+        auto model = makeModel({makeWorkspace(QStringLiteral("Website"), {})});
+        model->registerHotKey();
+        launcherKey(HotKeys::Event::Pressed);
+        m_keys->sendLater(launcherDefault.keyCode, launcherDefault.modifiers, HotKeys::Event::Released);
+        QTRY_VERIFY(!model->isHoldTimerRunning());
+        QTest::qWait(200);
+        QCOMPARE(m_recognizer->calls(), QStringList{});
+        QVERIFY(model->voiceTranscript().isNull());
+        QVERIFY(!model->isHotKeyHeld());
+        QVERIFY(model->isMenuPresented());
+    }
+
     void repeatedPressesWhileHeldAreIgnored() {
         auto model = makeModel();
         model->registerHotKey();

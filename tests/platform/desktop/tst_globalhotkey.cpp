@@ -4,9 +4,11 @@
 #include "platform/desktop/hotkeys/KeyPositions.h"
 #include "platform/desktop/hotkeys/KeyboardLayout.h"
 
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -95,6 +97,7 @@ private Q_SLOTS:
 
     void pressAndReleaseOnTheDesktop();
     void holdingGivesOnePressAndOneRelease();
+    void eventsNotYetReadAreReadOnRequest();
     void combinationHeldByAnotherClientIsRefused();
     void secondRegistrationInProcessIsRefused();
     void noDisplayRefusesEveryRegistration();
@@ -341,6 +344,33 @@ void GlobalHotKeyTest::holdingGivesOnePressAndOneRelease() {
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+j")}));
     QTRY_COMPARE(counter.releases, 1);
     QTest::qWait(200);
+    QCOMPARE(counter.presses, 1);
+    QCOMPARE(counter.releases, 1);
+}
+
+// A busy main thread has not read what the server sent: asking reads it at once, and the
+// actions are queued as always.
+void GlobalHotKeyTest::eventsNotYetReadAreReadOnRequest() {
+    if (!desktop())
+        QSKIP("needs the test desktop's X server");
+    HotKeys::setShared(std::make_shared<X11HotKeys>());
+    Counter counter;
+    const auto key = GlobalHotKey::create({keyK, launcherModifiers}, counter.press(), counter.release());
+    QVERIFY(key);
+    // Without a turn of the event loop, nothing reads the connection by itself (a read that the
+    // registration queued is done first).
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+ctrl+alt+k")}));
+    QThread::msleep(100);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(counter.presses, 0);
+    // The event loop's own waits would read it too.
+    const QDeadlineTimer deadline(5000);
+    while (counter.releases == 0 && !deadline.hasExpired()) {
+        key->readPending();
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(10);
+    }
     QCOMPARE(counter.presses, 1);
     QCOMPARE(counter.releases, 1);
 }
