@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import Tovik
 
 // The form's push button: the dark palette's Fusion button with room around its title.
 Button {

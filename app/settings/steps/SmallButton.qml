@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import Tovik
 
 // A push button in the small control size, for the fields of a step row.
 Button {
