@@ -241,6 +241,29 @@ QString XDesktop::focusedTitle() const {
     return {};
 }
 
+QRegion XDesktop::visiblePart(const ShownWindow& window) const {
+    QRegion visible(window.geometry);
+    if (!isConnected())
+        return visible;
+    // The root's children are the top-level windows, or the window manager's frames around them,
+    // from the bottom.
+    xcb_window_t top = window.id;
+    for (xcb_window_t up = m_x->parent(top); up != XCB_WINDOW_NONE && up != m_x->root; up = m_x->parent(top))
+        top = up;
+    const QList<xcb_window_t> stack = m_x->children(m_x->root);
+    for (qsizetype i = stack.indexOf(top) + 1; i > 0 && i < stack.size(); ++i) {
+        Freed attributes(
+            xcb_get_window_attributes_reply(m_x->c, xcb_get_window_attributes(m_x->c, stack[i]), nullptr));
+        Freed geometry(xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, stack[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry)
+            continue;
+        const int border = geometry->border_width;
+        visible -=
+            QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    }
+    return visible;
+}
+
 QImage XDesktop::grabScreen() const {
     if (!isConnected())
         return {};
@@ -335,19 +358,32 @@ bool pressFor(const QString& combination, int holdMs) {
 
 namespace {
 
-// A window the X server shows before its program painted it is one flat colour.
-bool isBlank(const QImage& shot, const QRect& area) {
-    const QRect within = area.intersected(shot.rect());
-    if (within.isEmpty())
+// A window the X server shows before its program painted it shows what was there before: the bare
+// screen's colour, and what windows below it left (or one flat colour). Only the part of it that
+// is seen counts, and a window mostly under others cannot be told from a strip of its own
+// background.
+bool isBlank(const QImage& shot, const QRect& area, const QRegion& seen) {
+    const QRegion within = seen.intersected(shot.rect());
+    qint64 seenPixels = 0;
+    for (const QRect& part : within)
+        seenPixels += qint64(part.width()) * part.height();
+    if (seenPixels == 0 || seenPixels * 4 < qint64(area.width()) * area.height())
         return false;
-    const QRgb first = shot.pixel(within.topLeft());
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (shot.pixel(x, y) != first)
-                return false;
+    // The screen's corner shows its bare colour; the application's windows have no part of it.
+    const QRgb bare = shot.pixel(0, 0);
+    const QRgb first = shot.pixel(within.begin()->topLeft());
+    bool flat = true;
+    qint64 bareCount = 0;
+    for (const QRect& part : within) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                flat = flat && pixel == first;
+                bareCount += pixel == bare;
+            }
         }
     }
-    return true;
+    return flat || bareCount * 2 > seenPixels;
 }
 
 } // namespace
@@ -364,7 +400,8 @@ QImage saveScreenshot(const XDesktop& desktop, const QString& moment) {
                 return true;
             blank.clear();
             for (const ShownWindow& window : desktop.windowsOf()) {
-                if (!window.isPopup && !window.isEmbedded && isBlank(shot, window.geometry))
+                if (!window.isPopup && !window.isEmbedded &&
+                    isBlank(shot, window.geometry, desktop.visiblePart(window)))
                     blank = window.title.isEmpty() ? QStringLiteral("(untitled)") : window.title;
             }
             return blank.isEmpty();

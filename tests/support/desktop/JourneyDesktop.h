@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,6 +60,10 @@ public:
     std::optional<ShownWindow> focusedWindow(const QString& program = QStringLiteral("dozadazazevav")) const;
     // The title of whichever top-level window holds the focus, of any program; empty for none.
     QString focusedTitle() const;
+
+    // The part of a window's area that no window stacked above it covers: only there does the
+    // screen show what the window painted.
+    QRegion visiblePart(const ShownWindow& window) const;
 
     QImage grabScreen() const;
 
