@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=OFF
+# The compiler the tests are built with (scripts/test.sh).
+cmake -S . -B build-release -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=OFF
 cmake --build build-release --target dozadazazevav -j "$(nproc)"
 bash scripts/register-desktop-entry.sh "$PWD/build-release/app/dozadazazevav"
 exec "$PWD/build-release/app/dozadazazevav" "$@"

@@ -7,12 +7,15 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 jobs="$(nproc)"
+# Clang, with precompiled headers, builds the project in about half the time GCC takes.
+compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # Line tables only (-g1): builds stay quick on small machines and sanitizer reports still name lines.
 # A warning fails these builds.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTOVIK_WERROR=ON
-cmake --build build -j "$jobs"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTOVIK_SANITIZE=ON \
+cmake -S . -B build -G Ninja "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DTOVIK_WERROR=ON
+cmake --build build -j "$jobs"
+cmake -S . -B build-sanitize -G Ninja "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DTOVIK_SANITIZE=ON -DTOVIK_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
 bash scripts/with-desktop.sh ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/with-desktop.sh ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

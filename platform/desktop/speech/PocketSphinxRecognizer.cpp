@@ -7,7 +7,15 @@
 #include <pulse/pulseaudio.h>
 #include <sphinxbase/ckd_alloc.h>
 
+// GCC tells of an AddressSanitizer build with a macro, Clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TOVIK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(TOVIK_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -33,11 +41,11 @@ constexpr pa_sample_spec captureFormat{PA_SAMPLE_S16LE, 16000, 1};
 // when the vocabulary changed). Nothing here can free it, so the leak checker of sanitizer
 // builds is told to look away rather than fail every test that recognises speech.
 int setGrammar(ps_decoder_t* decoder, const QByteArray& grammar) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIK_ADDRESS_SANITIZER)
     __lsan_disable();
 #endif
     const int result = ps_set_jsgf_string(decoder, "commands", grammar.constData());
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIK_ADDRESS_SANITIZER)
     __lsan_enable();
 #endif
     return result;

@@ -65,7 +65,7 @@ void StepEditorTest::setters_data() {
 
     const kind::OpenApp app{editor, notes, args};
     QTest::newRow("openApp: application replaced, target and arguments kept")
-        << StepKind(app) << Edit([&](StepEditor& e) { return e.setApplication(other); })
+        << StepKind(app) << Edit([other](StepEditor& e) { return e.setApplication(other); })
         << StepKind(kind::OpenApp{other, notes, args});
     QTest::newRow("openApp: clearing the application is ignored")
         << StepKind(app) << Edit([](StepEditor& e) { return e.setApplication(std::nullopt); })
@@ -75,7 +75,7 @@ void StepEditorTest::setters_data() {
         << StepKind(kind::OpenApp{editor, std::nullopt, args});
 
     QTest::newRow("openPath: new location")
-        << StepKind(kind::OpenPath{site}) << Edit([&](StepEditor& e) { return e.setLocation(notes); })
+        << StepKind(kind::OpenPath{site}) << Edit([notes](StepEditor& e) { return e.setLocation(notes); })
         << StepKind(kind::OpenPath{notes});
     QTest::newRow("openPath: clearing the location is ignored")
         << StepKind(kind::OpenPath{site}) << Edit([](StepEditor& e) { return e.setLocation(std::nullopt); })
