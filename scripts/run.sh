@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# The compiler the tests are built with (scripts/test.sh).
+# The compiler the tests are built with (scripts/test.sh); a folder configured with another one
+# starts afresh, with the options given here.
+bash scripts/forget-other-compiler.sh build-release clang++
 cmake -S . -B build-release -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=OFF
 cmake --build build-release --target dozadazazevav -j "$(nproc)"
