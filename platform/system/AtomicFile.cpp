@@ -32,6 +32,17 @@ QString systemReason(int error) {
                     systemReason(error));
 }
 
+[[noreturn]] void failNotRegular(const QString& path) {
+    const QString reason = QStringLiteral("it is not a regular file");
+    throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, reason), reason);
+}
+
+// A device, a FIFO or a socket: a file moved over one would take its name for good (for a
+// program run as root, the name of /dev/null itself when a link leads there).
+bool isSpecial(mode_t mode) {
+    return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode);
+}
+
 // Where a write through links lands: the final target of a chain of links, relative targets
 // taken from the link's own folder. A dangling link names the file to create.
 QString resolvedTarget(const QString& path) {
@@ -72,6 +83,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path) {
 struct Moved {
     int error = 0;
     std::optional<QByteArray> replaced;
+    bool special = false;
 };
 
 // Moves the new file into place and hands back what it replaced, in one step where the file
@@ -87,11 +99,11 @@ Moved moveIntoPlace(const QByteArray& from, const QByteArray& to, const AtomicWr
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
             struct stat info {};
             const bool known = ::lstat(from.constData(), &info) == 0;
-            if (known && S_ISDIR(info.st_mode)) {
-                // A folder took the name meanwhile: it goes back, and the write fails as it
-                // would have before.
+            if (known && (S_ISDIR(info.st_mode) || isSpecial(info.st_mode))) {
+                // A folder or a special file took the name meanwhile: it goes back, and the
+                // write fails as it would have before.
                 ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
-                return {EISDIR, {}};
+                return S_ISDIR(info.st_mode) ? Moved{EISDIR, {}} : Moved{0, {}, true};
             }
             Moved moved;
             if (known && S_ISREG(info.st_mode)) {
@@ -155,6 +167,8 @@ std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteAr
     if (::lstat(native.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             failWrite(path, EISDIR);
+        if (isSpecial(existing.st_mode))
+            failNotRegular(path);
         if (S_ISREG(existing.st_mode))
             mode = existing.st_mode & 07777;
     }
@@ -180,8 +194,10 @@ std::optional<QByteArray> writeFileAtomically(const QString& path, const QByteAr
         }
     }
     Moved moved = moveIntoPlace(temporary, native, how);
-    if (moved.error != 0) {
+    if (moved.error != 0 || moved.special) {
         ::unlink(temporary.constData());
+        if (moved.special)
+            failNotRegular(path);
         failWrite(path, moved.error);
     }
     return std::move(moved.replaced);

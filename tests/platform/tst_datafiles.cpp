@@ -272,6 +272,36 @@ private Q_SLOTS:
         QCOMPARE(QDir(path("")).entryList({"*a-folder*"}, QDir::AllEntries | QDir::Hidden),
                  QStringList{"a-folder.json"});
     }
+
+    // A FIFO (or a device: /dev/null, when a link leads there and the program runs as root) at
+    // the place stays what it is; the write fails and says why.
+    void specialFilesAreNotReplaced_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("keepReplaced");
+        for (const char* kind : {"FIFO", "link to a FIFO"}) {
+            QTest::addRow("%s", kind) << kind << false;
+            QTest::addRow("%s, keeping what it replaces", kind) << kind << true;
+        }
+    }
+    void specialFilesAreNotReplaced() {
+        QFETCH(QString, kind);
+        QFETCH(bool, keepReplaced);
+        const QString file = path(QStringLiteral("special-%1.json").arg(QTest::currentDataTag()));
+        plant(kind, file);
+        const QString fifo = kind == QLatin1String("FIFO") ? file : file + ".fifo";
+        AtomicWrite how = privateData;
+        how.keepReplaced = keepReplaced;
+        try {
+            writeFileAtomically(file, "x", how);
+            QFAIL("a write replaced a FIFO");
+        } catch (const FileError& error) {
+            QCOMPARE(error.reason(), QStringLiteral("it is not a regular file"));
+        }
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(path("")).entryList({"*.part"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataFiles)
