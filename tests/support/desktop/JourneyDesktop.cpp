@@ -391,27 +391,42 @@ bool isBlank(const QImage& shot, const QRect& area, const QRegion& seen) {
 QImage saveScreenshot(const XDesktop& desktop, const QString& moment) {
     // The picture is taken once every window of the application on screen has painted; one
     // that stays blank fails the journey, as a person would see an empty window.
+    // A part of a window that another window covered until just now shows what that one left
+    // there until the program repaints it, so the windows must also look the same in two pictures
+    // in a row.
     QImage shot;
+    QImage before;
     QString blank;
     const bool painted = waitFor(
         [&] {
+            before = shot;
             shot = desktop.grabScreen();
             if (shot.isNull())
                 return true;
             blank.clear();
+            bool settled = before.size() == shot.size();
             for (const ShownWindow& window : desktop.windowsOf()) {
-                if (!window.isPopup && !window.isEmbedded &&
-                    isBlank(shot, window.geometry, desktop.visiblePart(window)))
+                if (window.isPopup || window.isEmbedded)
+                    continue;
+                const QRegion seen = desktop.visiblePart(window);
+                if (isBlank(shot, window.geometry, seen))
                     blank = window.title.isEmpty() ? QStringLiteral("(untitled)") : window.title;
+                for (const QRect& part : seen.intersected(shot.rect())) {
+                    if (settled && before.copy(part) != shot.copy(part))
+                        settled = false;
+                }
             }
-            return blank.isEmpty();
+            return blank.isEmpty() && settled;
         },
         10000);
     if (shot.isNull())
         return {};
     if (!painted)
-        QTest::qFail(qPrintable(QStringLiteral("the window \"%1\" is on screen but stays blank").arg(blank)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(blank.isEmpty()
+                           ? QStringLiteral("the application's windows never stopped changing")
+                           : QStringLiteral("the window \"%1\" is on screen but stays blank").arg(blank)),
+            __FILE__, __LINE__);
     return saveScreenshot(shot, moment);
 }
 
