@@ -64,10 +64,6 @@ void AppShell::start() {
     // the first launch does not wait for it.
     BackgroundJob::spawn(this, [](const BackgroundJob::Post&) { ShellEnvironment::shared()->path(); });
 
-    m_tray = std::make_unique<TrayIcon>();
-    connect(m_tray.get(), &TrayIcon::activated, this, &AppShell::onTrayActivated);
-    m_tray->show();
-
     m_panel = std::make_unique<PanelWindow>(m_model, m_engine, m_launcherView);
     connect(m_panel.get(), &QWindow::activeChanged, this, &AppShell::onPanelActiveChanged);
     connect(m_panel.get(), &PanelWindow::closeRequested, this, &AppShell::onPanelClosedByWindowManager);
@@ -94,6 +90,12 @@ void AppShell::start() {
     });
 
     m_model.startServices();
+
+    // The icon comes last: once it shows, the panel is made and the shortcuts are grabbed, so a
+    // person who presses the shortcut on seeing it gets the panel.
+    m_tray = std::make_unique<TrayIcon>();
+    connect(m_tray.get(), &TrayIcon::activated, this, &AppShell::onTrayActivated);
+    m_tray->show();
 
     connect(&m_model, &ShellModel::menuPresentedChanged, this,
             [this] { syncPresentation(m_model.isMenuPresented()); });

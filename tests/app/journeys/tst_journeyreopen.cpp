@@ -65,7 +65,10 @@ private Q_SLOTS:
         m_app.writeSettings({QStringLiteral("hasSeenWelcome=true"), QStringLiteral("launcherLayout=slim")});
         m_app.writeWorkspaces(R"([{"id":"0B7C2E4A-1D3F-4A5B-8C6D-7E8F9A0B1C2D","name":"Notes","steps":[]}])");
         QVERIFY(m_app.start());
-        QVERIFY2(windows::showWithShortcut(m_desktop), "the launcher shortcut never showed the panel");
+        // Once the icon shows, the application answers its shortcut: the first press counts.
+        input::key(launcherShortcut);
+        QVERIFY2(waitFor([&] { return panelShown(); }, 5000),
+                 "the first press of the launcher shortcut after the icon showed did nothing");
         QVERIFY(windows::closeWithEscape(m_desktop));
     }
 
