@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <thread>
 
 namespace tovik {
 
@@ -254,13 +253,17 @@ PortScanner::StopResult PortScanner::terminate(qint32 pid, double timeoutSeconds
     for (const Target& target : targets)
         processes->sendSignal(target.pid, ProcessSignal::Terminate);
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(boundedSeconds(timeoutSeconds)));
-    while (Clock::now() < deadline) {
+    // The waits pass on the process table's clock: a fake table, whose processes end only when
+    // signalled, has nothing to wait for.
+    using std::chrono::milliseconds;
+    const auto grace = std::chrono::duration_cast<milliseconds>(
+        std::chrono::duration<double>(boundedSeconds(timeoutSeconds)));
+    for (milliseconds waited{0}; waited < grace;) {
         if (!anyAlive())
             return StopResult::Stopped;
-        std::this_thread::sleep_for(std::min<Clock::duration>(stopPollInterval, deadline - Clock::now()));
+        const milliseconds step = std::min(stopPollInterval, grace - waited);
+        processes->pause(step);
+        waited += step;
     }
     if (!anyAlive())
         return StopResult::Stopped;
@@ -271,11 +274,12 @@ PortScanner::StopResult PortScanner::terminate(qint32 pid, double timeoutSeconds
     }
     // SIGKILL takes effect at once, but the process is only gone once the kernel has torn it
     // down; a short wait tells a killed tree from one that could not be killed.
-    const auto killDeadline = Clock::now() + std::chrono::seconds(1);
-    while (anyAlive()) {
-        if (Clock::now() >= killDeadline)
+    constexpr milliseconds killWait{1000};
+    constexpr milliseconds killPoll{10};
+    for (milliseconds waited{0}; anyAlive(); waited += killPoll) {
+        if (waited >= killWait)
             return StopResult::StillRunning;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        processes->pause(killPoll);
     }
     return StopResult::Killed;
 }

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <thread>
+
 #include <unistd.h>
 
 namespace tovik::platform {
@@ -26,6 +28,10 @@ BackendSlot<Processes>& slot() {
 
 bool Processes::isSignallable(qint32 pid) {
     return pid > 1 && pid != static_cast<qint32>(::getpid());
+}
+
+void Processes::pause(std::chrono::milliseconds length) const {
+    std::this_thread::sleep_for(length);
 }
 
 std::shared_ptr<Processes> Processes::shared() {

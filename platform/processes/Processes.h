@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,10 @@ public:
     // True while the process exists and has not ended: a zombie counts as gone, a process we
     // may not signal counts as alive.
     virtual bool isAlive(qint32 pid) const = 0;
+    // Lets `length` pass while the processes change on their own: a process asked to stop takes
+    // a moment to end. A table whose processes change only when told to (a fake) returns at
+    // once, since nothing could change while it waits.
+    virtual void pause(std::chrono::milliseconds length) const;
 
     // Only a single, real process other than init and ourselves may ever be signalled: 0 and
     // negative pids address whole process groups or every process we may signal.
@@ -67,6 +72,7 @@ public:
     QList<qint32> children(qint32) const override { return {}; }
     bool sendSignal(qint32, ProcessSignal) override { return false; }
     bool isAlive(qint32) const override { return false; }
+    void pause(std::chrono::milliseconds) const override {}
 };
 
 } // namespace tovik::platform

@@ -91,6 +91,7 @@ public:
         const auto it = m_processes.constFind(pid);
         return it != m_processes.cend() && it->alive;
     }
+    void pause(std::chrono::milliseconds) const override {}
 
 private:
     mutable QMutex m_lock;

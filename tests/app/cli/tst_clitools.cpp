@@ -55,6 +55,7 @@ public:
         return pid == m_survivor || m_table->sendSignal(pid, signal);
     }
     bool isAlive(qint32 pid) const override { return m_table->isAlive(pid); }
+    void pause(std::chrono::milliseconds length) const override { m_table->pause(length); }
 
 private:
     std::shared_ptr<FakeProcesses> m_table;

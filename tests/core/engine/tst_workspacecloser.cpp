@@ -76,6 +76,7 @@ public:
     QList<qint32> children(qint32) const override { return {}; }
     bool sendSignal(qint32, platform::ProcessSignal) override { return true; }
     bool isAlive(qint32) const override { return true; }
+    void pause(std::chrono::milliseconds) const override {}
 
 private:
     QString m_folder;
