@@ -16,14 +16,21 @@
 namespace tovik::test {
 
 // A German default locale for Qt and for the C library: the program sets the person's locale,
-// and the CSV must not follow it. Systems without a German C locale get one compiled into a
-// temporary folder when the locale sources are there (scripts/install-deps.sh installs them).
+// and the CSV must not follow it. Systems without a German C locale use the one the build
+// compiled (tests/CMakeLists.txt), or get one compiled into a temporary folder when the locale
+// sources are there (scripts/install-deps.sh installs them).
 class ScopedGermanLocale final {
 public:
     ScopedGermanLocale() : m_previousC(std::setlocale(LC_ALL, nullptr)) {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
             return;
+#ifdef TOVIK_TEST_LOCALE_DIR
+        m_locpath.emplace("LOCPATH", QByteArray(TOVIK_TEST_LOCALE_DIR));
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            return;
+        m_locpath.reset();
+#endif
         const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
         if (localedef.isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")))
             return;
