@@ -135,7 +135,7 @@ void QuitOnSignals::watch() {
         // Each request the loop has not answered yet is given the same time.
         if (!deadline) {
             pending = signal;
-            deadline = Clock::now() + answerBound;
+            deadline = Clock::now() + std::chrono::milliseconds(m_answerBound.load());
         }
         // A hang-up often comes together with a SIGTERM when a session ends; only a person or a
         // program that asks twice means "now".

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -26,7 +27,7 @@ namespace tovik::platform {
 class QuitOnSignals final : public QObject {
     Q_OBJECT
 public:
-    // How long the event loop has to answer the first signal.
+    // How long the event loop has to answer the first signal, unless told otherwise.
     static constexpr std::chrono::milliseconds answerBound{3000};
 
     // quit: the application's quit path; by default QCoreApplication::quit().
@@ -41,6 +42,8 @@ public:
     // Runs on the watcher thread just before a forced end, while the main thread may still be
     // stuck: it must not touch what the main thread owns. Set before the first signal can come.
     void setBeforeForcedEnd(std::function<void()> prepare) { m_beforeForcedEnd = std::move(prepare); }
+    // The time the event loop has to answer, answerBound by default.
+    void setAnswerBound(std::chrono::milliseconds bound) { m_answerBound = bound.count(); }
 
 private:
     void onSignalled();
@@ -49,6 +52,7 @@ private:
 
     std::function<void()> m_quit;
     std::function<void()> m_beforeForcedEnd;
+    std::atomic<std::chrono::milliseconds::rep> m_answerBound{answerBound.count()};
     int m_readEnd = -1;
     int m_watchReadEnd = -1;
     QSocketNotifier* m_notifier = nullptr;

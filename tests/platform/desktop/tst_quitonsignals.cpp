@@ -35,6 +35,9 @@ int runAsApplication(int argc, char** argv) {
     return app.exec();
 }
 
+// The stuck application's loop gets less time than the real one's: the wait is the same code.
+constexpr std::chrono::milliseconds stuckAnswerBound{800};
+
 // The test program re-run as an application whose main thread is stuck (a call that never
 // returns): its event loop never runs again after it said it is ready.
 int runAsStuckApplication(int argc, char** argv) {
@@ -43,6 +46,7 @@ int runAsStuckApplication(int argc, char** argv) {
     QuitOnSignals quitOnSignals;
     if (!quitOnSignals.isInstalled())
         return 3;
+    quitOnSignals.setAnswerBound(stuckAnswerBound);
     // Only what is safe beside the stuck thread: a plain write of a file of its own.
     quitOnSignals.setBeforeForcedEnd([mark] {
         QFile file(QString::fromLocal8Bit(mark));
@@ -123,7 +127,7 @@ private Q_SLOTS:
             QCOMPARE(::kill(pid_t(application.processId()), signal), 0);
         QVERIFY(application.waitForFinished(20000));
         if (waitsForTheLoop)
-            QVERIFY(sinceFirst.elapsed() >= QuitOnSignals::answerBound.count() - 100);
+            QVERIFY(sinceFirst.elapsed() >= stuckAnswerBound.count() - 100);
         // By one of the signals sent: two sent at once may reach two threads in either order.
         QCOMPARE(application.exitStatus(), QProcess::CrashExit);
         QVERIFY2(sent.contains(application.exitCode()), qPrintable(QString::number(application.exitCode())));
