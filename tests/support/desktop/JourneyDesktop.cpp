@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace tovik::test {
 
@@ -268,18 +269,24 @@ QImage XDesktop::grabScreen() const {
     if (!isConnected())
         return {};
     const QRect area = screen();
-    Freed image(xcb_get_image_reply(m_x->c,
-                                    xcb_get_image(m_x->c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x->root, 0, 0,
-                                                  uint16_t(area.width()), uint16_t(area.height()), ~0u),
-                                    nullptr));
-    if (!image || image->depth != 24)
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(m_x->c,
+                            xcb_get_image(m_x->c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_x->root, 0, 0,
+                                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                            nullptr);
+    if (!image)
         return {};
-    const uint8_t* data = xcb_get_image_data(image.reply);
-    const int length = xcb_get_image_data_length(image.reply);
-    if (length < area.width() * area.height() * 4)
+    uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    if (image->depth != 24 || length < area.width() * area.height() * 4) {
+        std::free(image);
         return {};
-    // 24-bit depth comes as 32 bits a pixel, blue first: what QImage::Format_RGB32 holds.
-    return QImage(data, area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+    }
+    // 24-bit depth comes as 32 bits a pixel, blue first: what QImage::Format_RGB32 holds. The
+    // picture keeps the reply's pixels instead of copying them; the journeys take many pictures.
+    return QImage(
+        data, area.width(), area.height(), area.width() * 4, QImage::Format_RGB32,
+        [](void* reply) { std::free(reply); }, image);
 }
 
 namespace input {
@@ -376,14 +383,26 @@ bool isBlank(const QImage& shot, const QRect& area, const QRegion& seen) {
     qint64 bareCount = 0;
     for (const QRect& part : within) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
             for (int x = part.left(); x <= part.right(); ++x) {
-                const QRgb pixel = shot.pixel(x, y);
-                flat = flat && pixel == first;
-                bareCount += pixel == bare;
+                flat = flat && line[x] == first;
+                bareCount += line[x] == bare;
             }
         }
     }
     return flat || bareCount * 2 > seenPixels;
+}
+
+// Whether `part` of two pictures of the same size holds the same pixels.
+bool sameIn(const QImage& a, const QImage& b, const QRect& part) {
+    const qsizetype bytes = qsizetype(part.width()) * sizeof(QRgb);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y)) + part.left();
+        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y)) + part.left();
+        if (std::memcmp(lineA, lineB, bytes) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -412,7 +431,7 @@ QImage saveScreenshot(const XDesktop& desktop, const QString& moment) {
                 if (isBlank(shot, window.geometry, seen))
                     blank = window.title.isEmpty() ? QStringLiteral("(untitled)") : window.title;
                 for (const QRect& part : seen.intersected(shot.rect())) {
-                    if (settled && before.copy(part) != shot.copy(part))
+                    if (settled && !sameIn(before, shot, part))
                         settled = false;
                 }
             }
@@ -444,7 +463,9 @@ QImage saveScreenshot(const QImage& shot, const QString& moment) {
         return {};
     const QString name =
         (tag.isEmpty() ? QString() : tag + QLatin1Char('-')) + moment + QStringLiteral(".png");
-    return shot.save(folder.filePath(name)) ? shot : QImage();
+    // The quickest compression: the journeys save many pictures, and a larger file costs nothing.
+    constexpr int fastCompression = 80;
+    return shot.save(folder.filePath(name), "PNG", fastCompression) ? shot : QImage();
 }
 
 QRect regionMatching(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& matches,
