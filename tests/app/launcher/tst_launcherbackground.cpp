@@ -6,6 +6,7 @@
 #include "app/launcher/RunningController.h"
 #include "platform/processes/ProcessesFake.h"
 #include "tests/app/launcher/launcher_fixture.h"
+#include "tests/app/model/ManualTimers.h"
 
 #include <QQmlProperty>
 #include <QTest>
@@ -122,7 +123,11 @@ private Q_SLOTS:
         auto processes = std::make_shared<platform::FakeProcesses>();
         processes->add(4242, {1, QStringLiteral("node"), {5173}, QStringLiteral("/srv/site"), 12.0});
         platform::Processes::setShared(processes);
-        LauncherFixture f;
+        // The scans' rests pass on the test's clock.
+        auto timers = std::make_shared<test::ManualTimers>();
+        AppModelServices services;
+        services.timers = timers;
+        LauncherFixture f(services);
         f.model->setWorkspaces({f.workspace(QStringLiteral("Site"))});
         f.model->setShowsRunning(true);
         QVERIFY(f.load());
@@ -132,6 +137,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
 
         processes->setListingFails(true);
+        QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
         QTRY_VERIFY_WITH_TIMEOUT(f.model->hasLastFailure(), 10000);
         QCOMPARE(f.model->lastFailure(), RunningController::scanFailurePrefix +
                                              QStringLiteral("Could not start the command: the listening "
@@ -143,8 +149,8 @@ private Q_SLOTS:
         QCOMPARE(text->property("text").toString(), f.model->lastFailure());
 
         processes->setListingFails(false);
-        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1,
-                                  RunningController::scanIntervalMilliseconds * 3);
+        QVERIFY(timers->advance(std::chrono::milliseconds(RunningController::scanIntervalMilliseconds)));
+        QTRY_COMPARE_WITH_TIMEOUT(running->groups().rows().size(), 1, 10000);
     }
 };
 
