@@ -144,9 +144,10 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
     }
     resize(PanelPlacement::initialSize);
 
-    // Qt's activation covers the usual showing and platforms without X events.
+    // Without an X server, Qt's activation is all there is. On X, the server's focus events say it
+    // (nativeEvent), because only they tell which showing they belong to.
     connect(this, &QWindow::activeChanged, this, [this] {
-        if (isActive() && isVisible())
+        if (isActive() && isVisible() && !x11Connection())
             m_hadFocusSinceShown = true;
     });
 
@@ -195,7 +196,19 @@ bool PanelWindow::hasLostFocus() const {
 
 void PanelWindow::showEvent(QShowEvent* event) {
     m_hadFocusSinceShown = false;
+    // Qt maps the window after this event, so every focus event of this showing comes after this
+    // request in the server's order. Hidden and shown again at once, the panel can still have the
+    // last showing's focus and its loss waiting to be read: those came before.
+    if (xcb_connection_t* connection = x11Connection()) {
+        m_showingStart = xcb_no_operation(connection).sequence;
+        m_isShowingStartKnown = true;
+    }
     QQuickWindow::showEvent(event);
+}
+
+bool PanelWindow::isOfAnEarlierShowing(uint32_t sequence) const {
+    // Sequence numbers wrap; a difference of half their range tells before from after.
+    return m_isShowingStartKnown && static_cast<int32_t>(sequence - m_showingStart) < 0;
 }
 
 bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
@@ -205,6 +218,8 @@ bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
     if (eventType == "xcb_generic_event_t") {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t type = event->response_type & 0x7f;
+        if ((type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) && isOfAnEarlierShowing(event->full_sequence))
+            return QQuickWindow::nativeEvent(eventType, message, result);
         if (type == XCB_FOCUS_IN &&
             reinterpret_cast<const xcb_focus_in_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_POINTER)
             m_hadFocusSinceShown = true;

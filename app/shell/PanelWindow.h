@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QVariantAnimation>
 
+#include <cstdint>
+
 class QQmlEngine;
 
 namespace tovik {
@@ -89,11 +91,16 @@ protected:
 private:
     void keepKeyboardInSearch();
     void paintGrowthInPanelColour();
+    // Whether an X event with this sequence number came before the panel was last shown.
+    bool isOfAnEarlierShowing(uint32_t sequence) const;
 
     ShellModel& m_model;
     QObject* m_frame = nullptr;
     QVariantAnimation m_resize;
     bool m_hadFocusSinceShown = false;
+    // The X request that opened the current showing: focus events before it are of an earlier one.
+    uint32_t m_showingStart = 0;
+    bool m_isShowingStartKnown = false;
 };
 
 } // namespace tovik

@@ -16,6 +16,7 @@
 #include "platform/desktop/notifications/NotificationsFake.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 using namespace tovik;
 
@@ -128,6 +131,28 @@ bool showAndActivate(Fixture& fixture) {
         return at.x() >= margin && at.y() >= margin;
     });
 }
+
+// Hides the panel and shows it again on the first focus event it is about to read.
+struct ReopenOnFocus : QAbstractNativeEventFilter {
+    explicit ReopenOnFocus(Fixture& fixture) : fixture(fixture) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (reopened || type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (focus->event != static_cast<xcb_window_t>(fixture.panel().winId()) ||
+            focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        reopened = true;
+        fixture.model->setIsMenuPresented(false);
+        fixture.shell->reopen();
+        return false;
+    }
+
+    Fixture& fixture;
+    bool reopened = false;
+};
 
 } // namespace
 
@@ -267,6 +292,22 @@ private Q_SLOTS:
         QWindow other;
         QVERIFY(focusElsewhereDismisses(fixture, other));
         QTRY_VERIFY(!fixture.panel().isVisible());
+    }
+
+    // The panel is hidden and shown again just before the application reads the X server's word
+    // that the window manager gave it the focus: that focus and its loss, read late, belong to the
+    // earlier showing and do not dismiss this one.
+    void lateFocusOfAnEarlierShowingKeepsThePanel() {
+        Fixture fixture;
+        ReopenOnFocus reopenOnFocus(fixture);
+        qApp->installNativeEventFilter(&reopenOnFocus);
+        fixture.model->setIsMenuPresented(true);
+        QTRY_VERIFY(reopenOnFocus.reopened);
+        qApp->removeNativeEventFilter(&reopenOnFocus);
+        QVERIFY(fixture.panel().isVisible());
+        QTest::qWait(1000);
+        QVERIFY(fixture.model->isMenuPresented());
+        QTRY_VERIFY(fixture.panel().isActive());
     }
 
     void welcomeStripKeepsThePanelOpen() {
