@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -251,10 +252,18 @@ void startsAndTakesItsName(const QString& executable) {
                              30'000);
     QVERIFY2(app.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(app.readAll())));
     QTRY_VERIFY_WITH_TIMEOUT(windowsCarryTheIcon(app.processId()), 10'000);
+    // It answers on its bus once it has started. Ended before, a slow start (a loaded machine, the
+    // sanitizers) could outlast the time the application gives itself to quit.
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        appId, QStringLiteral("/com/dorvane/dozadazazevav"), QStringLiteral("org.freedesktop.Application"),
+        QStringLiteral("Activate"));
+    activate << QVariantMap();
+    const QDBusMessage answer = bus.connection().call(activate, QDBus::Block, 60'000);
+    QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
     app.terminate();
     QVERIFY(app.waitForFinished(15'000));
     const QString output = QString::fromLocal8Bit(app.readAll());
-    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, qPrintable(output));
     // Every facility module it loaded came from the installation.
     QVERIFY2(!output.contains(QLatin1String("unavailable")) && !output.contains(QLatin1String("missing")),
              qPrintable(output));
