@@ -312,18 +312,23 @@ class TestWorkspaceFileSync : public QObject {
         };
         // Two applications on real timers, in a sanitizer build on a machine they share with
         // other tests: their last reloads and saves can take several seconds.
+        // What counts is the answer that found them settled: asked once more, an application can
+        // already be reloading the file its last save changed.
         const auto waitUntilSettled = [&settled] {
             QDeadlineTimer deadline(6 * waitMs);
-            while (!settled() && !deadline.hasExpired())
+            for (;;) {
+                if (settled())
+                    return true;
+                if (deadline.hasExpired())
+                    return false;
                 QTest::qWait(50);
+            }
         };
-        waitUntilSettled();
-        QVERIFY2(settled(), lastStates.constData());
+        QVERIFY2(waitUntilSettled(), lastStates.constData());
         // The application runs on its own timers: it gets time for every reload and autosave
         // that may still be due.
         QTest::qWait(2000);
-        waitUntilSettled();
-        QVERIFY2(settled(), lastStates.constData());
+        QVERIFY2(waitUntilSettled(), lastStates.constData());
         for (const auto& side : sides) {
             HandEditRun run;
             run.expected = side->expected;
