@@ -199,16 +199,14 @@ void PanelWindow::showEvent(QShowEvent* event) {
     // Qt maps the window after this event, so every focus event of this showing comes after this
     // request in the server's order. Hidden and shown again at once, the panel can still have the
     // last showing's focus and its loss waiting to be read: those came before.
-    if (xcb_connection_t* connection = x11Connection()) {
+    if (xcb_connection_t* connection = x11Connection())
         m_showingStart = xcb_no_operation(connection).sequence;
-        m_isShowingStartKnown = true;
-    }
     QQuickWindow::showEvent(event);
 }
 
 bool PanelWindow::isOfAnEarlierShowing(uint32_t sequence) const {
     // Sequence numbers wrap; a difference of half their range tells before from after.
-    return m_isShowingStartKnown && static_cast<int32_t>(sequence - m_showingStart) < 0;
+    return m_showingStart && static_cast<int32_t>(sequence - *m_showingStart) < 0;
 }
 
 bool PanelWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {

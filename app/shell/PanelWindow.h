@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 
 #include <cstdint>
+#include <optional>
 
 class QQmlEngine;
 
@@ -99,8 +100,7 @@ private:
     QVariantAnimation m_resize;
     bool m_hadFocusSinceShown = false;
     // The X request that opened the current showing: focus events before it are of an earlier one.
-    uint32_t m_showingStart = 0;
-    bool m_isShowingStartKnown = false;
+    std::optional<uint32_t> m_showingStart;
 };
 
 } // namespace tovik

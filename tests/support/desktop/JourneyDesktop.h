@@ -162,7 +162,8 @@ public:
     QByteArray workspacesJson() const;
 
 private:
-    // Whether the application ended with status 0.
+    // Whether the application ended with status 0, or only LeakSanitizer's check after its end
+    // failed (see there).
     bool endedCleanly();
 
     QTemporaryDir m_home;
