@@ -19,7 +19,6 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -568,12 +567,7 @@ JourneyApp::JourneyApp() {
     QDir(m_home.path()).mkpath(QStringLiteral("data"));
     QDir(m_home.path()).mkpath(QStringLiteral(".config/dorvane"));
     m_process.setProcessEnvironment(m_environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
-        const QByteArray chunk = m_process.readAllStandardError();
-        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
-        m_errorTail = (m_errorTail + chunk).right(64 * 1024);
-    });
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
 }
 
 JourneyApp::~JourneyApp() {
@@ -612,29 +606,14 @@ bool JourneyApp::start(const QStringList& arguments) {
 bool JourneyApp::waitForExit(int timeoutMs) {
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
         return false;
-    return endedCleanly();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 bool JourneyApp::stop() {
     if (m_process.state() == QProcess::NotRunning)
-        return endedCleanly();
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     m_process.terminate();
     return waitForExit(10'000);
-}
-
-bool JourneyApp::endedCleanly() {
-    if (m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0)
-        return true;
-    // In the sanitizer build, LeakSanitizer's own tracer now and then crashes in the leak check
-    // that runs once the program has returned from main: a fault of the sanitizer's runtime at
-    // the very end, not of the application, which had come to its end as asked.
-    if (m_errorTail.contains("Tracer caught signal") &&
-        m_errorTail.contains("LeakSanitizer has encountered a fatal error")) {
-        qWarning(
-            "LeakSanitizer's leak check crashed after the application had ended; that end counts as clean");
-        return true;
-    }
-    return false;
 }
 
 ProgramResult JourneyApp::startAgain(const QStringList& arguments) const {

@@ -162,15 +162,9 @@ public:
     QByteArray workspacesJson() const;
 
 private:
-    // Whether the application ended with status 0, or only LeakSanitizer's check after its end
-    // failed (see there).
-    bool endedCleanly();
-
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_process;
-    // The end of what the application wrote to its standard error, which is also passed on.
-    QByteArray m_errorTail;
 };
 
 // Pieces of workspaces.json.
