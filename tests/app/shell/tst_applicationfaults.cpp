@@ -140,6 +140,17 @@ private:
     QString m_root;
 };
 
+// Whether an application that has ended did so by returning 0; otherwise a failure's message tells
+// how it ended and what it said on the way.
+bool endedCleanly(const QProcess& process) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+QByteArray howItEnded(const QProcess& process, const QByteArray& said) {
+    return (process.exitStatus() == QProcess::CrashExit ? QByteArray("ended by signal ")
+                                                        : QByteArray("exited with ")) +
+           QByteArray::number(process.exitCode()) + ", saying:\n" + said;
+}
+
 QDBusConnection connectTo(const QString& address, const QString& name) {
     return QDBusConnection::connectToBus(address, name);
 }
@@ -343,8 +354,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(test::catchesSignal(process.processId(), signal), 10000);
         QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
         QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(endedCleanly(process), howItEnded(process, process.readAll()).constData());
         QVERIFY2(!test::isRunning(sleeper), "the step's command outlived the application");
         // The session was ended on the way out (and, shorter than a minute, dropped).
         const QJsonArray sessions = sessionsIn(app.dataFolder(), &whole);
@@ -376,10 +386,9 @@ private Q_SLOTS:
             QDBusConnection::disconnectFromBus(QStringLiteral("lost"));
         }
         QVERIFY(process.waitForFinished(20000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY(QString::fromLocal8Bit(process.readAll())
-                    .contains(QLatin1String("Tovik Launcher lost its session bus and quits.")));
+        const QByteArray said = process.readAll();
+        QVERIFY2(endedCleanly(process), howItEnded(process, said).constData());
+        QVERIFY2(said.contains("Tovik Launcher lost its session bus and quits."), said.constData());
 
         test::PrivateBus next;
         QVERIFY(next.isRunning());
@@ -566,18 +575,14 @@ private Q_SLOTS:
                 application = start.get();
                 continue;
             }
-            const QByteArray output = start->readAll();
-            QVERIFY2(start->exitStatus() == QProcess::NormalExit,
-                     (QByteArray("crashed (signal ") + QByteArray::number(start->exitCode()) + "): " + output)
-                         .constData());
-            QVERIFY2(start->exitCode() == 0, output.constData());
+            QVERIFY2(endedCleanly(*start), howItEnded(*start, start->readAll()).constData());
         }
         QDBusConnection client = connectTo(bus.address(), QStringLiteral("twenty"));
         QVERIFY(ownsName(client));
         QCOMPARE(qint64(client.interface()->servicePid(applicationName).value()), application->processId());
         application->terminate();
         QVERIFY(application->waitForFinished(20000));
-        QCOMPARE(application->exitCode(), 0);
+        QVERIFY2(endedCleanly(*application), howItEnded(*application, application->readAll()).constData());
         QDBusConnection::disconnectFromBus(QStringLiteral("twenty"));
     }
 };
