@@ -77,6 +77,13 @@ private Q_SLOTS:
             QVERIFY(m_app.stop());
     }
 
+    // A journey that failed half-way can leave the panel shown; the next one starts from a hidden
+    // panel, as each expects.
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            windows::closeWithEscape(m_desktop);
+    }
+
     void showsAgainAfterTheWindowManagerClosedIt_data() {
         QTest::addColumn<Way>("way");
         QTest::newRow("link") << Way::Link;
@@ -113,11 +120,15 @@ private Q_SLOTS:
     }
 
     // The panel grows in steps over a fifth of a second when its page needs more room; every step
-    // is the panel's colour at once, never a flash of something else.
+    // is the panel's colour at once, never a flash of something else. Only the panel's own window
+    // counts: under load the window manager can grow its frame a few steps ahead of the window
+    // inside, and what shows in that gap is the frame's.
     void growingShowsOnlyThePanel() {
         QVERIFY(windows::showWithShortcut(m_desktop));
-        const QRect before = windows::settledPanel(m_desktop)->geometry;
+        const ShownWindow shown = *windows::settledPanel(m_desktop);
+        const QRect before = shown.geometry;
         int flash = 0;
+        QString seen;
         // A few times over: each growth shows only some of its steps to a picture of the screen.
         for (int round = 0; round < 3 && flash == 0; ++round) {
             // The footer's History tab: its page makes the panel tall.
@@ -125,29 +136,42 @@ private Q_SLOTS:
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < 500 && flash == 0) {
-                const QImage screen = m_desktop.grabScreen();
-                const std::optional<ShownWindow> panel = windows::panel(m_desktop);
-                if (!panel)
+                const std::optional<XDesktop::ScreenAndWindow> taken = m_desktop.grabScreenWith(shown.id);
+                if (!taken)
                     break;
                 // Below the first page nothing was drawn before the growth.
-                const QRect grown(panel->geometry.left(), before.bottom() + 1, panel->geometry.width(),
-                                  panel->geometry.bottom() - before.bottom());
+                const QRect panel = taken->window;
+                const QRect grown(panel.left(), before.bottom() + 1, panel.width(),
+                                  panel.bottom() - before.bottom());
                 const QRect white = largestPatch(
-                    screen, grown,
+                    taken->screen, grown,
                     [](QRgb pixel) { return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230; },
                     400);
                 if (!white.isEmpty()) {
                     flash = white.width() * white.height();
-                    saveScreenshot(screen, QStringLiteral("flash"));
+                    seen = QStringLiteral("%1x%2 at %3,%4 in the panel at %5,%6 %7x%8")
+                               .arg(white.width())
+                               .arg(white.height())
+                               .arg(white.x() - panel.x())
+                               .arg(white.y() - panel.y())
+                               .arg(panel.x())
+                               .arg(panel.y())
+                               .arg(panel.width())
+                               .arg(panel.height());
+                    saveScreenshot(taken->screen, QStringLiteral("flash"));
                 }
             }
             // Escape leaves the History page: the panel shrinks back.
             input::key(QStringLiteral("Escape"));
-            QVERIFY(waitFor([&] { return windows::panel(m_desktop)->geometry.height() == before.height(); }));
+            QVERIFY(waitFor([&] {
+                const std::optional<ShownWindow> panel = windows::panel(m_desktop);
+                return panel && panel->geometry.height() == before.height();
+            }));
         }
-        QVERIFY2(
-            flash == 0,
-            qPrintable(QStringLiteral("a white area of %1 pixels showed while the panel grew").arg(flash)));
+        QVERIFY2(flash == 0,
+                 qPrintable(QStringLiteral("a white area of %1 pixels showed while the panel grew: %2")
+                                .arg(flash)
+                                .arg(seen)));
         QVERIFY(windows::closeWithEscape(m_desktop));
     }
 

@@ -289,6 +289,26 @@ QImage XDesktop::grabScreen() const {
         [](void* reply) { std::free(reply); }, image);
 }
 
+std::optional<XDesktop::ScreenAndWindow> XDesktop::grabScreenWith(quint32 window) const {
+    if (!isConnected())
+        return std::nullopt;
+    xcb_grab_server(m_x->c);
+    ScreenAndWindow taken;
+    {
+        Freed geometry(xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, window), nullptr));
+        Freed origin(xcb_translate_coordinates_reply(
+            m_x->c, xcb_translate_coordinates(m_x->c, window, m_x->root, 0, 0), nullptr));
+        if (geometry && origin)
+            taken.window = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    taken.screen = grabScreen();
+    xcb_ungrab_server(m_x->c);
+    xcb_flush(m_x->c);
+    if (taken.screen.isNull() || taken.window.isEmpty())
+        return std::nullopt;
+    return taken;
+}
+
 namespace input {
 
 void keys(const QStringList& names) {

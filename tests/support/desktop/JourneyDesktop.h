@@ -66,6 +66,14 @@ public:
     QRegion visiblePart(const ShownWindow& window) const;
 
     QImage grabScreen() const;
+    // A picture of the screen and where one window was in it, taken while the X server serves no
+    // other program: the window cannot move or resize between the two. Empty when the window is
+    // gone.
+    struct ScreenAndWindow {
+        QImage screen;
+        QRect window;
+    };
+    std::optional<ScreenAndWindow> grabScreenWith(quint32 window) const;
 
 private:
     struct Connection;
