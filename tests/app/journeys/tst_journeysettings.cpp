@@ -8,6 +8,7 @@
 #include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
@@ -367,11 +368,22 @@ private Q_SLOTS:
             waitFor([&] { return !largestPatch(m_desktop.grabScreen(), laterRows, isBright, 10).isEmpty(); }),
             "the icon picker did not open");
         input::type(QStringLiteral("globe"));
+        // The picker filters and repaints at each key: the rows are read once they have held
+        // still for a while, when the whole name has been taken.
         QRect first;
+        QImage rows;
+        QElapsedTimer held;
         QVERIFY2(waitFor([&] {
                      const QImage screen = m_desktop.grabScreen();
+                     const QImage now = screen.copy(firstRow.united(laterRows));
+                     if (now != rows) {
+                         rows = now;
+                         held.start();
+                         return false;
+                     }
                      first = largestPatch(screen, firstRow, isBright, 10);
-                     return !first.isEmpty() && largestPatch(screen, laterRows, isBright, 10).isEmpty();
+                     return held.elapsed() >= 500 && !first.isEmpty() &&
+                            largestPatch(screen, laterRows, isBright, 10).isEmpty();
                  }),
                  "the picker did not find the icons named globe");
         saveScreenshot(m_desktop, QStringLiteral("icons"));
@@ -379,7 +391,8 @@ private Q_SLOTS:
         QVERIFY2(fileHolds([&](const QJsonObject&) {
                      return value("symbol").toString().startsWith(QLatin1String("globe"));
                  }),
-                 "the icon was not stored");
+                 qPrintable(QStringLiteral("the icon was not stored; the file holds \"%1\"")
+                                .arg(value("symbol").toString())));
 
         // A colour.
         input::click(inWindow(greenSwatch));
