@@ -3,8 +3,8 @@
 // bus service, the icon and the completions; the installed tool answers, and the installed
 // application starts on the test desktop and takes its name on the session bus.
 
-#include "platform/bus/ApplicationBus.h"
 #include "support/AppWindows.h"
+#include "support/ApplicationCall.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -255,12 +255,8 @@ void startsAndTakesItsName(const QString& executable) {
     QTRY_VERIFY_WITH_TIMEOUT(windowsCarryTheIcon(app.processId()), 10'000);
     // It answers on its bus once it has started. Ended before, a slow start (a loaded machine, the
     // sanitizers) could outlast the time the application gives itself to quit.
-    namespace names = platform::bus;
-    QDBusMessage activate = QDBusMessage::createMethodCall(
-        QLatin1String(names::applicationName), QLatin1String(names::objectPath),
-        QLatin1String(names::applicationInterface), QStringLiteral("Activate"));
-    activate << QVariantMap();
-    const QDBusMessage answer = bus.connection().call(activate, QDBus::Block, 60'000);
+    const QDBusMessage answer = bus.connection().call(
+        test::applicationCall(QStringLiteral("Activate"), {QVariantMap()}), QDBus::Block, 60'000);
     QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
     app.terminate();
     QVERIFY(app.waitForFinished(15'000));

@@ -7,6 +7,7 @@
 #include "core/model/WorkspaceStore.h"
 #include "helpers/ports_listener_client.h"
 #include "support/AppWindows.h"
+#include "support/ApplicationCall.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +31,7 @@
 #include <optional>
 
 using namespace tovik;
+using test::applicationCall;
 
 namespace {
 
@@ -167,14 +169,6 @@ bool answers(QDBusConnection& bus) {
                                                        QStringLiteral("Introspect"));
     call.setAutoStartService(false);
     return bus.call(call, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
-}
-
-QDBusMessage applicationCall(const QString& method, const QVariantList& arguments) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(applicationName, objectPath, applicationInterface, method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    return call;
 }
 
 QJsonArray sessionsIn(const QString& dataFolder, bool* whole) {
