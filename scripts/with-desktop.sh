@@ -94,7 +94,7 @@ ready_line() {
 ready_pipe xvfb-ready
 DISPLAY_NUMBER=
 for _ in 1 2 3; do
-  "${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$RUN/xvfb-ready" >>"$RUN/xvfb.log" 2>&1 &
+  "${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -extension GLX 3>"$RUN/xvfb-ready" >>"$RUN/xvfb.log" 2>&1 &
   XVFB=$!
   if DISPLAY_NUMBER="$(ready_line "$XVFB" 60)"; then
     PIDS+=($XVFB)

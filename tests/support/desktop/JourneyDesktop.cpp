@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -21,6 +19,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace tovik::test {
 
@@ -36,16 +36,6 @@ struct Freed {
     Reply* operator->() const { return reply; }
     explicit operator bool() const { return reply != nullptr; }
 };
-
-void runXdotool(const QStringList& arguments) {
-    const ProgramResult result = runProgram(QStringLiteral("xdotool"), arguments);
-    if (result.exitCode != 0)
-        qWarning("xdotool %s: %s", qPrintable(arguments.join(u' ')), qPrintable(result.output));
-}
-
-QStringList pointAt(const QPoint& at) {
-    return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
-}
 
 } // namespace
 
@@ -311,74 +301,184 @@ std::optional<XDesktop::ScreenAndWindow> XDesktop::grabScreenWith(quint32 window
 
 namespace input {
 
+namespace {
+
+// One batch of fake input on a connection of its own. Each event waits `afterMs` on the X
+// server's clock after the one before it, so the pace is the server's, however busy this machine
+// is; finish() returns once the server has played the whole batch.
+class FakeInput {
+public:
+    FakeInput() : m_c(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_symbols = xcb_key_symbols_alloc(m_c);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~FakeInput() {
+        if (m_symbols)
+            xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_c);
+    }
+    FakeInput(const FakeInput&) = delete;
+    FakeInput& operator=(const FakeInput&) = delete;
+
+    bool isConnected() const { return m_symbols != nullptr; }
+
+    // The key that types `symbol`, and whether Shift goes with it; nullopt for one the keyboard
+    // map lacks.
+    std::optional<std::pair<xcb_keycode_t, bool>> keyFor(xkb_keysym_t symbol) const {
+        xcb_keycode_t* found = symbol == XKB_KEY_NoSymbol ? nullptr : xcb_key_symbols_get_keycode(m_symbols, symbol);
+        const xcb_keycode_t code = found ? found[0] : xcb_keycode_t(XCB_NO_SYMBOL);
+        std::free(found);
+        if (code == XCB_NO_SYMBOL)
+            return std::nullopt;
+        return std::pair{code, xcb_key_symbols_get_keysym(m_symbols, code, 0) != symbol};
+    }
+
+    // The keys of a combination as xdotool names them ("ctrl+alt+j", "Return"): the modifiers by
+    // their short names, other keys by their key symbol's name.
+    std::optional<QList<xcb_keycode_t>> keysOf(const QString& combination) const {
+        static const QHash<QString, QString> aliases{{QStringLiteral("super"), QStringLiteral("Super_L")},
+                                                     {QStringLiteral("ctrl"), QStringLiteral("Control_L")},
+                                                     {QStringLiteral("alt"), QStringLiteral("Alt_L")},
+                                                     {QStringLiteral("shift"), QStringLiteral("Shift_L")}};
+        QList<xcb_keycode_t> codes;
+        for (const QString& name : combination.split(u'+')) {
+            const QByteArray symbolName = aliases.value(name.toLower(), name).toUtf8();
+            const auto key = keyFor(xkb_keysym_from_name(symbolName.constData(), XKB_KEYSYM_CASE_INSENSITIVE));
+            if (!key) {
+                qWarning("no key types %s", symbolName.constData());
+                return std::nullopt;
+            }
+            codes.append(key->first);
+        }
+        return codes;
+    }
+
+    void key(xcb_keycode_t code, bool press, int afterMs = 0) {
+        xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, quint32(afterMs), XCB_WINDOW_NONE,
+                            0, 0, 0);
+    }
+    void button(int button, bool press, int afterMs = 0) {
+        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, quint8(button), quint32(afterMs),
+                            XCB_WINDOW_NONE, 0, 0, 0);
+    }
+    void moveTo(const QPoint& at, int afterMs = 0) {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, quint32(afterMs), m_root, qint16(at.x()), qint16(at.y()),
+                            0);
+    }
+    void click(int which, int afterMs = 0) {
+        button(which, true, afterMs);
+        button(which, false, 12);
+    }
+
+    // A reply comes only after the requests before it, the delayed ones included.
+    bool finish() {
+        Freed focus(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        return bool(focus);
+    }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_key_symbols_t* m_symbols = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+void warnUnless(bool done, const char* what) {
+    if (!done)
+        qWarning("the X server did not take the input for %s", what);
+}
+
+} // namespace
+
 void keys(const QStringList& names) {
-    runXdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + names);
+    FakeInput input;
+    // A press of each combination, held for 20 ms, 20 ms after the one before.
+    int after = 0;
+    for (const QString& name : names) {
+        const auto codes = input.keysOf(name);
+        if (!codes)
+            return;
+        for (qsizetype i = 0; i < codes->size(); ++i)
+            input.key(codes->at(i), true, i == 0 ? after : 0);
+        for (qsizetype i = codes->size() - 1; i >= 0; --i)
+            input.key(codes->at(i), false, i == codes->size() - 1 ? 20 : 0);
+        after = 20;
+    }
+    warnUnless(input.isConnected() && input.finish(), "keys");
 }
 
 void type(const QString& text) {
-    runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    FakeInput input;
+    const auto shift = input.keysOf(QStringLiteral("shift"));
+    if (!shift)
+        return;
+    // One character every 15 ms, as a quick typist's.
+    int after = 0;
+    for (const QChar character : text) {
+        const auto key = input.keyFor(xkb_utf32_to_keysym(character.unicode()));
+        if (!key) {
+            qWarning("no key types %s", qPrintable(QString(character)));
+            return;
+        }
+        const auto [code, shifted] = *key;
+        if (shifted)
+            input.key(shift->first(), true, std::exchange(after, 0));
+        input.key(code, true, after);
+        input.key(code, false, 8);
+        if (shifted)
+            input.key(shift->first(), false);
+        after = 7;
+    }
+    warnUnless(input.isConnected() && input.finish(), "typing");
 }
 
 void click(const QPoint& at, int button) {
-    runXdotool(pointAt(at) + QStringList{QStringLiteral("click"), QString::number(button)});
+    FakeInput input;
+    input.moveTo(at);
+    input.click(button);
+    warnUnless(input.isConnected() && input.finish(), "a click");
 }
 
 void doubleClick(const QPoint& at) {
-    runXdotool(pointAt(at) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
-                                         QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
-                                         QStringLiteral("1")});
+    FakeInput input;
+    input.moveTo(at);
+    input.click(1);
+    input.click(1, 80);
+    warnUnless(input.isConnected() && input.finish(), "a double click");
 }
 
 void drag(const QPoint& from, const QPoint& to) {
-    runXdotool(pointAt(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+    FakeInput input;
+    input.moveTo(from);
+    input.button(1, true);
     constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        QThread::msleep(15);
-        runXdotool(pointAt(from + (to - from) * i / steps));
-    }
-    runXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    for (int i = 1; i <= steps; ++i)
+        input.moveTo(from + (to - from) * i / steps, 15);
+    input.button(1, false);
+    warnUnless(input.isConnected() && input.finish(), "a drag");
 }
 
 void moveTo(const QPoint& at) {
-    runXdotool(pointAt(at));
+    FakeInput input;
+    input.moveTo(at);
+    warnUnless(input.isConnected() && input.finish(), "a move of the pointer");
 }
 
 bool pressFor(const QString& combination, int holdMs) {
-    // The modifiers by the names xdotool gives them; other keys by their key symbol's name.
-    static const QHash<QString, QString> aliases{{QStringLiteral("super"), QStringLiteral("Super_L")},
-                                                 {QStringLiteral("ctrl"), QStringLiteral("Control_L")},
-                                                 {QStringLiteral("alt"), QStringLiteral("Alt_L")},
-                                                 {QStringLiteral("shift"), QStringLiteral("Shift_L")}};
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-    if (xcb_connection_has_error(c))
+    FakeInput input;
+    if (!input.isConnected())
         return false;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    const auto freeSymbols = qScopeGuard([symbols] { xcb_key_symbols_free(symbols); });
-    QList<xcb_keycode_t> codes;
-    for (const QString& name : combination.split(u'+')) {
-        const QByteArray symbolName = aliases.value(name.toLower(), name).toUtf8();
-        const xkb_keysym_t symbol = xkb_keysym_from_name(symbolName.constData(), XKB_KEYSYM_CASE_INSENSITIVE);
-        xcb_keycode_t* found =
-            symbol == XKB_KEY_NoSymbol ? nullptr : xcb_key_symbols_get_keycode(symbols, symbol);
-        const xcb_keycode_t code = found ? found[0] : xcb_keycode_t(XCB_NO_SYMBOL);
-        std::free(found);
-        if (code == XCB_NO_SYMBOL) {
-            qWarning("no key types %s", symbolName.constData());
-            return false;
-        }
-        codes.append(code);
-    }
-    // One batch of requests: the presses at once, then the last key's release after the server
-    // has waited `holdMs` on its own clock, then the modifiers.
-    for (const xcb_keycode_t code : std::as_const(codes))
-        xcb_test_fake_input(c, XCB_KEY_PRESS, code, 0, XCB_WINDOW_NONE, 0, 0, 0);
-    for (qsizetype i = codes.size() - 1; i >= 0; --i)
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, codes.at(i), i == codes.size() - 1 ? quint32(holdMs) : 0,
-                            XCB_WINDOW_NONE, 0, 0, 0);
-    // A reply comes only after the requests before it, the delayed release included.
-    Freed focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return bool(focus);
+    const auto codes = input.keysOf(combination);
+    if (!codes)
+        return false;
+    // The presses at once, then the last key's release after the server has waited `holdMs` on its
+    // own clock, then the modifiers.
+    for (const xcb_keycode_t code : *codes)
+        input.key(code, true);
+    for (qsizetype i = codes->size() - 1; i >= 0; --i)
+        input.key(codes->at(i), false, i == codes->size() - 1 ? holdMs : 0);
+    return input.finish();
 }
 
 } // namespace input

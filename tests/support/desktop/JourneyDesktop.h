@@ -80,9 +80,11 @@ private:
     std::unique_ptr<Connection> m_x;
 };
 
-// Input as a person gives it, through XTest (xdotool): keys go to the focused window.
+// Input as a person gives it, through XTest: keys go to the focused window. Each call returns once
+// the X server has played it.
 namespace input {
-// Key names as xdotool knows them, one press each: "ctrl+k", "Return", "alt+F4".
+// Combinations of key names, one press each: the modifiers "ctrl", "alt", "shift" and "super",
+// other keys by their key symbol's name ("ctrl+k", "Return", "alt+F4").
 void keys(const QStringList& names);
 inline void key(const QString& name) {
     keys({name});
