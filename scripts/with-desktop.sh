@@ -10,6 +10,13 @@
 set -euo pipefail
 RUN="$(mktemp -d /tmp/tovik-run.XXXXXX)"
 chmod 700 "$RUN"
+# The pipes the desktop's programs say they are ready on, and one nobody writes to: a read from it
+# with a time limit pauses without starting a process. Every test with a desktop of its own runs
+# this script, so what it starts adds up.
+mkfifo "$RUN/idle" "$RUN/xvfb-ready" "$RUN/bus-ready" "$RUN/openbox-ready"
+pause_for() {
+  read -r -t "$1" _ <>"$RUN/idle" || true
+}
 export XDG_RUNTIME_DIR="$RUN"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID PULSE_SERVER XAUTHORITY SWAYSOCK
 
@@ -34,14 +41,14 @@ started_here() {
 }
 stop_desktop() {
   trap - EXIT INT TERM HUP
-  local pid alive
+  local pid alive tries
   [ -z "$COMMAND_PID" ] || kill "$COMMAND_PID" 2>/dev/null || true
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for _ in $(seq 100); do
+  for ((tries = 0; tries < 100; tries++)); do
     alive=
     for pid in $COMMAND_PID "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1 && break; done
     [ -n "$alive" ] || break
-    sleep 0.02
+    pause_for 0.02
   done
   for pid in $COMMAND_PID "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -71,14 +78,13 @@ fail() {
 # A pipe that a starting program writes a line to once it is ready. The script holds both ends,
 # so opening it never blocks and the program's end closing does not end the wait.
 ready_pipe() {
-  mkfifo "$RUN/$1"
   exec {READY_FD}<>"$RUN/$1"
 }
 # The line on the pipe at READY_FD, written by the process `pid` within `seconds`; fails as soon
 # as that process is gone. A line may come in pieces.
 ready_line() {
-  local pid=$1 seconds=$2 part line=
-  for _ in $(seq $((seconds * 10))); do
+  local pid=$1 seconds=$2 part line= tries
+  for ((tries = 0; tries < seconds * 10; tries++)); do
     if read -r -t 0.1 -u "$READY_FD" part; then
       printf '%s\n' "$line$part"
       return 0
@@ -148,18 +154,18 @@ if command -v trayer >/dev/null; then
   PIDS+=($TRAY)
   # The tray panel showing up in the window manager's client list proves the panel is in place
   # before any test window is mapped.
-  for _ in $(seq 3000); do
+  for ((tries = 0; tries < 3000; tries++)); do
     kill -0 $TRAY 2>/dev/null || break
     [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] && break
-    sleep 0.02
+    pause_for 0.02
   done
   [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] || fail trayer trayer.log
 fi
 if [ -n "$SOUND" ]; then
-  for _ in $(seq 3000); do
+  for ((tries = 0; tries < 3000; tries++)); do
     [ -S "$RUN/pulse/native" ] && break
     kill -0 $SOUND 2>/dev/null || break
-    sleep 0.02
+    pause_for 0.02
   done
   pactl info >/dev/null 2>&1 || fail pulseaudio pulse.log
 fi

@@ -25,6 +25,11 @@ fi
 RUNTIME="$(mktemp -d /tmp/tovik-sway.XXXXXX)"
 [ -z "$SWAY_USER" ] || chown "$SWAY_USER:" "$RUNTIME"
 chmod 700 "$RUNTIME"
+# A pipe nobody writes to: a read from it with a time limit pauses without starting a process.
+mkfifo "$RUNTIME/idle"
+pause_for() {
+  read -r -t "$1" _ <>"$RUNTIME/idle" || true
+}
 # No bar, no key bindings, no wallpaper: only an output, XWayland, and a file that tells XWayland's
 # display once root (the tests' user) may connect to it: XWayland admits only sway's user.
 cat >"$RUNTIME/config" <<'CONFIG'
@@ -46,9 +51,9 @@ cleanup() {
   if [ -n "$SWAY_PID" ]; then
     started="$(started_by_sway)"
     kill "$SWAY_PID" 2>/dev/null || true
-    for _ in $(seq 40); do
+    for ((tries = 0; tries < 40; tries++)); do
       kill -0 "$SWAY_PID" 2>/dev/null || break
-      sleep 0.05
+      pause_for 0.05
     done
     kill -KILL "$SWAY_PID" 2>/dev/null || true
     wait "$SWAY_PID" 2>/dev/null || true
@@ -77,10 +82,10 @@ socket() {
   done
   return 1
 }
-for _ in $(seq 200); do
+for ((tries = 0; tries < 200; tries++)); do
   kill -0 "$SWAY_PID" 2>/dev/null || break
   socket >/dev/null && [ -s "$RUNTIME/xdisplay" ] && break
-  sleep 0.05
+  pause_for 0.05
 done
 if ! socket >/dev/null || ! [ -s "$RUNTIME/xdisplay" ]; then
   echo "with-sway: sway did not start:" >&2
