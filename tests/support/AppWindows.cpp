@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace tovik::test {
 
@@ -19,25 +18,6 @@ ProgramResult runProgram(const QString& program, const QStringList& arguments,
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAll())};
-}
-
-QList<QRect> visibleAppWindows() {
-    QList<QRect> frames;
-    const ProgramResult ids = runProgram(QStringLiteral("xdotool"),
-                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--classname"), QStringLiteral("dozadazazevav")});
-    for (const QString& id : ids.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const ProgramResult info =
-            runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id.trimmed()});
-        const auto number = [&](const char* label) {
-            const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-            return pattern.match(info.output).captured(1).toInt();
-        };
-        if (info.output.contains(QLatin1String("IsViewable")))
-            frames.append(QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                                number("Width"), number("Height")));
-    }
-    return frames;
 }
 
 QProcessEnvironment privateHomeEnvironment(const QString& home) {

@@ -1,11 +1,9 @@
 #pragma once
 
-// The application as the test desktop sees it: programs run for their output, the frames of the
-// application's visible windows, and the environment of an application with a private home.
+// The application as the test desktop sees it: programs run for their output, and the environment
+// of an application with a private home.
 
-#include <QList>
 #include <QProcessEnvironment>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +17,6 @@ struct ProgramResult {
 ProgramResult runProgram(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                          int timeoutMs = 20'000);
-
-// The frames of the application's visible windows, as the X server reports them.
-QList<QRect> visibleAppWindows();
 
 // The environment of the application started with `home` as its home: its data and settings
 // folders lie inside it, and no platform is chosen, so the application picks X11 itself.

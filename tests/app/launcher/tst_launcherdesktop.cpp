@@ -1,9 +1,9 @@
-// The real application under the test desktop, driven with xdotool as a person would: the
+// The real application under the test desktop, driven as a person would: the
 // launcher shortcut opens the panel, a few typed letters find a workspace, Return runs its steps,
 // and the panel grows and shrinks with its list while its top edge stays where it is.
 
-#include "support/AppWindows.h"
 #include "support/TestSupport.h"
+#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +17,6 @@ using namespace tovik;
 
 namespace {
 
-QString run(const QStringList& command,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    return test::runProgram(command.first(), command.mid(1), environment).output;
-}
-
 // The launcher panel: the application's visible window as wide as the slim layout.
 std::optional<QRect> panelFrame() {
     for (const QRect& frame : test::visibleAppWindows()) {
@@ -31,16 +26,11 @@ std::optional<QRect> panelFrame() {
     return std::nullopt;
 }
 
-void xdotool(const QStringList& arguments) {
-    run(QStringList{QStringLiteral("xdotool")} + arguments);
-}
-
 // Whether the keyboard goes to the panel: what is typed now reaches its search field. On a busy
 // machine the window manager can hand the panel the keyboard a while after it appears.
 bool panelHasTheKeyboard() {
-    return run({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus"),
-                QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")})
-        .contains(QLatin1String("WIDTH=560"));
+    const auto focused = test::XDesktop().focusedWindow();
+    return focused && focused->geometry.width() == 560;
 }
 
 // The default launcher shortcut: Control, Option and Command with K.
@@ -115,7 +105,7 @@ private Q_SLOTS:
         // press that shows the panel proves it.
         QVERIFY2(QTest::qWaitFor(
                      [] {
-                         xdotool({QStringLiteral("key"), launcherKeys});
+                         test::input::key(launcherKeys);
                          return QTest::qWaitFor([] { return panelFrame().has_value(); }, 1000);
                      },
                      15'000),
@@ -128,21 +118,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(panelHasTheKeyboard(), 10'000);
 
         // Growing with the list keeps the top edge.
-        xdotool(
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bac")});
+        test::input::type(QStringLiteral("bac"));
         QVERIFY2(waitForHeight(44 + 1 + 47 + 1 + 38, &frame), qPrintable(QString::number(frame.height())));
         QCOMPARE(frame.top(), top);
 
         // Shrinking back keeps it too.
         for (int i = 0; i < 3; ++i)
-            xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+            test::input::key(QStringLiteral("BackSpace"));
         QVERIFY(waitForHeight(44 + 1 + 38, &frame));
         QCOMPARE(frame.top(), top);
 
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
-                 QStringLiteral("back")});
+        test::input::type(QStringLiteral("back"));
         QVERIFY(waitForHeight(44 + 1 + 47 + 1 + 38, &frame));
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        test::input::key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 10'000),
                  "the workspace's step ran");
         QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("website-ran"))));

@@ -1,10 +1,10 @@
 // The real application under the test desktop (X server, window manager, XEmbed tray, session
-// bus), driven with xdotool as a person would: the tray icon, the panel, the menu, dismissal, the
+// bus), driven as a person would: the tray icon, the panel, the menu, dismissal, the
 // second start, opening an exported workspace from the desktop, and links, desktop actions and
 // the command-line tool reaching the application's model.
 
-#include "support/AppWindows.h"
 #include "support/TestSupport.h"
+#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,13 +86,7 @@ class ShellDesktopTest : public QObject {
         return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 10000);
     }
 
-    void click(const QPoint& point, int button) {
-        QCOMPARE(run(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                      QStringLiteral("click"), QString::number(button)})
-                     .exitCode,
-                 0);
-    }
+    void click(const QPoint& point, int button) { test::input::click(point, button); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -162,7 +156,7 @@ private Q_SLOTS:
         click(icon.center(), 3);
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 10000));
         QVERIFY(!launcherPanel());
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        test::input::key(QStringLiteral("Escape"));
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() == before; }, 10000));
     }
 
@@ -188,14 +182,14 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitForPanel(true));
         QCOMPARE(m_app.state(), QProcess::Running);
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        test::input::key(QStringLiteral("Escape"));
         QVERIFY(waitForPanel(false));
     }
 
     void secondStartWithNothingToOpenShowsThePanel() {
         QCOMPARE(run(test::appExecutable(), {}, m_environment).exitCode, 0);
         QVERIFY(waitForPanel(true));
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        test::input::key(QStringLiteral("Escape"));
         QVERIFY(waitForPanel(false));
     }
 

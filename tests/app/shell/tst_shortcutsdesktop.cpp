@@ -4,7 +4,6 @@
 // it. The application records from a sound server of the test's own whose microphone is a pipe.
 
 #include "core/model/WorkspaceStore.h"
-#include "support/AppWindows.h"
 #include "support/SoundServer.h"
 #include "support/TestSupport.h"
 #include "support/desktop/JourneyDesktop.h"

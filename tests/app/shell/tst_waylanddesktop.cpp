@@ -6,9 +6,9 @@
 
 #include "platform/tst_windows_waylandwindow.h"
 #include "platform/windows/WindowsWayland.h"
-#include "support/AppWindows.h"
 #include "support/TestPortal.h"
 #include "support/TestSupport.h"
+#include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
 #include <QFile>

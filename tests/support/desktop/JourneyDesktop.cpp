@@ -193,6 +193,13 @@ QList<ShownWindow> XDesktop::windowsOf(const QString& program) const {
     return found;
 }
 
+QList<QRect> visibleAppWindows() {
+    QList<QRect> areas;
+    for (const ShownWindow& window : XDesktop().windowsOf())
+        areas.append(window.geometry);
+    return areas;
+}
+
 std::optional<ShownWindow> XDesktop::windowTitled(const QString& title, const QString& program) const {
     for (const ShownWindow& window : windowsOf(program)) {
         if (window.title == title)
@@ -327,7 +334,8 @@ public:
     // The key that types `symbol`, and whether Shift goes with it; nullopt for one the keyboard
     // map lacks.
     std::optional<std::pair<xcb_keycode_t, bool>> keyFor(xkb_keysym_t symbol) const {
-        xcb_keycode_t* found = symbol == XKB_KEY_NoSymbol ? nullptr : xcb_key_symbols_get_keycode(m_symbols, symbol);
+        xcb_keycode_t* found =
+            symbol == XKB_KEY_NoSymbol ? nullptr : xcb_key_symbols_get_keycode(m_symbols, symbol);
         const xcb_keycode_t code = found ? found[0] : xcb_keycode_t(XCB_NO_SYMBOL);
         std::free(found);
         if (code == XCB_NO_SYMBOL)
@@ -345,7 +353,8 @@ public:
         QList<xcb_keycode_t> codes;
         for (const QString& name : combination.split(u'+')) {
             const QByteArray symbolName = aliases.value(name.toLower(), name).toUtf8();
-            const auto key = keyFor(xkb_keysym_from_name(symbolName.constData(), XKB_KEYSYM_CASE_INSENSITIVE));
+            const auto key =
+                keyFor(xkb_keysym_from_name(symbolName.constData(), XKB_KEYSYM_CASE_INSENSITIVE));
             if (!key) {
                 qWarning("no key types %s", symbolName.constData());
                 return std::nullopt;
@@ -356,16 +365,16 @@ public:
     }
 
     void key(xcb_keycode_t code, bool press, int afterMs = 0) {
-        xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, quint32(afterMs), XCB_WINDOW_NONE,
-                            0, 0, 0);
-    }
-    void button(int button, bool press, int afterMs = 0) {
-        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, quint8(button), quint32(afterMs),
+        xcb_test_fake_input(m_c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, quint32(afterMs),
                             XCB_WINDOW_NONE, 0, 0, 0);
     }
+    void button(int button, bool press, int afterMs = 0) {
+        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, quint8(button),
+                            quint32(afterMs), XCB_WINDOW_NONE, 0, 0, 0);
+    }
     void moveTo(const QPoint& at, int afterMs = 0) {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, quint32(afterMs), m_root, qint16(at.x()), qint16(at.y()),
-                            0);
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, quint32(afterMs), m_root, qint16(at.x()),
+                            qint16(at.y()), 0);
     }
     void click(int which, int afterMs = 0) {
         button(which, true, afterMs);

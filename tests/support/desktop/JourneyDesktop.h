@@ -80,6 +80,10 @@ private:
     std::unique_ptr<Connection> m_x;
 };
 
+// The areas of the application's viewable windows on the screen named by $DISPLAY, without the
+// window manager's frames.
+QList<QRect> visibleAppWindows();
+
 // Input as a person gives it, through XTest: keys go to the focused window. Each call returns once
 // the X server has played it.
 namespace input {
