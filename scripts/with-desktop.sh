@@ -154,12 +154,13 @@ if command -v trayer >/dev/null; then
   PIDS+=($TRAY)
   # The tray panel showing up in the window manager's client list proves the panel is in place
   # before any test window is mapped.
+  TRAY_SHOWN=
   for ((tries = 0; tries < 3000; tries++)); do
+    [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] && TRAY_SHOWN=1 && break
     kill -0 $TRAY 2>/dev/null || break
-    [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] && break
     pause_for 0.02
   done
-  [[ "$(xprop -root _NET_CLIENT_LIST 2>/dev/null)" == *"window id"* ]] || fail trayer trayer.log
+  [ -n "$TRAY_SHOWN" ] || fail trayer trayer.log
 fi
 if [ -n "$SOUND" ]; then
   for ((tries = 0; tries < 3000; tries++)); do
