@@ -92,9 +92,61 @@ void SoftShadow::paint(QPainter* painter) {
         painter->drawImage(0, 0, m_image);
 }
 
+namespace {
+
+// How far the three box blurs of `blur` reach along each axis, in pixels.
+int blurReach(qreal blur) {
+    const double sigma = blur / 2;
+    if (sigma < 0.5)
+        return 0;
+    int reach = 0;
+    for (const int boxWidth : boxWidths(sigma))
+        reach += (boxWidth - 1) / 2;
+    return reach;
+}
+
+} // namespace
+
+// Only the card's corners and the blur around them differ from line to line: along a straight
+// edge every line is the same. So the shadow is worked out for a card just big enough to hold both
+// ends of each axis with one line of the straight part between them, and that line is repeated
+// to fill the size asked for. Banners animate their height, which makes a new shadow for each
+// frame; this keeps each to the size of its corners.
 QImage SoftShadow::image(const QSize& size, qreal radius, qreal blur, const QColor& color) {
     if (size.isEmpty())
         return {};
+    // Lines from this far in off each end hold only the straight part of the card, blurred.
+    const int end = qCeil(qMax<qreal>(blur, 0) + qMax<qreal>(radius, 0)) + 1 + blurReach(blur);
+    const int small = 2 * end + 1;
+    const QSize worked(qMin(size.width(), small), qMin(size.height(), small));
+    const QImage ends = blurredCard(worked, radius, blur, color);
+    if (worked == size)
+        return ends;
+    // Where each line of the result comes from in the worked-out one: its ends as they are, the
+    // middle line in between.
+    const auto source = [end](int at, int length, int workedLength) {
+        if (workedLength == length || at < end)
+            return at;
+        return at >= length - end ? at - (length - workedLength) : end;
+    };
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    const int width = size.width();
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(ends.constScanLine(source(y, size.height(), worked.height())));
+        auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
+        if (worked.width() == width) {
+            std::copy(from, from + width, to);
+            continue;
+        }
+        std::copy(from, from + end, to);
+        std::fill(to + end, to + width - end, from[end]);
+        std::copy(from + end + 1, from + small, to + width - end);
+    }
+    return result;
+}
+
+QImage SoftShadow::blurredCard(const QSize& size, qreal radius, qreal blur, const QColor& color) {
     const int width = size.width();
     const int height = size.height();
     QImage shape(size, QImage::Format_ARGB32_Premultiplied);

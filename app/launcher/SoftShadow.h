@@ -37,6 +37,8 @@ public:
     // The shadow of a card as large as `size` less `blur` on every side: a Gaussian blur (standard
     // deviation blur / 2) of the card's shape in `color`. A null image for an empty size.
     static QImage image(const QSize& size, qreal radius, qreal blur, const QColor& color);
+    // The same shadow with every pixel worked out: what image() gives, at many times the work.
+    static QImage blurredCard(const QSize& size, qreal radius, qreal blur, const QColor& color);
 
 Q_SIGNALS:
     void lookChanged();

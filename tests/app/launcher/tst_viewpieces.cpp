@@ -355,6 +355,8 @@ void ViewPiecesTest::softShadowImage_data() {
     QTest::newRow("capsule") << QSize(228, 62) << 17.0 << 14.0;
     QTest::newRow("square list panel") << QSize(384, 440) << 0.0 << 12.0;
     QTest::newRow("odd sizes") << QSize(101, 57) << 3.0 << 5.0;
+    QTest::newRow("tall and narrow") << QSize(90, 500) << 10.0 << 14.0;
+    QTest::newRow("fractional blur and corners") << QSize(301, 90) << 6.5 << 9.5;
 }
 
 // The shadow is the card's shape blurred: full under the card's middle, half on its edge, nothing
@@ -382,6 +384,18 @@ void ViewPiecesTest::softShadowImage() {
         }
     }
     QVERIFY(SoftShadow::image(QSize(0, 40), radius, blur, color).isNull());
+    // Worked out from the corners alone, it is the shadow worked out for every pixel.
+    const QImage every = SoftShadow::blurredCard(size, radius, blur, color);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (qAbs(alpha(x, y) - qAlpha(every.pixel(x, y))) > 1)
+                QFAIL(qPrintable(QStringLiteral("at %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(alpha(x, y))
+                                     .arg(qAlpha(every.pixel(x, y)))));
+        }
+    }
 }
 
 void ViewPiecesTest::spinnerTurnsOnlyWhileSeen_data() {
