@@ -147,6 +147,8 @@ QImage SoftShadow::image(const QSize& size, qreal radius, qreal blur, const QCol
 }
 
 QImage SoftShadow::blurredCard(const QSize& size, qreal radius, qreal blur, const QColor& color) {
+    if (size.isEmpty())
+        return {};
     const int width = size.width();
     const int height = size.height();
     QImage shape(size, QImage::Format_ARGB32_Premultiplied);

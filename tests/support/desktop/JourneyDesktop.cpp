@@ -343,8 +343,8 @@ public:
         return std::pair{code, xcb_key_symbols_get_keysym(m_symbols, code, 0) != symbol};
     }
 
-    // The keys of a combination as xdotool names them ("ctrl+alt+j", "Return"): the modifiers by
-    // their short names, other keys by their key symbol's name.
+    // The keys of a combination ("ctrl+alt+j", "Return"): the modifiers by their short names, other
+    // keys by their key symbol's name.
     std::optional<QList<xcb_keycode_t>> keysOf(const QString& combination) const {
         static const QHash<QString, QString> aliases{{QStringLiteral("super"), QStringLiteral("Super_L")},
                                                      {QStringLiteral("ctrl"), QStringLiteral("Control_L")},
@@ -402,6 +402,8 @@ void warnUnless(bool done, const char* what) {
 
 void keys(const QStringList& names) {
     FakeInput input;
+    if (!input.isConnected())
+        return warnUnless(false, "keys");
     // A press of each combination, held for 20 ms, 20 ms after the one before.
     int after = 0;
     for (const QString& name : names) {
@@ -414,11 +416,13 @@ void keys(const QStringList& names) {
             input.key(codes->at(i), false, i == codes->size() - 1 ? 20 : 0);
         after = 20;
     }
-    warnUnless(input.isConnected() && input.finish(), "keys");
+    warnUnless(input.finish(), "keys");
 }
 
 void type(const QString& text) {
     FakeInput input;
+    if (!input.isConnected())
+        return warnUnless(false, "typing");
     const auto shift = input.keysOf(QStringLiteral("shift"));
     if (!shift)
         return;
@@ -439,7 +443,7 @@ void type(const QString& text) {
             input.key(shift->first(), false);
         after = 7;
     }
-    warnUnless(input.isConnected() && input.finish(), "typing");
+    warnUnless(input.finish(), "typing");
 }
 
 void click(const QPoint& at, int button) {
@@ -865,12 +869,13 @@ std::optional<ShownWindow> settled(const std::function<std::optional<ShownWindow
 
 bool showWithShortcut(const XDesktop& desktop) {
     return waitFor(
-        [&] {
-            if (!panel(desktop))
-                input::key(launcherShortcut);
-            return waitFor([&] { return panel(desktop).has_value(); }, 1000);
-        },
-        15'000);
+               [&] {
+                   if (!panel(desktop))
+                       input::key(launcherShortcut);
+                   return waitFor([&] { return panel(desktop).has_value(); }, 1000);
+               },
+               15'000) &&
+           waitFor([&] { return hasKeyboard(desktop, panel(desktop)); }, 10'000);
 }
 
 bool closeWithEscape(const XDesktop& desktop) {

@@ -225,7 +225,10 @@ bool hasKeyboard(const XDesktop& desktop, const std::optional<ShownWindow>& wind
 std::optional<ShownWindow> settled(const std::function<std::optional<ShownWindow>()>& find);
 std::optional<ShownWindow> settledPanel(const XDesktop& desktop);
 // Shows the panel with the launcher shortcut. The application grabs the shortcut once it is up:
-// the first press that shows the panel proves the grab. True when the panel shows.
+// the first press that shows the panel proves the grab. True when the panel shows and holds the
+// keyboard: what is typed next reaches its search field, as it would for a person who types once
+// the caret shows. (On a busy machine the window manager hands over the keyboard a while after
+// the panel appears.)
 bool showWithShortcut(const XDesktop& desktop);
 // Presses Escape, one layer at a time, until the panel is gone; true when it is.
 bool closeWithEscape(const XDesktop& desktop);
