@@ -97,6 +97,8 @@ ready_line() {
 
 # Servers starting side by side can reach for the same display number; the one that loses ends
 # at once, and another try picks the next free number.
+# Without its GL extension: nothing on this desktop draws with OpenGL (the application's views
+# use the software renderer), and the server then loads no GL driver.
 ready_pipe xvfb-ready
 DISPLAY_NUMBER=
 for _ in 1 2 3; do

@@ -1,9 +1,9 @@
 #pragma once
 
-// The test desktop as a person meets it, for the journeys that drive the real application: the
-// windows the X server shows and where, which one holds the keyboard, key presses and pointer
-// clicks through XTest, pictures of the whole screen, and the application itself, started with a
-// private home.
+// The test desktop as a person meets it, for the journeys and the desktop tests that drive the
+// real application: the windows the X server shows and where, which one holds the keyboard, key
+// presses and pointer clicks through XTest, pictures of the whole screen, and the application
+// itself, started with a private home.
 
 #include "support/AppWindows.h"
 
