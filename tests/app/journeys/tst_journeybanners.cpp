@@ -168,8 +168,17 @@ private Q_SLOTS:
         QVERIFY(panel.height() >= 200);
         QVERIFY(m_desktop.workArea().contains(panel));
         QRect card;
-        QVERIFY2(waitFor([&] { return !(card = cardIn(panel, isOrangeBorder)).isEmpty(); }),
-                 "no question card");
+        if (!waitFor([&] { return !(card = cardIn(panel, isOrangeBorder)).isEmpty(); })) {
+            // What the panel shows instead, for whoever reads the failure.
+            saveScreenshot(m_desktop.grabScreen(), QStringLiteral("no-question"));
+            QFAIL(
+                qPrintable(QStringLiteral("no question card in the panel at %1,%2, %3 by %4; its picture is "
+                                          "no-question")
+                               .arg(panel.x())
+                               .arg(panel.y())
+                               .arg(panel.width())
+                               .arg(panel.height())));
+        }
         saveScreenshot(m_desktop, QStringLiteral("question"));
         QVERIFY2(panel.contains(card), "the card runs past the panel");
         QVERIFY2(card.top() >= panel.top() + 44, "the card covers the search field");
