@@ -86,8 +86,6 @@ class ShellDesktopTest : public QObject {
         return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 10000);
     }
 
-    void click(const QPoint& point, int button) { test::input::click(point, button); }
-
 private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -137,7 +135,7 @@ private Q_SLOTS:
 
     void clickShowsThePanelUnderTheIconAndClickingAgainHidesIt() {
         const QRect icon = *windowOfSize(trayIconSize);
-        click(icon.center(), 1);
+        test::input::click(icon.center(), 1);
         QVERIFY(waitForPanel(true));
         const QRect panel = *launcherPanel();
         // 6 px under the icon; the icon sits at the right end, so the right edge is 8 px inside.
@@ -145,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(panel.right() + 1, 1280 - 8);
 
         QTest::qWait(400);
-        click(icon.center(), 1);
+        test::input::click(icon.center(), 1);
         QVERIFY(waitForPanel(false));
     }
 
@@ -153,7 +151,7 @@ private Q_SLOTS:
         const QRect icon = *windowOfSize(trayIconSize);
         const qsizetype before = visibleWindows().size();
         QTest::qWait(400);
-        click(icon.center(), 3);
+        test::input::click(icon.center(), 3);
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows().size() > before; }, 10000));
         QVERIFY(!launcherPanel());
         test::input::key(QStringLiteral("Escape"));
@@ -162,7 +160,7 @@ private Q_SLOTS:
 
     void activatingAnotherWindowHidesThePanel() {
         QTest::qWait(400);
-        click(windowOfSize(trayIconSize)->center(), 1);
+        test::input::click(windowOfSize(trayIconSize)->center(), 1);
         QVERIFY(waitForPanel(true));
 
         QProcess other;
