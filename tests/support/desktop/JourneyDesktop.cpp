@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -588,10 +589,14 @@ QImage saveScreenshot(const QImage& shot, const QString& moment) {
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
     const QString program = QStringLiteral(TOVIK_JOURNEY_SHOT_DIR) + QLatin1Char('/') +
                             QString::fromUtf8(QTest::currentAppName()).section(QLatin1Char('/'), -1);
-    // Pictures of an earlier run would pass for this one's.
-    static const bool cleared = QDir(program).removeRecursively();
-    Q_UNUSED(cleared);
     const QDir folder(program + QLatin1Char('/') + QString::fromUtf8(QTest::currentTestFunction()));
+    // Pictures of an earlier run would pass for this one's. Only the function's own folder goes:
+    // the program's other functions may be running at the same time, as other shares of it.
+    static QSet<QString> cleared;
+    if (!cleared.contains(folder.path())) {
+        cleared.insert(folder.path());
+        QDir(folder.path()).removeRecursively();
+    }
     if (!folder.mkpath(QStringLiteral(".")))
         return {};
     const QString name =
