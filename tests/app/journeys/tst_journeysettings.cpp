@@ -47,6 +47,11 @@ bool isBright(QRgb pixel) {
     return qGray(pixel) > 200;
 }
 
+// The destructive red of a question's button, drawn in full over the dark sheet.
+bool isRedText(QRgb pixel) {
+    return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+}
+
 } // namespace
 
 class JourneySettingsTest : public QObject {
@@ -416,10 +421,17 @@ private Q_SLOTS:
         const QRect window = settingsWindow()->geometry;
         input::click(inWindow(firstWorkspaceRow));
         input::click(QPoint(window.left() + 53, window.bottom() - 22)); // "−"
-        QTest::qWait(300);                                              // the question fades in
+        // The question fades in; its "Delete" is clicked once the word shows in full red, as a
+        // person waits to read it. A fixed pause ran out on a busy machine.
+        const QPoint deleteButton = window.center() + QPoint(113, 65);
+        const QRect deleteLabel(deleteButton - QPoint(30, 9), QSize(60, 18));
+        QVERIFY2(waitFor([&] {
+                     return !regionMatching(m_desktop.grabScreen(), deleteLabel, isRedText).isEmpty();
+                 }),
+                 "the question to delete did not show");
         saveScreenshot(m_desktop, QStringLiteral("delete-question"));
         QVERIFY2(!storedWorkspace(gardenId).isEmpty(), "deleted without asking");
-        input::click(window.center() + QPoint(113, 65)); // "Delete"
+        input::click(deleteButton);
         QVERIFY2(waitFor([&] { return storedWorkspace(gardenId).isEmpty() && stored().size() >= 1; }),
                  "the workspace stayed in the file");
         saveScreenshot(m_desktop, QStringLiteral("deleted"));
