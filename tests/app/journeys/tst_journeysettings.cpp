@@ -420,15 +420,40 @@ private Q_SLOTS:
         // Deleting asks first; the answer "Delete" removes it from the file.
         const QRect window = settingsWindow()->geometry;
         input::click(inWindow(firstWorkspaceRow));
-        input::click(QPoint(window.left() + 53, window.bottom() - 22)); // "−"
+        const QPoint minusButton(window.left() + 53, window.bottom() - 22);
+        input::click(minusButton);
         // The question fades in; its "Delete" is clicked once the word shows in full red, as a
         // person waits to read it. A fixed pause ran out on a busy machine.
         const QPoint deleteButton = window.center() + QPoint(113, 65);
         const QRect deleteLabel(deleteButton - QPoint(30, 9), QSize(60, 18));
-        QVERIFY2(waitFor([&] {
-                     return !regionMatching(m_desktop.grabScreen(), deleteLabel, isRedText).isEmpty();
-                 }),
-                 "the question to delete did not show");
+        const auto questionShows = [&] {
+            return !regionMatching(m_desktop.grabScreen(), deleteLabel, isRedText).isEmpty();
+        };
+        if (!waitFor(questionShows)) {
+            // What the window shows instead, for whoever reads the failure.
+            saveScreenshot(m_desktop.grabScreen(), QStringLiteral("no-delete-question"));
+            // Whether the application's main thread still answers,
+            QElapsedTimer asked;
+            asked.start();
+            const ProgramResult listed = runProgram(
+                QStringLiteral("gdbus"),
+                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                 QStringLiteral("5"), QStringLiteral("--dest"), QStringLiteral("com.dorvane.dozadazazevav"),
+                 QStringLiteral("--object-path"), QStringLiteral("/com/dorvane/dozadazazevav"),
+                 QStringLiteral("--method"), QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List")},
+                m_app->environment());
+            const qint64 answeredAfter = asked.elapsed();
+            // and whether the button answers a second click: the first was lost, or it does nothing.
+            input::click(minusButton);
+            const bool secondClickShowsIt = waitFor(questionShows, 5000);
+            QFAIL(qPrintable(
+                QStringLiteral("the question to delete did not show (picture: no-delete-question); the "
+                               "application %1 on the bus after %2 ms; a second click %3")
+                    .arg(listed.exitCode == 0 ? QStringLiteral("answered") : QStringLiteral("did not answer"))
+                    .arg(answeredAfter)
+                    .arg(secondClickShowsIt ? QStringLiteral("showed it")
+                                            : QStringLiteral("did not either"))));
+        }
         saveScreenshot(m_desktop, QStringLiteral("delete-question"));
         QVERIFY2(!storedWorkspace(gardenId).isEmpty(), "deleted without asking");
         input::click(deleteButton);
