@@ -423,7 +423,7 @@ private Q_SLOTS:
         const QPoint minusButton(window.left() + 53, window.bottom() - 22);
         input::click(minusButton);
         // The question fades in; its "Delete" is clicked once the word shows in full red, as a
-        // person waits to read it. A fixed pause ran out on a busy machine.
+        // person waits to read it.
         const QPoint deleteButton = window.center() + QPoint(113, 65);
         const QRect deleteLabel(deleteButton - QPoint(30, 9), QSize(60, 18));
         const auto questionShows = [&] {
