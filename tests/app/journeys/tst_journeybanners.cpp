@@ -67,13 +67,7 @@ class JourneyBannersTest : public QObject {
     }
 
     bool applicationKnows(const QString& name) const {
-        const ProgramResult listed =
-            runProgram(QStringLiteral("gdbus"),
-                       {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                        QStringLiteral("com.dorvane.dozadazazevav"), QStringLiteral("--object-path"),
-                        QStringLiteral("/com/dorvane/dozadazazevav"), QStringLiteral("--method"),
-                        QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List")},
-                       m_app.environment());
+        const ProgramResult listed = m_app.call(QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List"));
         return listed.output.contains(QLatin1Char('\'') + name + QLatin1Char('\''));
     }
 

@@ -45,13 +45,8 @@ class JourneyReopenTest : public QObject {
             break;
         case Way::DesktopAction: {
             const ProgramResult called =
-                runProgram(QStringLiteral("gdbus"),
-                           {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                            QStringLiteral("com.dorvane.dozadazazevav"), QStringLiteral("--object-path"),
-                            QStringLiteral("/com/dorvane/dozadazazevav"), QStringLiteral("--method"),
-                            QStringLiteral("org.freedesktop.Application.ActivateAction"),
-                            QStringLiteral("show-launcher"), QStringLiteral("[]"), QStringLiteral("{}")},
-                           m_app.environment());
+                m_app.call(QStringLiteral("org.freedesktop.Application.ActivateAction"),
+                           {QStringLiteral("show-launcher"), QStringLiteral("[]"), QStringLiteral("{}")});
             QVERIFY2(called.exitCode == 0, qPrintable(called.output));
             break;
         }

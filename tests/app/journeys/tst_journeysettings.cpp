@@ -435,13 +435,8 @@ private Q_SLOTS:
             // Whether the application's main thread still answers,
             QElapsedTimer asked;
             asked.start();
-            const ProgramResult listed = runProgram(
-                QStringLiteral("gdbus"),
-                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
-                 QStringLiteral("5"), QStringLiteral("--dest"), QStringLiteral("com.dorvane.dozadazazevav"),
-                 QStringLiteral("--object-path"), QStringLiteral("/com/dorvane/dozadazazevav"),
-                 QStringLiteral("--method"), QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List")},
-                m_app->environment());
+            const ProgramResult listed =
+                m_app->call(QStringLiteral("com.dorvane.dozadazazevav.Workspaces.List"));
             const qint64 answeredAfter = asked.elapsed();
             // and whether the button answers a second click: the first was lost, or it does nothing.
             input::click(minusButton);

@@ -762,6 +762,17 @@ ProgramResult JourneyApp::tool(const QStringList& arguments) const {
     return runProgram(QDir(appBinDir()).filePath(QStringLiteral("tovik")), arguments, m_environment);
 }
 
+ProgramResult JourneyApp::call(const QString& method, const QStringList& arguments) const {
+    return runProgram(
+        QStringLiteral("gdbus"),
+        QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                    QStringLiteral("10"), QStringLiteral("--dest"),
+                    QStringLiteral("com.dorvane.dozadazazevav"), QStringLiteral("--object-path"),
+                    QStringLiteral("/com/dorvane/dozadazazevav"), QStringLiteral("--method"), method} +
+            arguments,
+        m_environment);
+}
+
 QByteArray JourneyApp::workspacesJson() const {
     QFile file(workspacesFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

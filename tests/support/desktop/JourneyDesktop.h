@@ -171,6 +171,9 @@ public:
     ProgramResult startAgain(const QStringList& arguments) const;
     // The command-line tool, through its link beside the executable.
     ProgramResult tool(const QStringList& arguments) const;
+    // A method of the application's object on the session bus ("org.freedesktop.Application.
+    // ActivateAction"), called with gdbus and its arguments in gdbus's notation.
+    ProgramResult call(const QString& method, const QStringList& arguments = {}) const;
 
     // The workspace file as JSON text, empty when it cannot be read.
     QByteArray workspacesJson() const;
