@@ -702,9 +702,10 @@ JourneyApp::JourneyApp() {
     if (!m_home.isValid())
         return;
     m_environment = privateHomeEnvironment(m_home.path());
-    // Which item each press and release reaches, and which item lets go of it: in a failed
-    // journey's output, a click that changed nothing shows whether the application got it.
-    m_environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.pointer.grab.debug=true"));
+    // Each press, release and move the application gets from the X server, and which item it
+    // reaches: in a failed journey's output, a click that changed nothing shows where it was lost.
+    m_environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                         QStringLiteral("qt.qpa.input.events.debug=true;qt.pointer.grab.debug=true"));
     QDir(m_home.path()).mkpath(QStringLiteral("data"));
     QDir(m_home.path()).mkpath(QStringLiteral(".config/dorvane"));
     m_process.setProcessEnvironment(m_environment);
