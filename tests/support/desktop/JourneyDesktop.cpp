@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -17,6 +18,7 @@
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -388,6 +390,26 @@ public:
         return bool(focus);
     }
 
+    // Whether the server lets go of every button within five seconds. A release waits in the
+    // server while the window manager holds the pointer still, deciding what a press on a window
+    // is for before it passes the press on.
+    bool buttonsReleased() {
+        constexpr uint16_t anyButton =
+            XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            Freed pointer(xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, m_root), nullptr));
+            if (!pointer)
+                return false;
+            if (!(pointer->mask & anyButton))
+                return true;
+            if (clock.elapsed() > 5000)
+                return false;
+            QThread::msleep(2);
+        }
+    }
+
 private:
     xcb_connection_t* m_c;
     xcb_key_symbols_t* m_symbols = nullptr;
@@ -447,30 +469,54 @@ void type(const QString& text) {
     warnUnless(input.finish(), "typing");
 }
 
+namespace {
+
+// A hand takes a while to reach the next place it clicks: a press comes at least this long after
+// the release of the click before, and a click ends once the server let go of its button. Two
+// clicks at two places a few milliseconds apart, the window manager still passing the first press
+// on, reached the application as one press at the first place and one release at the second.
+constexpr qint64 handTravelMs = 100;
+
+// How long the next press waits for the hand, and the clock of the last release.
+QElapsedTimer& lastRelease() {
+    static QElapsedTimer clock;
+    return clock;
+}
+int travelLeftMs() {
+    return lastRelease().isValid() ? int(std::max<qint64>(0, handTravelMs - lastRelease().elapsed())) : 0;
+}
+bool released(FakeInput& input) {
+    const bool done = input.isConnected() && input.finish() && input.buttonsReleased();
+    lastRelease().start();
+    return done;
+}
+
+} // namespace
+
 void click(const QPoint& at, int button) {
     FakeInput input;
     input.moveTo(at);
-    input.click(button);
-    warnUnless(input.isConnected() && input.finish(), "a click");
+    input.click(button, travelLeftMs());
+    warnUnless(released(input), "a click");
 }
 
 void doubleClick(const QPoint& at) {
     FakeInput input;
     input.moveTo(at);
-    input.click(1);
+    input.click(1, travelLeftMs());
     input.click(1, 80);
-    warnUnless(input.isConnected() && input.finish(), "a double click");
+    warnUnless(released(input), "a double click");
 }
 
 void drag(const QPoint& from, const QPoint& to) {
     FakeInput input;
     input.moveTo(from);
-    input.button(1, true);
+    input.button(1, true, travelLeftMs());
     constexpr int steps = 8;
     for (int i = 1; i <= steps; ++i)
         input.moveTo(from + (to - from) * i / steps, 15);
     input.button(1, false);
-    warnUnless(input.isConnected() && input.finish(), "a drag");
+    warnUnless(released(input), "a drag");
 }
 
 void moveTo(const QPoint& at) {
