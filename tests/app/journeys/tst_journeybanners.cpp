@@ -158,11 +158,15 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return windows::panel(m_desktop)->geometry.height() >= 200; }),
                  qPrintable(QStringLiteral("the panel stayed %1 high")
                                 .arg(windows::panel(m_desktop)->geometry.height())));
-        const QRect panel = settledPanel();
-        QVERIFY(panel.height() >= 200);
-        QVERIFY(m_desktop.workArea().contains(panel));
+        // The panel can grow once more while the question shows: the other program's server
+        // holds the workspace's port, so the application may find the workspace open and show
+        // its detail above the question. The card is looked for in the panel as it is then.
+        QRect panel = settledPanel();
         QRect card;
-        if (!waitFor([&] { return !(card = cardIn(panel, isOrangeBorder)).isEmpty(); })) {
+        if (!waitFor([&] {
+                panel = settledPanel();
+                return !(card = cardIn(panel, isOrangeBorder)).isEmpty();
+            })) {
             // What the panel shows instead, for whoever reads the failure.
             saveScreenshot(m_desktop.grabScreen(), QStringLiteral("no-question"));
             QFAIL(
@@ -174,6 +178,8 @@ private Q_SLOTS:
                                .arg(panel.height())));
         }
         saveScreenshot(m_desktop, QStringLiteral("question"));
+        QVERIFY(panel.height() >= 200);
+        QVERIFY(m_desktop.workArea().contains(panel));
         QVERIFY2(panel.contains(card), "the card runs past the panel");
         QVERIFY2(card.top() >= panel.top() + 44, "the card covers the search field");
         QVERIFY(!QFile::exists(marker()));
