@@ -75,6 +75,17 @@ fail() {
   exit 1
 }
 
+# A part that took seconds to come up says so, with its log: the test then took that much longer
+# for no reason of its own.
+STARTED_AT=$SECONDS
+note_if_slow() {
+  if (( SECONDS - STARTED_AT >= 5 )); then
+    echo "with-desktop: $1 took $((SECONDS - STARTED_AT)) s to start:" >&2
+    cat "$RUN/$2" >&2 || true
+  fi
+  STARTED_AT=$SECONDS
+}
+
 # A pipe that a starting program writes a line to once it is ready. The script holds both ends,
 # so opening it never blocks and the program's end closing does not end the wait.
 ready_pipe() {
@@ -113,6 +124,7 @@ for _ in 1 2 3; do
   DISPLAY_NUMBER=
 done
 [ -n "$DISPLAY_NUMBER" ] || fail Xvfb xvfb.log
+note_if_slow Xvfb xvfb.log
 exec {READY_FD}<&-
 export DISPLAY=":$DISPLAY_NUMBER"
 
@@ -122,6 +134,7 @@ ready_pipe bus-ready
   --print-address=3 3>"$RUN/bus-ready" >"$RUN/dbus.log" 2>&1 &
 PIDS+=($!)
 DBUS_SESSION_BUS_ADDRESS="$(ready_line "$!" 60)" || fail dbus-daemon dbus.log
+note_if_slow dbus-daemon dbus.log
 exec {READY_FD}<&-
 export DBUS_SESSION_BUS_ADDRESS
 
@@ -148,6 +161,7 @@ if command -v openbox >/dev/null; then
     >"$RUN/openbox.log" 2>&1 &
   PIDS+=($!)
   ready_line "$!" 60 >/dev/null || fail openbox openbox.log
+  note_if_slow openbox openbox.log
   exec {READY_FD}<&-
 fi
 if command -v trayer >/dev/null; then
@@ -163,6 +177,7 @@ if command -v trayer >/dev/null; then
     pause_for 0.02
   done
   [ -n "$TRAY_SHOWN" ] || fail trayer trayer.log
+  note_if_slow trayer trayer.log
 fi
 if [ -n "$SOUND" ]; then
   for ((tries = 0; tries < 3000; tries++)); do
@@ -171,6 +186,7 @@ if [ -n "$SOUND" ]; then
     pause_for 0.02
   done
   pactl info >/dev/null 2>&1 || fail pulseaudio pulse.log
+  note_if_slow pulseaudio pulse.log
 fi
 
 # In the background, so that a signal to this script reaches its traps at once; with the input
