@@ -158,9 +158,9 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return windows::panel(m_desktop)->geometry.height() >= 200; }),
                  qPrintable(QStringLiteral("the panel stayed %1 high")
                                 .arg(windows::panel(m_desktop)->geometry.height())));
-        // The panel can grow once more while the question shows: the other program's server
-        // holds the workspace's port, so the application may find the workspace open and show
-        // its detail above the question. The card is looked for in the panel as it is then.
+        // The panel can grow once more while the question shows: the application may find the
+        // workspace open by then, the other program's server on its port counted as its own, and
+        // show its detail above the question. The card is looked for in the panel as it is then.
         QRect panel = settledPanel();
         QRect card;
         if (!waitFor([&] {
