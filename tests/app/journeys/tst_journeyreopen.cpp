@@ -158,10 +158,20 @@ private Q_SLOTS:
             }
             // Escape leaves the History page: the panel shrinks back.
             input::key(QStringLiteral("Escape"));
-            QVERIFY(waitFor([&] {
+            if (!waitFor([&] {
+                    const std::optional<ShownWindow> panel = windows::panel(m_desktop);
+                    return panel && panel->geometry.height() == before.height();
+                })) {
+                // What shows instead, for whoever reads the failure.
+                saveScreenshot(m_desktop.grabScreen(), QStringLiteral("not-shrunk"));
                 const std::optional<ShownWindow> panel = windows::panel(m_desktop);
-                return panel && panel->geometry.height() == before.height();
-            }));
+                QFAIL(qPrintable(QStringLiteral("after Escape in round %1 the panel %2 (picture: not-shrunk)")
+                                     .arg(round + 1)
+                                     .arg(panel ? QStringLiteral("is %1 high, not %2")
+                                                      .arg(panel->geometry.height())
+                                                      .arg(before.height())
+                                                : QStringLiteral("is not shown"))));
+            }
         }
         QVERIFY2(flash == 0,
                  qPrintable(QStringLiteral("a white area of %1 pixels showed while the panel grew: %2")
