@@ -164,7 +164,10 @@ private Q_SLOTS:
         QRect panel = settledPanel();
         QRect card;
         if (!waitFor([&] {
-                panel = settledPanel();
+                const std::optional<ShownWindow> now = windows::settledPanel(m_desktop);
+                if (!now)
+                    return false;
+                panel = now->geometry;
                 return !(card = cardIn(panel, isOrangeBorder)).isEmpty();
             })) {
             // What the panel shows instead, for whoever reads the failure.
