@@ -46,6 +46,8 @@ struct XDesktop::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
     QRect screen;
+    // Atoms never change on a server; each is asked once.
+    mutable QHash<QByteArray, xcb_atom_t> atoms;
 
     ~Connection() {
         if (c)
@@ -53,14 +55,23 @@ struct XDesktop::Connection {
     }
 
     xcb_atom_t atom(const char* name) const {
+        const auto known = atoms.constFind(QByteArray(name));
+        if (known != atoms.cend())
+            return *known;
         Freed reply(xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        if (!reply)
+            return XCB_ATOM_NONE;
+        atoms.insert(QByteArray(name), reply->atom);
+        return reply->atom;
     }
 
-    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
-        Freed reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
+    xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+        return xcb_get_property(c, 0, window, property, type, 0, 4096);
+    }
+
+    QByteArray propertyReply(xcb_get_property_cookie_t cookie) const {
+        Freed reply(xcb_get_property_reply(c, cookie, nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE)
             return {};
         // The length is in bytes already, whatever the format.
@@ -68,12 +79,19 @@ struct XDesktop::Connection {
                           xcb_get_property_value_length(reply.reply));
     }
 
-    QList<quint32> cardinals(xcb_window_t window, const char* name, xcb_atom_t type) const {
-        const QByteArray raw = property(window, atom(name), type);
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+        return propertyReply(askProperty(window, property, type));
+    }
+
+    static QList<quint32> cardinalsIn(const QByteArray& raw) {
         QList<quint32> values;
         for (qsizetype i = 0; i + 4 <= raw.size(); i += 4)
             values.append(*reinterpret_cast<const quint32*>(raw.constData() + i));
         return values;
+    }
+
+    QList<quint32> cardinals(xcb_window_t window, const char* name, xcb_atom_t type) const {
+        return cardinalsIn(property(window, atom(name), type));
     }
 
     QList<xcb_window_t> children(xcb_window_t window) const {
@@ -89,72 +107,115 @@ struct XDesktop::Connection {
         return reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
     }
 
-    QString instanceOf(xcb_window_t window) const {
-        const QByteArray wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    static QString instanceIn(const QByteArray& wmClass) {
         return QString::fromLatin1(wmClass.left(wmClass.indexOf('\0')));
     }
 
-    ShownWindow describe(xcb_window_t window, bool topLevel) const {
-        ShownWindow shown;
-        shown.id = window;
-        QByteArray title = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
-        if (title.isEmpty())
-            title = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-        shown.title = QString::fromUtf8(title);
+    QString instanceOf(xcb_window_t window) const {
+        return instanceIn(property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    }
 
-        Freed geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-        Freed origin(
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
-        if (geometry && origin)
-            shown.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        shown.frame = shown.geometry;
-
-        Freed attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-        shown.isEmbedded = !topLevel;
-        shown.isPopup = !topLevel || (attributes && attributes->override_redirect);
-        const QList<quint32> extents = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-        if (!shown.isPopup && extents.size() == 4)
-            shown.frame =
-                shown.geometry.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-
-        xcb_size_hints_t hints{};
-        if (xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, window), &hints,
-                                                nullptr)) {
-            if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
-                shown.minimumSize = QSize(hints.min_width, hints.min_height);
-            if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE)
-                shown.maximumSize = QSize(hints.max_width, hints.max_height);
+    // The journeys ask for the windows every few milliseconds while they wait: every question
+    // about the windows goes out before the first answer is read, so a look at the screen costs
+    // a few trips to the X server, not one per property of every window.
+    QList<ShownWindow> describe(const QList<xcb_window_t>& windows, const QList<bool>& topLevel) const {
+        const xcb_atom_t netName = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        const xcb_atom_t extentsAtom = atom("_NET_FRAME_EXTENTS");
+        struct Asked {
+            xcb_get_property_cookie_t netTitle, title, extents;
+            xcb_get_geometry_cookie_t geometry;
+            xcb_translate_coordinates_cookie_t origin;
+            xcb_get_window_attributes_cookie_t attributes;
+            xcb_get_property_cookie_t hints;
+        };
+        QList<Asked> asked;
+        asked.reserve(windows.size());
+        for (xcb_window_t window : windows) {
+            asked.append({askProperty(window, netName, utf8),
+                          askProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING),
+                          askProperty(window, extentsAtom, XCB_ATOM_CARDINAL), xcb_get_geometry(c, window),
+                          xcb_translate_coordinates(c, window, root, 0, 0),
+                          xcb_get_window_attributes(c, window), xcb_icccm_get_wm_normal_hints(c, window)});
         }
-        return shown;
+        QList<ShownWindow> described;
+        described.reserve(windows.size());
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            ShownWindow shown;
+            shown.id = windows[i];
+            QByteArray title = propertyReply(asked[i].netTitle);
+            const QByteArray plainTitle = propertyReply(asked[i].title);
+            shown.title = QString::fromUtf8(title.isEmpty() ? plainTitle : title);
+
+            Freed geometry(xcb_get_geometry_reply(c, asked[i].geometry, nullptr));
+            Freed origin(xcb_translate_coordinates_reply(c, asked[i].origin, nullptr));
+            if (geometry && origin)
+                shown.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            shown.frame = shown.geometry;
+
+            Freed attributes(xcb_get_window_attributes_reply(c, asked[i].attributes, nullptr));
+            shown.isEmbedded = !topLevel[i];
+            shown.isPopup = !topLevel[i] || (attributes && attributes->override_redirect);
+            const QList<quint32> extents = cardinalsIn(propertyReply(asked[i].extents));
+            if (!shown.isPopup && extents.size() == 4)
+                shown.frame = shown.geometry.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]),
+                                                      int(extents[3]));
+
+            xcb_size_hints_t hints{};
+            if (xcb_icccm_get_wm_normal_hints_reply(c, asked[i].hints, &hints, nullptr)) {
+                if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+                    shown.minimumSize = QSize(hints.min_width, hints.min_height);
+                if (hints.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE)
+                    shown.maximumSize = QSize(hints.max_width, hints.max_height);
+            }
+            described.append(shown);
+        }
+        return described;
+    }
+
+    ShownWindow describe(xcb_window_t window, bool topLevel) const {
+        return describe(QList<xcb_window_t>{window}, QList<bool>{topLevel}).constFirst();
     }
 
     // Depth first, so the stacking order from the bottom is kept; a program's window is not
-    // searched further (its children are its own).
-    void collect(xcb_window_t window, int depth, const QString& program, QList<ShownWindow>& found) const {
-        for (xcb_window_t child : children(window)) {
-            Freed attributes(
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, child), nullptr));
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-                continue;
-            if (instanceOf(child) == program) {
-                found.append(describe(child, isTopLevel(child)));
-                continue;
+    // searched further (its children are its own). A window is a top-level one when it is a
+    // child of the root or of a window manager's frame there (which carries no class); inside
+    // another program's window it is embedded.
+    void collect(xcb_window_t window, int depth, bool insideProgram, const QString& program,
+                 QList<ShownWindow>& found) const {
+        const QList<xcb_window_t> below = children(window);
+        QList<xcb_get_window_attributes_cookie_t> attributeCookies;
+        QList<xcb_get_property_cookie_t> classCookies;
+        for (xcb_window_t child : below) {
+            attributeCookies.append(xcb_get_window_attributes(c, child));
+            classCookies.append(askProperty(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+        }
+        // What each child is: hidden (-1), the program's (0) or another window to search
+        // (1 without a class, 2 with one).
+        QList<int> kinds;
+        QList<xcb_window_t> matching;
+        QList<bool> topLevel;
+        for (qsizetype i = 0; i < below.size(); ++i) {
+            Freed attributes(xcb_get_window_attributes_reply(c, attributeCookies[i], nullptr));
+            const QString instance = instanceIn(propertyReply(classCookies[i]));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+                kinds.append(-1);
+            } else if (instance == program) {
+                kinds.append(0);
+                matching.append(below[i]);
+                topLevel.append(!insideProgram);
+            } else {
+                kinds.append(instance.isEmpty() ? 1 : 2);
             }
-            if (depth < 4)
-                collect(child, depth + 1, program, found);
         }
-    }
-
-    // A child of the root, or of a window manager's frame there (which carries no class).
-    bool isTopLevel(xcb_window_t window) const {
-        const xcb_window_t up = parent(window);
-        if (up == root)
-            return true;
-        for (xcb_window_t frame = up; frame != XCB_WINDOW_NONE && frame != root; frame = parent(frame)) {
-            if (!instanceOf(frame).isEmpty())
-                return false; // inside another program's window: embedded
+        const QList<ShownWindow> described = describe(matching, topLevel);
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < below.size(); ++i) {
+            if (kinds[i] == 0)
+                found.append(described[next++]);
+            else if (kinds[i] > 0 && depth < 4)
+                collect(below[i], depth + 1, insideProgram || kinds[i] == 2, program, found);
         }
-        return true;
     }
 };
 
@@ -192,7 +253,7 @@ QRect XDesktop::workArea() const {
 QList<ShownWindow> XDesktop::windowsOf(const QString& program) const {
     QList<ShownWindow> found;
     if (isConnected())
-        m_x->collect(m_x->root, 0, program, found);
+        m_x->collect(m_x->root, 0, false, program, found);
     return found;
 }
 
