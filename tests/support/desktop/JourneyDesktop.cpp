@@ -177,45 +177,84 @@ struct XDesktop::Connection {
         return describe(QList<xcb_window_t>{window}, QList<bool>{topLevel}).constFirst();
     }
 
-    // Depth first, so the stacking order from the bottom is kept; a program's window is not
-    // searched further (its children are its own). A window is a top-level one when it is a
-    // child of the root or of a window manager's frame there (which carries no class); inside
-    // another program's window it is embedded.
-    void collect(xcb_window_t window, int depth, bool insideProgram, const QString& program,
-                 QList<ShownWindow>& found) const {
-        const QList<xcb_window_t> below = children(window);
-        QList<xcb_get_window_attributes_cookie_t> attributeCookies;
-        QList<xcb_get_property_cookie_t> classCookies;
-        for (xcb_window_t child : below) {
-            attributeCookies.append(xcb_get_window_attributes(c, child));
-            classCookies.append(askProperty(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
-        }
-        // What each child is: hidden (-1), the program's (0) or another window to search
-        // (1 without a class, 2 with one).
-        QList<int> kinds;
+    // The windows of a program, in stacking order from the bottom: the tree is searched depth
+    // first, and a program's window is not searched further (its children are its own). A
+    // window is a top-level one when it is a child of the root or of a window manager's frame
+    // there (which carries no class); inside another program's window it is embedded.
+    // The tree is read one level at a time, every window of a level in one go, so a look costs
+    // a dozen trips to the server however many windows the window manager's frames hold.
+    QList<ShownWindow> collect(const QString& program) const {
+        struct Node {
+            xcb_window_t id;
+            bool insideProgram; // below a window that carries a class
+            bool matches = false;
+            QList<qsizetype> searched; // children to search or that match, in stacking order
+        };
+        QList<Node> nodes{{root, false, false, {}}};
+        QList<qsizetype> level{0};
         QList<xcb_window_t> matching;
         QList<bool> topLevel;
-        for (qsizetype i = 0; i < below.size(); ++i) {
-            Freed attributes(xcb_get_window_attributes_reply(c, attributeCookies[i], nullptr));
-            const QString instance = instanceIn(propertyReply(classCookies[i]));
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
-                kinds.append(-1);
-            } else if (instance == program) {
-                kinds.append(0);
-                matching.append(below[i]);
-                topLevel.append(!insideProgram);
-            } else {
-                kinds.append(instance.isEmpty() ? 1 : 2);
+        constexpr int deepest = 4;
+        for (int depth = 0; depth <= deepest && !level.isEmpty(); ++depth) {
+            QList<xcb_query_tree_cookie_t> trees;
+            for (qsizetype node : std::as_const(level))
+                trees.append(xcb_query_tree(c, nodes[node].id));
+            QList<std::pair<qsizetype, xcb_window_t>> below; // parent node, child
+            for (qsizetype i = 0; i < level.size(); ++i) {
+                Freed tree(xcb_query_tree_reply(c, trees[i], nullptr));
+                if (!tree)
+                    continue;
+                const xcb_window_t* list = xcb_query_tree_children(tree.reply);
+                for (int k = 0; k < xcb_query_tree_children_length(tree.reply); ++k)
+                    below.append({level[i], list[k]});
             }
+            // Most windows are hidden (the window manager's spare decorations, a program's
+            // unmapped windows): only the shown ones are asked for their class.
+            QList<xcb_get_window_attributes_cookie_t> attributeCookies;
+            for (const auto& [parentNode, child] : std::as_const(below))
+                attributeCookies.append(xcb_get_window_attributes(c, child));
+            QList<std::pair<qsizetype, xcb_window_t>> shown;
+            for (qsizetype i = 0; i < below.size(); ++i) {
+                Freed attributes(xcb_get_window_attributes_reply(c, attributeCookies[i], nullptr));
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                    shown.append(below[i]);
+            }
+            QList<xcb_get_property_cookie_t> classCookies;
+            for (const auto& [parentNode, child] : std::as_const(shown))
+                classCookies.append(askProperty(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+            QList<qsizetype> next;
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                const QString instance = instanceIn(propertyReply(classCookies[i]));
+                const auto [parentNode, child] = shown[i];
+                const bool matches = instance == program;
+                if (!matches && depth == deepest)
+                    continue;
+                nodes.append({child, nodes[parentNode].insideProgram || !instance.isEmpty(), matches, {}});
+                nodes[parentNode].searched.append(nodes.size() - 1);
+                if (matches) {
+                    matching.append(child);
+                    topLevel.append(!nodes[parentNode].insideProgram);
+                } else {
+                    next.append(nodes.size() - 1);
+                }
+            }
+            level = next;
         }
-        const QList<ShownWindow> described = describe(matching, topLevel);
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < below.size(); ++i) {
-            if (kinds[i] == 0)
-                found.append(described[next++]);
-            else if (kinds[i] > 0 && depth < 4)
-                collect(below[i], depth + 1, insideProgram || kinds[i] == 2, program, found);
-        }
+        QHash<xcb_window_t, ShownWindow> described;
+        const QList<ShownWindow> descriptions = describe(matching, topLevel);
+        for (const ShownWindow& window : descriptions)
+            described.insert(window.id, window);
+        QList<ShownWindow> found;
+        const std::function<void(qsizetype)> walk = [&](qsizetype node) {
+            for (qsizetype child : std::as_const(nodes[node].searched)) {
+                if (nodes[child].matches)
+                    found.append(described.value(nodes[child].id));
+                else
+                    walk(child);
+            }
+        };
+        walk(0);
+        return found;
     }
 };
 
@@ -251,10 +290,7 @@ QRect XDesktop::workArea() const {
 }
 
 QList<ShownWindow> XDesktop::windowsOf(const QString& program) const {
-    QList<ShownWindow> found;
-    if (isConnected())
-        m_x->collect(m_x->root, 0, false, program, found);
-    return found;
+    return isConnected() ? m_x->collect(program) : QList<ShownWindow>();
 }
 
 QList<QRect> visibleAppWindows() {
