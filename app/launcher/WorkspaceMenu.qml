@@ -13,6 +13,9 @@ MenuWindow {
     function openFor(workspaceId, item, x, y) {
         menu.workspaceId = workspaceId;
         menu.items = controller.contextMenu(workspaceId);
+        // Laid out now rather than at the next frame, so the window shows at the entries' size
+        // instead of growing from a speck (or shrinking from the last menu's size).
+        entries.forceLayout();
         menu.popup(item, x, y);
     }
 

@@ -423,6 +423,19 @@ void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
         return titles;
     };
 
+    // The size a menu window has when it shows: on a busy machine a menu that showed before its
+    // entries were laid out stays a speck long enough for a click meant for an entry to miss it.
+    QList<QSize> sizesWhenShown;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* menuWindow = qobject_cast<MenuWindow*>(window)) {
+            QObject::connect(menuWindow, &QWindow::visibleChanged, menuWindow,
+                             [&sizesWhenShown, menuWindow](bool shown) {
+                                 if (shown)
+                                     sizesWhenShown.append(menuWindow->size());
+                             });
+        }
+    }
+
     QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row0"))));
     QVERIFY(QTest::qWaitFor([&] { return !menuTitles().isEmpty(); }));
     QCOMPARE(menuTitles(), (QStringList{"Bring to Front", "Save Window Layout", "Launch", "Switch to (Alt+↩)",
@@ -430,6 +443,8 @@ void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
     // The menu has a window of its own, which takes the keys while it shows.
     QQuickWindow* menu = f.anywhere(QStringLiteral("menuItems"))->window();
     QVERIFY(menu != f.shot.window());
+    QCOMPARE(sizesWhenShown, QList<QSize>{menu->size()});
+    QVERIFY2(menu->height() > 100, qPrintable(QStringLiteral("the menu is %1 high").arg(menu->height())));
     f.model->setQuery(QStringLiteral("one"));
     QTest::keyClick(menu, Qt::Key_Escape);
     QVERIFY(!menu->isVisible());
@@ -440,6 +455,9 @@ void LauncherViewTest::contextMenuOfOpenAndClosedRows() {
     QTest::mouseClick(f.shot.window(), Qt::RightButton, {}, windowCentre(f.item(QStringLiteral("row1"))));
     QVERIFY(QTest::qWaitFor([&] { return menuTitles().size() == 4; }));
     QCOMPARE(menuTitles(), (QStringList{"Launch", "Switch to (Alt+↩)", "Close", "Edit…"}));
+    // The same window again, with fewer entries: it shows at their size, not the last menu's.
+    QCOMPARE(sizesWhenShown.size(), 2);
+    QCOMPARE(sizesWhenShown.last(), f.anywhere(QStringLiteral("menuItems"))->window()->size());
 
     QQuickItem* edit = f.anywhere(QStringLiteral("menu_Edit…"));
     QTest::mouseClick(edit->window(), Qt::LeftButton, {}, windowCentre(edit) + QPoint(0, 4));
