@@ -8,8 +8,8 @@
 # A part of the desktop that is installed but does not come up ends the run with its log and
 # status 1: tests that need it would otherwise skip or fail far from the cause.
 set -euo pipefail
+# Only its owner may enter it: mktemp makes it so.
 RUN="$(mktemp -d /tmp/tovik-run.XXXXXX)"
-chmod 700 "$RUN"
 # The pipes the desktop's programs say they are ready on, and one nobody writes to: a read from it
 # with a time limit pauses without starting a process. Every test with a desktop of its own runs
 # this script, so what it starts adds up.
@@ -20,28 +20,27 @@ pause_for() {
 export XDG_RUNTIME_DIR="$RUN"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID PULSE_SERVER XAUTHORITY SWAYSOCK
 
+# What this machine's util-linux and coreutils can do, asked once: a run inside another (a test
+# with a desktop of its own, inside the desktop of the whole test run) learns it from the outer one.
+if [ -z "${WITH_DESKTOP_CAN+set}" ]; then
+  WITH_DESKTOP_CAN=
+  if setpriv --pdeathsig TERM -- true 2>/dev/null; then WITH_DESKTOP_CAN+=" pdeathsig"; fi
+  if env --default-signal=INT,QUIT true 2>/dev/null; then WITH_DESKTOP_CAN+=" default-signal"; fi
+  export WITH_DESKTOP_CAN
+fi
+
 # The desktop's processes die with this script even when it is killed outright (a parent-death
 # signal each), where util-linux can ask for one.
 DIE_WITH_ME=()
-if setpriv --pdeathsig TERM -- true 2>/dev/null; then
+if [[ "$WITH_DESKTOP_CAN" == *" pdeathsig"* ]]; then
   DIE_WITH_ME=(setpriv --pdeathsig TERM --)
 fi
 
 PIDS=()
 COMMAND_PID=
-# What this run started that is still there, its desktop and whatever that desktop's programs
-# started and left behind: the processes that carry this run's runtime folder in their
-# environment. Read by a grep without that variable, so it does not find itself.
-started_here() {
-  local file pid
-  for file in $(env -u XDG_RUNTIME_DIR grep -lzxF "XDG_RUNTIME_DIR=$RUN" /proc/[0-9]*/environ 2>/dev/null); do
-    pid="${file#/proc/}"
-    printf '%s\n' "${pid%/environ}"
-  done
-}
 stop_desktop() {
   trap - EXIT INT TERM HUP
-  local pid alive tries
+  local pid alive tries file
   [ -z "$COMMAND_PID" ] || kill "$COMMAND_PID" 2>/dev/null || true
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for ((tries = 0; tries < 100; tries++)); do
@@ -52,7 +51,13 @@ stop_desktop() {
   done
   for pid in $COMMAND_PID "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  for pid in $(started_here); do kill -KILL "$pid" 2>/dev/null || true; done
+  # What this run started that is still there, its desktop and whatever that desktop's programs
+  # started and left behind: the processes that carry this run's runtime folder in their
+  # environment. Read by a grep with another value of that variable, so it does not find itself.
+  for file in $(XDG_RUNTIME_DIR=/ grep -lzxF "XDG_RUNTIME_DIR=$RUN" /proc/[0-9]*/environ 2>/dev/null); do
+    pid="${file#/proc/}"
+    kill -KILL "${pid%/environ}" 2>/dev/null || true
+  done
   rm -rf "$RUN"
 }
 trap stop_desktop EXIT
@@ -91,13 +96,14 @@ note_if_slow() {
 ready_pipe() {
   exec {READY_FD}<>"$RUN/$1"
 }
-# The line on the pipe at READY_FD, written by the process `pid` within `seconds`; fails as soon
-# as that process is gone. A line may come in pieces.
+# The line on the pipe at READY_FD, written by the process `pid` within `seconds`, into
+# READY_LINE; fails as soon as that process is gone. A line may come in pieces.
 ready_line() {
   local pid=$1 seconds=$2 part line= tries
+  READY_LINE=
   for ((tries = 0; tries < seconds * 10; tries++)); do
     if read -r -t 0.1 -u "$READY_FD" part; then
-      printf '%s\n' "$line$part"
+      READY_LINE="$line$part"
       return 0
     fi
     line+=$part
@@ -115,7 +121,8 @@ DISPLAY_NUMBER=
 for _ in 1 2 3; do
   "${DIE_WITH_ME[@]}" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -extension GLX 3>"$RUN/xvfb-ready" >>"$RUN/xvfb.log" 2>&1 &
   XVFB=$!
-  if DISPLAY_NUMBER="$(ready_line "$XVFB" 60)"; then
+  if ready_line "$XVFB" 60; then
+    DISPLAY_NUMBER=$READY_LINE
     PIDS+=($XVFB)
     break
   fi
@@ -133,7 +140,8 @@ ready_pipe bus-ready
 "${DIE_WITH_ME[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUN/bus" \
   --print-address=3 3>"$RUN/bus-ready" >"$RUN/dbus.log" 2>&1 &
 PIDS+=($!)
-DBUS_SESSION_BUS_ADDRESS="$(ready_line "$!" 60)" || fail dbus-daemon dbus.log
+ready_line "$!" 60 || fail dbus-daemon dbus.log
+DBUS_SESSION_BUS_ADDRESS=$READY_LINE
 note_if_slow dbus-daemon dbus.log
 exec {READY_FD}<&-
 export DBUS_SESSION_BUS_ADDRESS
@@ -160,7 +168,7 @@ if command -v openbox >/dev/null; then
     "${DIE_WITH_ME[@]}" openbox --startup "sh -c 'echo up >\"$RUN/openbox-ready\"'" \
     >"$RUN/openbox.log" 2>&1 &
   PIDS+=($!)
-  ready_line "$!" 60 >/dev/null || fail openbox openbox.log
+  ready_line "$!" 60 || fail openbox openbox.log
   note_if_slow openbox openbox.log
   exec {READY_FD}<&-
 fi
@@ -192,7 +200,7 @@ fi
 # In the background, so that a signal to this script reaches its traps at once; with the input
 # and the keyboard's interrupt that a command in the foreground has.
 AS_FOREGROUND=()
-if env --default-signal=INT,QUIT true 2>/dev/null; then
+if [[ "$WITH_DESKTOP_CAN" == *" default-signal"* ]]; then
   AS_FOREGROUND=(env --default-signal=INT,QUIT)
 fi
 "${AS_FOREGROUND[@]}" "${DIE_WITH_ME[@]}" "$@" <&0 &
