@@ -115,9 +115,9 @@ struct XDesktop::Connection {
         return instanceIn(property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
     }
 
-    // The journeys ask for the windows every few milliseconds while they wait: every question
-    // about the windows goes out before the first answer is read, so a look at the screen costs
-    // a few trips to the X server, not one per property of every window.
+    // The journeys ask for the windows every 20 ms while they wait: every question about the
+    // windows goes out before the first answer is read, so describing them costs one trip to
+    // the X server, not one per property of every window.
     QList<ShownWindow> describe(const QList<xcb_window_t>& windows, const QList<bool>& topLevel) const {
         const xcb_atom_t netName = atom("_NET_WM_NAME");
         const xcb_atom_t utf8 = atom("UTF8_STRING");
@@ -182,7 +182,7 @@ struct XDesktop::Connection {
     // window is a top-level one when it is a child of the root or of a window manager's frame
     // there (which carries no class); inside another program's window it is embedded.
     // The tree is read one level at a time, every window of a level in one go, so a look costs
-    // a dozen trips to the server however many windows the window manager's frames hold.
+    // three trips to the server a level however many windows the window manager's frames hold.
     QList<ShownWindow> collect(const QString& program) const {
         struct Node {
             xcb_window_t id;
