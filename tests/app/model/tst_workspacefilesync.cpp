@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -121,6 +122,43 @@ class TestWorkspaceFileSync : public QObject {
                  0);
     }
     void replace(const QByteArray& bytes) { replaceFile(filePath(), bytes); }
+
+    // A careful editor's save in place: it reads and writes through one open file, writes only
+    // while that file is still workspaces.json, and makes its edit again when a save of the
+    // application's renamed its file aside during the write (what it wrote there may never have
+    // been read). It never writes over a save it has not read. A plain check of the bytes before
+    // opening for writing is not enough: a save landing between the check and the open is
+    // written over with the list as it was before. False when the file never held still.
+    static bool addInPlace(const QString& path, const Workspace& added) {
+        const QByteArray native = QFile::encodeName(path);
+        const auto stillTheFile = [&native](const struct stat& opened) {
+            struct stat now {};
+            return ::stat(native.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
+                   now.st_ino == opened.st_ino;
+        };
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QFile file;
+            const int descriptor = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+            if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+                return false;
+            struct stat opened {};
+            if (::fstat(descriptor, &opened) != 0)
+                return false;
+            QList<Workspace> list = decodedBytes(file.readAll());
+            if (std::any_of(list.cbegin(), list.cend(),
+                            [&added](const Workspace& workspace) { return workspace.id == added.id; }))
+                return true;
+            list.append(added);
+            const QByteArray edited = WorkspaceStore::encoded(list);
+            if (!stillTheFile(opened))
+                continue;
+            if (!file.resize(0) || !file.seek(0) || file.write(edited) != edited.size() || !file.flush())
+                return false;
+            if (stillTheFile(opened))
+                return true;
+        }
+        return false;
+    }
 
     // A new file swapped in for the old one, which is read and removed; returns what it held.
     static QByteArray exchangeFile(const QString& path, const QByteArray& bytes) {
@@ -257,21 +295,11 @@ class TestWorkspaceFileSync : public QObject {
             QTest::qWait(delays[round % 4]);
             const QString theirs = QStringLiteral("Hand %1").arg(round);
             for (const auto& side : sides) {
-                // A careful editor's save: it writes only over the file it read, and reads again
-                // when the application saved in between. Without the check the hand's write would
-                // throw the application's save away, a loss of the hand's own making.
+                // A careful editor's save: without its care the hand's write could throw the
+                // application's save away, a loss of the hand's own making.
                 if (side->inPlace) {
-                    for (int attempt = 0;; ++attempt) {
-                        QVERIFY2(attempt < 100, "the file never held still long enough to edit it");
-                        const QByteArray before = readFile(side->filePath());
-                        QList<Workspace> file = decodedFileAt(side->filePath());
-                        file.append(workspaceNamed(theirs));
-                        const QByteArray edited = WorkspaceStore::encoded(file);
-                        if (readFile(side->filePath()) != before)
-                            continue;
-                        writeFile(side->filePath(), edited);
-                        break;
-                    }
+                    QVERIFY2(addInPlace(side->filePath(), workspaceNamed(theirs)),
+                             "the file never held still long enough to edit it");
                 } else {
                     // The new file is exchanged with the old one, so the editor sees what it
                     // replaced: when that was a save of the application's from the instant
