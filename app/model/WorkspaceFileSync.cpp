@@ -317,11 +317,18 @@ void WorkspaceFileSync::mergeFromFile(const std::optional<QList<Workspace>>& bas
     const QList<Workspace> mine = m_host.workspaces();
     const WorkspaceMerge::Result merged = WorkspaceMerge::merge(base, mine, theirs);
     if (merged.workspaces != mine) {
-        // A list the file holds as it is has nothing to save; one with changes of this side
-        // in it is saved by the autosave its assignment starts.
-        if (merged.workspaces == onDisk)
-            m_skipsAutosaveOf = merged.workspaces;
         m_host.setWorkspaces(merged.workspaces);
+        // The autosave the assignment starts has nothing to add: a list the file holds as it
+        // is has nothing to save, and one with changes of this side in it is written at once.
+        // Left to that autosave, the changes would wait anew at every merge while someone
+        // keeps editing the file, in memory alone, where an edit based on an older read takes
+        // them for removed. A save under way here writes the merge in its next round.
+        if (merged.workspaces == onDisk) {
+            m_skipsAutosaveOf = merged.workspaces;
+        } else if (!m_savingInline) {
+            save();
+            m_skipsAutosaveOf = merged.workspaces;
+        }
     } else if (merged.workspaces != onDisk) {
         save();
     }

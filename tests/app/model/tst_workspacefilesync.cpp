@@ -649,6 +649,34 @@ private Q_SLOTS:
         QVERIFY2(!m_model->hasLastFailure(), qPrintable(m_model->lastFailure()));
     }
 
+    // Someone keeps editing the file, each edit within the autosave's 400 ms of the last: a
+    // change made in the application is in the file once it has been merged with the first edit,
+    // not only when the edits stop (until then it would live in memory alone, and an edit based
+    // on an older read would take it for removed).
+    void changeIsSavedWhileTheFileKeepsChanging() {
+        write(WorkspaceStore::encoded({workspaceNamed("Site")}));
+        start();
+        m_model->setWorkspaces(m_model->workspaces() + QList<Workspace>{workspaceNamed("In app")});
+        QVERIFY(m_timers->advance(std::chrono::milliseconds(100)));
+        QStringList expected{"Site"};
+        for (int round = 0; round < 5; ++round) {
+            QList<Workspace> file = decodedFile();
+            file.append(workspaceNamed(QStringLiteral("Hand %1").arg(round)));
+            replace(WorkspaceStore::encoded(file));
+            expected.append(QStringLiteral("Hand %1").arg(round));
+            QVERIFY(m_timers->advance(std::chrono::milliseconds(350)));
+            if (round > 0)
+                QVERIFY2(names(decodedFile()).contains("In app"), qPrintable(QString::number(round)));
+        }
+        expected.append("In app");
+        QVERIFY(settle());
+        QStringList inFile = names(decodedFile());
+        inFile.sort();
+        expected.sort();
+        QCOMPARE(inFile, expected);
+        QCOMPARE(decodedFile(), m_model->workspaces());
+    }
+
     // Both sides changed the same workspace: the file's version stays under its id, this side's
     // is kept as a copy, and the banner says so.
     void sameWorkspaceChangedOnBothSides() {
