@@ -190,13 +190,17 @@ private Q_SLOTS:
 
     void activeWindowNamesItsProcess() {
         requireWindowManager();
-        TestWindow app({"--no-pid", "--title", "in front"});
+        // The other program's window comes first and takes the keyboard before the tested one
+        // is mapped: the window manager makes a window active a moment after it lists it, and a
+        // window it took in beside the tested one could still become active after the raise.
         TestWindow other({"--title", "behind"});
-        QVERIFY(app.waitReady());
         QVERIFY(other.waitReady());
+        QVERIFY(waitManaged(other.ids().first()));
+        QTRY_VERIFY(m_windows.activeWindow() && m_windows.activeWindow()->id == other.ids().first());
+        TestWindow app({"--no-pid", "--title", "in front"});
+        QVERIFY(app.waitReady());
         const quint32 id = app.ids().first();
         QVERIFY(waitManaged(id));
-        QVERIFY(waitManaged(other.ids().first()));
 
         QVERIFY(m_windows.raise(id));
         QTRY_COMPARE(m_windows.activeWindow(), std::optional(WindowInfo{id, app.pid(), "in front"}));
