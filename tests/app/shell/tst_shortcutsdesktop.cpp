@@ -9,6 +9,7 @@
 #include "support/desktop/JourneyDesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +37,12 @@ bool panelShown() {
 const QString launcherKeys = QStringLiteral("super+ctrl+alt+k");
 // Well inside the hold that starts listening.
 constexpr int quickPressMs = 50;
+// A press the X server has played in full within this long, from before its first key went down
+// to after its release, lasted less than the application's hold of 350 ms, whenever the
+// application read it.
+constexpr qint64 surelyQuickMs = 250;
+// Rounds of presses tried before the test gives up on an X server that keeps playing them late.
+constexpr int roundsAtMost = 4;
 // Ctrl+Alt+J: key code 38 with command and option.
 const QString siteKeys = QStringLiteral("ctrl+alt+j");
 
@@ -73,9 +80,22 @@ class ShortcutsDesktopTest : public QObject {
         return int(m_soundEvents.peek(1 << 20).count("'new' on source-output"));
     }
 
+    // Presses the X server took longer than `surelyQuickMs` to play. A machine busy enough to hold
+    // the server back can make it play a quick press's release after the hold, and the
+    // application then rightly listens: a round with such a press proves nothing either way.
+    int m_latePresses = 0;
+
     // A quick press, as the X server times it: xdotool sends the press and the release as
     // separate requests, which a busy machine can hold apart for longer than the hold.
-    void press(const QString& keys) { QVERIFY(test::input::pressFor(keys, quickPressMs)); }
+    bool pressFor(const QString& keys, int holdMs) {
+        QElapsedTimer played;
+        played.start();
+        const bool done = test::input::pressFor(keys, holdMs);
+        if (played.elapsed() >= surelyQuickMs)
+            ++m_latePresses;
+        return done;
+    }
+    void press(const QString& keys, int holdMs = quickPressMs) { QVERIFY(pressFor(keys, holdMs)); }
 
     void hidePanel() {
         if (!panelShown())
@@ -83,6 +103,21 @@ class ShortcutsDesktopTest : public QObject {
         QTest::qWait(300);
         press(launcherKeys);
         QVERIFY(QTest::qWaitFor([] { return !panelShown(); }, 5000));
+    }
+
+    // After a round with a late press: the panel hidden again for the next round; false when the
+    // test failed or has tried enough rounds.
+    bool readyForAnotherRound(int round) {
+        hidePanel();
+        if (QTest::currentTestFailed())
+            return false;
+        if (round >= roundsAtMost) {
+            QTest::qFail("the X server played every round's presses late", __FILE__, __LINE__);
+            return false;
+        }
+        // A recording a late press started is counted before the next round begins.
+        QTest::qWait(500);
+        return true;
     }
 
 private Q_SLOTS:
@@ -126,8 +161,8 @@ private Q_SLOTS:
         QVERIFY(m_app.waitForStarted());
         // The shortcut is registered once the tray icon is up; the first press proves it.
         QVERIFY2(QTest::qWaitFor(
-                     [] {
-                         test::input::pressFor(launcherKeys, quickPressMs);
+                     [this] {
+                         pressFor(launcherKeys, quickPressMs);
                          return QTest::qWaitFor([] { return panelShown(); }, 1000);
                      },
                      15'000),
@@ -153,13 +188,23 @@ private Q_SLOTS:
     void pressShowsAndPressAgainHides() {
         // The short presses of the start, the first of which loaded the panel's views, did not
         // listen either, however long that kept the application busy.
-        QCOMPARE(recordingsOpened(), 0);
-        press(launcherKeys);
-        QVERIFY(QTest::qWaitFor([] { return panelShown(); }, 5000));
-        QTest::qWait(300);
-        press(launcherKeys);
-        QVERIFY(QTest::qWaitFor([] { return !panelShown(); }, 5000));
-        QCOMPARE(recordingsOpened(), 0);
+        if (m_latePresses == 0)
+            QCOMPARE(recordingsOpened(), 0);
+        for (int round = 1;; ++round) {
+            const int latePresses = m_latePresses;
+            const int before = recordingsOpened();
+            press(launcherKeys);
+            QVERIFY(QTest::qWaitFor([] { return panelShown(); }, 5000));
+            QTest::qWait(300);
+            press(launcherKeys);
+            if (m_latePresses == latePresses) {
+                QVERIFY(QTest::qWaitFor([] { return !panelShown(); }, 5000));
+                QCOMPARE(recordingsOpened(), before);
+                return;
+            }
+            if (!readyForAnotherRound(round))
+                return;
+        }
     }
 
     // Longer than the server's repeat delay, so the key repeats while held.
@@ -176,13 +221,21 @@ private Q_SLOTS:
     }
 
     void releaseBeforeTheHoldDoesNotListen() {
-        const int before = recordingsOpened();
-        QVERIFY(test::input::pressFor(launcherKeys, 100));
-        QVERIFY(QTest::qWaitFor([] { return panelShown(); }, 5000));
-        QTest::qWait(800);
-        QCOMPARE(recordingsOpened(), before);
-        QVERIFY(panelShown());
-        hidePanel();
+        for (int round = 1;; ++round) {
+            const int latePresses = m_latePresses;
+            const int before = recordingsOpened();
+            press(launcherKeys, 100);
+            QVERIFY(QTest::qWaitFor([] { return panelShown(); }, 5000));
+            QTest::qWait(800);
+            if (m_latePresses == latePresses) {
+                QCOMPARE(recordingsOpened(), before);
+                QVERIFY(panelShown());
+                hidePanel();
+                return;
+            }
+            if (!readyForAnotherRound(round))
+                return;
+        }
     }
 
     void spokenNameLaunchesItsWorkspace() {
