@@ -97,17 +97,20 @@ ready_pipe() {
   exec {READY_FD}<>"$RUN/$1"
 }
 # The line on the pipe at READY_FD, written by the process `pid` within `seconds`, into
-# READY_LINE; fails as soon as that process is gone. A line may come in pieces.
+# READY_LINE; fails as soon as that process is gone. Once the line has begun, it is read to its
+# end without a time limit: a read whose time runs out just as the line ends keeps the line's
+# start and loses its end, and every later read then waited for an end of line that had come
+# (Xvfb writes its display number and the end of line apart, and a run waited a minute).
 ready_line() {
-  local pid=$1 seconds=$2 part line= tries
+  local pid=$1 seconds=$2 tries
   READY_LINE=
   for ((tries = 0; tries < seconds * 10; tries++)); do
-    if read -r -t 0.1 -u "$READY_FD" part; then
-      READY_LINE="$line$part"
+    if read -r -t 0 -u "$READY_FD"; then
+      read -r -u "$READY_FD" READY_LINE
       return 0
     fi
-    line+=$part
     kill -0 "$pid" 2>/dev/null || return 1
+    pause_for 0.1
   done
   return 1
 }
