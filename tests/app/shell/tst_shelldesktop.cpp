@@ -59,6 +59,7 @@ class ShellDesktopTest : public QObject {
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_app;
+    test::XDesktop m_desktop;
 
     QString markerPath() const { return m_home.filePath(QStringLiteral("marker")); }
 
@@ -84,6 +85,17 @@ class ShellDesktopTest : public QObject {
 
     bool waitForPanel(bool shown) {
         return QTest::qWaitFor([&] { return launcherPanel().has_value() == shown; }, 10000);
+    }
+
+    // Escape on the panel hides it. The window manager gives a panel shown at another program's
+    // request the keyboard a moment after it shows, and a key pressed before then goes elsewhere.
+    bool escapeHidesThePanel() {
+        if (!QTest::qWaitFor(
+                [&] { return test::windows::hasKeyboard(m_desktop, test::windows::panel(m_desktop)); },
+                10000))
+            return false;
+        test::input::key(QStringLiteral("Escape"));
+        return waitForPanel(false);
     }
 
 private Q_SLOTS:
@@ -180,15 +192,13 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitForPanel(true));
         QCOMPARE(m_app.state(), QProcess::Running);
-        test::input::key(QStringLiteral("Escape"));
-        QVERIFY(waitForPanel(false));
+        QVERIFY(escapeHidesThePanel());
     }
 
     void secondStartWithNothingToOpenShowsThePanel() {
         QCOMPARE(run(test::appExecutable(), {}, m_environment).exitCode, 0);
         QVERIFY(waitForPanel(true));
-        test::input::key(QStringLiteral("Escape"));
-        QVERIFY(waitForPanel(false));
+        QVERIFY(escapeHidesThePanel());
     }
 
     void openingAnExportedWorkspaceFromTheDesktopImportsIt() {
