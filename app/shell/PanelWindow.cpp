@@ -138,6 +138,7 @@ PanelWindow::PanelWindow(ShellModel& model, QQmlEngine& engine, const QUrl& cont
                 [this, item] { item->setWidth(contentItem()->width()); });
         connect(contentItem(), &QQuickItem::heightChanged, item,
                 [this, item] { item->setHeight(contentItem()->height()); });
+        connect(item, SIGNAL(moveRequested()), this, SLOT(startMove()));
         item->setFocus(true);
     } else {
         qWarning("Tovik Launcher: the panel's frame did not load: %s", qPrintable(component.errorString()));
@@ -175,6 +176,13 @@ void PanelWindow::resizeTo(const QRect& frame) {
     m_resize.setStartValue(geometry());
     m_resize.setEndValue(frame);
     m_resize.start();
+}
+
+void PanelWindow::startMove() {
+    // A resize under way would go on setting the frame it began from, and put the panel back.
+    if (m_resize.state() == QAbstractAnimation::Running)
+        placeAt(m_resize.endValue().toRect());
+    startSystemMove();
 }
 
 QRect PanelWindow::targetFrame() const {

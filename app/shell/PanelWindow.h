@@ -50,6 +50,9 @@ public:
     void resizeTo(const QRect& frame);
     // Where the panel is headed: the end of a resize under way, else where it is.
     QRect targetFrame() const;
+    // Hands the panel to the window manager to move with the pointer, from the end of a resize
+    // under way.
+    Q_SLOT void startMove();
 
     QObject* frameItem() const { return m_frame; }
 

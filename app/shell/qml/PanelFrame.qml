@@ -13,13 +13,16 @@ Item {
     property int cornerRadius
     property url contentSource
 
+    // A press on the background: the window moves the panel.
+    signal moveRequested()
+
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
 
     MouseArea {
         objectName: "panelBackground"
         anchors.fill: parent
-        onPressed: frame.Window.window.startSystemMove()
+        onPressed: frame.moveRequested()
     }
 
     Rectangle {

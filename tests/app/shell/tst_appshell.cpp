@@ -247,6 +247,20 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.panel().geometry(), before);
     }
 
+    // A press on the background while the panel grows: the growth ends at once where it was
+    // headed, so that it does not put the panel back while the window manager moves it.
+    void moveDuringAResizeStartsFromItsEnd() {
+        Fixture fixture;
+        QVERIFY(showAndActivate(fixture));
+        const QRect before = fixture.panel().geometry();
+        fixture.model->setPanelSize(QSizeF(before.width(), before.height() + 200));
+        const QRect headed = fixture.panel().targetFrame();
+        QVERIFY(headed != fixture.panel().geometry());
+        QVERIFY(QMetaObject::invokeMethod(fixture.panel().frameItem(), "moveRequested"));
+        QCOMPARE(fixture.panel().geometry(), headed);
+        QCOMPARE(fixture.panel().targetFrame(), headed);
+    }
+
     void resizingWhileHiddenIsImmediate() {
         Fixture fixture;
         fixture.model->setPanelSize(QSizeF(400, 200));
