@@ -196,7 +196,7 @@ private Q_SLOTS:
         TestWindow other({"--title", "behind"});
         QVERIFY(other.waitReady());
         QVERIFY(waitManaged(other.ids().first()));
-        QTRY_VERIFY(m_windows.activeWindow() && m_windows.activeWindow()->id == other.ids().first());
+        QTRY_COMPARE(m_windows.activeWindow().value_or(WindowInfo{}).id, other.ids().first());
         TestWindow app({"--no-pid", "--title", "in front"});
         QVERIFY(app.waitReady());
         const quint32 id = app.ids().first();
