@@ -5,6 +5,7 @@
 
 #include "support/AppWindows.h"
 #include "support/ApplicationCall.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -172,26 +173,11 @@ void checkTree(const QString& root, const QString& prefix, const QString& zshFol
 // starts for a service gets that environment too.
 class Bus final {
 public:
-    explicit Bus(const QProcessEnvironment& environment) {
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(5000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired())
-            m_daemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~Bus() {
-        QDBusConnection::disconnectFromBus(m_name);
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
+    explicit Bus(const QProcessEnvironment& environment) : m_bus(environment) {}
+    ~Bus() { QDBusConnection::disconnectFromBus(m_name); }
 
-    const QString& address() const { return m_address; }
-    QDBusConnection connection() { return QDBusConnection::connectToBus(m_address, m_name); }
+    const QString& address() const { return m_bus.address(); }
+    QDBusConnection connection() { return QDBusConnection::connectToBus(address(), m_name); }
     // The process that owns the application's name; 0 while nobody does.
     qint64 applicationPid() {
         const QDBusReply<uint> pid = connection().interface()->servicePid(appId);
@@ -199,8 +185,7 @@ public:
     }
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    test::PrivateBus m_bus;
     QString m_name = QStringLiteral("installation-test-bus");
 };
 

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,10 @@ public:
         set("XDG_DATA_DIRS", path(QStringLiteral("system")));
         set("XDG_CONFIG_HOME", path(QStringLiteral("config")));
         set("XDG_CONFIG_DIRS", path(QStringLiteral("config-dirs")));
+        // QSettings reads the configuration folder once per process: told here, and again when
+        // the fixture goes, so that the user defaults of a later test are not written into this
+        // folder after it was removed.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path(QStringLiteral("config")));
         set("APPS_RECORD_DIR", recordDir());
         m_env.push_back(std::make_unique<ScopedEnv>("TERMINAL", std::nullopt));
     }
@@ -48,6 +54,8 @@ public:
         // Restored in reverse, so that a variable set twice gets its first value back.
         while (!m_env.empty())
             m_env.pop_back();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     DesktopFixture(const DesktopFixture&) = delete;

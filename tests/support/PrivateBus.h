@@ -2,21 +2,27 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace tovik::test {
 
 // A dbus-daemon of the test's own, so that no other test running at the same time (and no
-// application under test) can own the application's name on it.
+// application under test) can own the application's name on it. It listens in a folder of its
+// own, which goes with it: the daemon is killed, and would leave a socket behind in /tmp.
+// A program the bus starts for a service gets `environment`.
 class PrivateBus final {
 public:
-    PrivateBus() {
+    explicit PrivateBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (daemon.isEmpty() || !m_folder.isValid())
             return;
+        m_daemon.setProcessEnvironment(environment);
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address"),
+                                QStringLiteral("--address=unix:dir=") + m_folder.path()});
         // A busy machine (a sanitizer build beside many tests) can take seconds to start it: a
         // bus that is installed is waited for long enough that its absence is never a skip.
         if (!m_daemon.waitForStarted(30000))
@@ -39,6 +45,7 @@ public:
     const QString& address() const { return m_address; }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
 };

@@ -200,7 +200,9 @@ const QList<std::pair<const char*, int>> launchRows{
 class ApplicationFaultsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_root;
+    // Made when the tests start, not with the object: asked only for its functions (-functions),
+    // the program ends without destroying it, and the folder would stay behind.
+    std::optional<QTemporaryDir> m_root;
 
     // One row's application, with an X server, a session bus and a home of its own. A test's rows
     // start theirs together with its first row, so that their start-ups overlap; each row then
@@ -239,14 +241,14 @@ class ApplicationFaultsTest : public QObject {
     }
 
     void startStuck(Prepared& row) {
-        row.home = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("stuck-XXXXXX")));
+        row.home = std::make_unique<QTemporaryDir>(m_root->filePath(QStringLiteral("stuck-XXXXXX")));
         row.app.emplace(row.home->path(), row.display.display(), row.bus.address());
         row.written = row.app->write({});
         row.app->start(row.process);
     }
 
     void startLaunch(Prepared& row) {
-        row.home = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("launch-XXXXXX")));
+        row.home = std::make_unique<QTemporaryDir>(m_root->filePath(QStringLiteral("launch-XXXXXX")));
         row.app.emplace(row.home->path(), row.display.display(), row.bus.address());
         // The workspace is open (a server listens in its folder), so a session is under way.
         const QString folder = row.home->filePath(QStringLiteral("site"));
@@ -264,7 +266,8 @@ class ApplicationFaultsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
+        m_root.emplace();
+        QVERIFY(m_root->isValid());
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("needs Xvfb and dbus-daemon");
@@ -364,7 +367,7 @@ private Q_SLOTS:
     void aLostSessionBusEndsTheApplication() {
         PrivateDisplay display;
         QVERIFY(display.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("bus-XXXXXX")));
+        QTemporaryDir home(m_root->filePath(QStringLiteral("bus-XXXXXX")));
         QString address;
         QProcess process;
         {
@@ -402,7 +405,7 @@ private Q_SLOTS:
         PrivateDisplay display;
         test::PrivateBus bus;
         QVERIFY(display.isRunning() && bus.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("display-XXXXXX")));
+        QTemporaryDir home(m_root->filePath(QStringLiteral("display-XXXXXX")));
         Application app(home.path(), display.display(), bus.address());
         const QString folder = home.filePath(QStringLiteral("site"));
         QVERIFY(QDir().mkpath(folder));
@@ -438,7 +441,7 @@ private Q_SLOTS:
         PrivateDisplay display;
         test::PrivateBus bus;
         QVERIFY(display.isRunning() && bus.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("tray-XXXXXX")));
+        QTemporaryDir home(m_root->filePath(QStringLiteral("tray-XXXXXX")));
         Application app(home.path(), display.display(), bus.address());
         QVERIFY(app.write({}));
         QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
@@ -513,7 +516,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         PrivateDisplay display;
         QVERIFY(display.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("nobus-XXXXXX")));
+        QTemporaryDir home(m_root->filePath(QStringLiteral("nobus-XXXXXX")));
         Application first(home.path(), display.display(), std::nullopt);
         QVERIFY(first.write({}));
         Application second = first;
@@ -548,7 +551,7 @@ private Q_SLOTS:
         PrivateDisplay display;
         test::PrivateBus bus;
         QVERIFY(display.isRunning() && bus.isRunning());
-        QTemporaryDir home(m_root.filePath(QStringLiteral("twenty-XXXXXX")));
+        QTemporaryDir home(m_root->filePath(QStringLiteral("twenty-XXXXXX")));
         Application app(home.path(), display.display(), bus.address());
         QVERIFY(app.write({}));
         std::vector<std::unique_ptr<QProcess>> starts;
