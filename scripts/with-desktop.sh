@@ -98,16 +98,17 @@ ready_pipe() {
 }
 # The line on the pipe at READY_FD, written by the process `pid` within `seconds`, into
 # READY_LINE; fails as soon as that process is gone. Once the line has begun, it is read to its
-# end without a time limit: a read whose time runs out just as the line ends keeps the line's
-# start and loses its end, and every later read then waited for an end of line that had come
-# (Xvfb writes its display number and the end of line apart, and a run waited a minute).
+# end in one read with the whole time limit: a short read whose time runs out just as the line
+# ends keeps the line's start and loses its end, and every later read then waited for an end of
+# line that had come (Xvfb writes its display number and the end of line apart, and a run waited
+# a minute). A process that stops halfway through its line fails it when that time is up.
 ready_line() {
   local pid=$1 seconds=$2 tries
   READY_LINE=
   for ((tries = 0; tries < seconds * 10; tries++)); do
     if read -r -t 0 -u "$READY_FD"; then
-      read -r -u "$READY_FD" READY_LINE
-      return 0
+      read -r -t "$seconds" -u "$READY_FD" READY_LINE
+      return
     fi
     kill -0 "$pid" 2>/dev/null || return 1
     pause_for 0.1
